@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test through ctest.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+scripts/build.sh
+echo "==> testing"
+export QT_QPA_PLATFORM=offscreen
+cd build
+ctest --output-on-failure --timeout 300 "$@"
