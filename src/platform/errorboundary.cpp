@@ -20,6 +20,19 @@ bool runGuarded(const std::function<void()>& action)
     return false;
 }
 
+bool runGuarded(interaction::Interaction& ui, const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const AbortOp&) {
+        // A silent abort ends the action without a message.
+    } catch (const std::exception& e) {
+        ui.showException(e);
+    }
+    return false;
+}
+
 bool ignoreErrors(const char* where, const std::function<void()>& step)
 {
     try {

@@ -7,31 +7,24 @@
 #include <QTextStream>
 
 namespace interaction {
-namespace {
 
-/// Used before a window system is up (and by the command-line tool): texts go to stderr,
-/// questions are answered No, choosers are cancelled.
-class ConsoleInteraction : public Interaction
+void ConsoleInteraction::message(MessageKind, const QString& caption, const QString& text)
 {
-public:
-    void message(MessageKind, const QString& caption, const QString& text) override
-    {
-        QTextStream(stderr) << caption << ": " << text << Qt::endl;
-    }
-    bool question(const QString& caption, const QString& text) override
-    {
-        message(MessageKind::Information, caption, text);
-        return false;
-    }
-    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseDirectory(const QString&, const QString&) override { return {}; }
-    bool openDocument(const QString&) override { return false; }
-    bool startProgram(const QString& program, const QStringList& arguments) override
-    {
-        return QProcess::startDetached(program, arguments);
-    }
-};
+    QTextStream(stderr) << caption << ": " << text << Qt::endl;
+}
+
+bool ConsoleInteraction::question(const QString& caption, const QString& text)
+{
+    message(MessageKind::Information, caption, text);
+    return false;
+}
+
+bool ConsoleInteraction::startProgram(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+namespace {
 
 ConsoleInteraction g_console;
 Interaction* g_current = &g_console;
@@ -92,6 +85,41 @@ QString toQtFilter(const QString& filter)
         entries.append(QStringLiteral("%1 (%2)").arg(label, patterns));
     }
     return entries.join(QStringLiteral(";;"));
+}
+
+void Interaction::ShowInfo(const QString& text)
+{
+    message(MessageKind::Information, m_title, text);
+}
+
+void Interaction::ShowError(const QString& text)
+{
+    message(MessageKind::Error, m_title, text);
+}
+
+bool Interaction::AskYesNo(const QString& text)
+{
+    return question(m_title, text);
+}
+
+void Interaction::showException(const std::exception& e)
+{
+    ShowError(exceptionText(e));
+}
+
+void Interaction::StdInfo(const QString& text)
+{
+    message(MessageKind::Information, QStringLiteral("信息"), text);
+}
+
+void Interaction::StdError(const QString& text)
+{
+    message(MessageKind::Error, QStringLiteral("错误"), text);
+}
+
+void Interaction::StdWarning(const QString& text)
+{
+    message(MessageKind::Warning, QStringLiteral("警告"), text);
 }
 
 } // namespace interaction

@@ -40,6 +40,39 @@ public:
     virtual bool openDocument(const QString& pathOrUrl) = 0;
     /// Starts a program with parameters; false when it could not be started.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+
+    /// The application title, caption of ShowInfo, ShowError and AskYesNo.
+    QString title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+
+    /// The three message boxes of the system, captioned by the application title.
+    void ShowInfo(const QString& text);
+    void ShowError(const QString& text);
+    bool AskYesNo(const QString& text);
+    /// Shows an exception the way the default error display does: its message in ShowError's box.
+    void showException(const std::exception& e);
+
+    /// The toolkit's standard message dialogs: one OK button, titled by their kind.
+    void StdInfo(const QString& text);
+    void StdError(const QString& text);
+    void StdWarning(const QString& text);
+
+private:
+    QString m_title = QStringLiteral("Dossiera");
+};
+
+/// Used before a window system is up and by the command-line tool: texts go to stderr,
+/// questions are answered No, choosers are cancelled.
+class ConsoleInteraction : public Interaction
+{
+public:
+    void message(MessageKind kind, const QString& caption, const QString& text) override;
+    bool question(const QString& caption, const QString& text) override;
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseDirectory(const QString&, const QString&) override { return {}; }
+    bool openDocument(const QString&) override { return false; }
+    bool startProgram(const QString& program, const QStringList& arguments) override;
 };
 
 /// The installed implementation (a console one until the program or a test installs another).
