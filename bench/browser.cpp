@@ -216,13 +216,14 @@ int main(int argc, char** argv)
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
 
     paths::setAppPath(dir.path());
-    Tdm dm;
+    interaction::ConsoleInteraction ui;
+    Tdm dm{ui};
     dm.loginright = QStringLiteral("admin");
     dm.db->setFileName(path);
     dm.db->open();
 
     QWidget owner;
-    WindowContext context(dm, interaction::current());
+    WindowContext context(dm);
     context.setOwner(&owner);
     const double create = ms([&] { context.createStartupWindows(); });
     Tworkerform* form = &context.workerForm();

@@ -9,6 +9,7 @@
 #include "benchdb.h"
 
 #include "data/dmunit.h"
+#include "platform/interaction.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
 
     paths::setAppPath(dir.path());
-    Tdm dm;
+    interaction::ConsoleInteraction ui;
+    Tdm dm{ui};
     dm.db->setFileName(path);
     dm.db->open();
 

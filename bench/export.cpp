@@ -12,6 +12,7 @@
 
 #include "data/dmunit.h"
 #include "exchange/exporter.h"
+#include "platform/interaction.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 
@@ -158,7 +159,8 @@ int main(int argc, char** argv)
     }
     textfile::writeLines(paths::sysinifile(), section);
 
-    Tdm dm;
+    interaction::ConsoleInteraction ui;
+    Tdm dm{ui};
     dm.db->setFileName(database);
     dm.db->open();
     sqlite3* raw = nullptr;

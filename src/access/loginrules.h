@@ -4,7 +4,9 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
+namespace interaction {
+class Interaction;
+}
 
 namespace access {
 
@@ -26,11 +28,15 @@ enum class LoginResult
     LoggedIn,
 };
 
-/// The rules of one login window. The failure count belongs to the whole run: it is shared by
-/// every login window and never reset, so three wrong passwords in any windows end the program.
+/// The rules of one login window. The failure count belongs to the whole run: every login window
+/// counts on the same one and it is never reset, so three wrong passwords in any windows end the
+/// program.
 class LoginSession
 {
 public:
+    /// `ui` shows the login's messages; `failures` is the run's count of wrong passwords.
+    LoginSession(interaction::Interaction& ui, int& failures) : m_ui(ui), m_failures(failures) {}
+
     /// Checks the password against the chosen record (nullptr when the chooser shows no name)
     /// and shows the login's messages.
     LoginResult attempt(const UserRecord* chosen, const QString& password);
@@ -39,19 +45,12 @@ public:
     QString user() const { return m_user; }
     QString right() const { return m_right; } ///< "admin" or "guest" after a success
 
-    static int failureCount();
-    /// Tests only: each test case starts a fresh "run".
-    static void resetFailureCount();
-
 private:
+    interaction::Interaction& m_ui;
+    int& m_failures;
     bool m_succeeded = false;
     QString m_user;
     QString m_right;
 };
-
-/// Ends the program at once, without the main window's close rules. Tests install a handler
-/// that records the call instead, since a real quit would end the test program.
-void quitProgram();
-void setQuitHandler(std::function<void()> handler);
 
 } // namespace access

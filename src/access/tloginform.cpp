@@ -19,13 +19,14 @@
 #include <QVBoxLayout>
 
 Tloginform::Tloginform(WindowContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_context(context)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_context(context),
+      m_session(context.ui(), context.loginFailures())
 {
     // Without a readable user table (no database) the chooser stays empty and only "退出" leads
     // out, which is all such a run can offer.
-    runGuarded([this] { m_users = m_context.store().users(); });
+    runGuarded(m_context.ui(), [this] { m_users = m_context.store().users(); });
     setObjectName(QStringLiteral("loginformDialog"));
-    setWindowTitle(interaction::appTitle());
+    setWindowTitle(m_context.ui().title());
     setModal(true);
 
     auto* header = new QFrame(this);
@@ -95,8 +96,8 @@ Tloginform::Tloginform(WindowContext& context, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_loginButton, &QPushButton::clicked, this, guarded(this, &Tloginform::BitBtn1Click));
-    connect(m_quitButton, &QPushButton::clicked, this, guarded(this, &Tloginform::BitBtn2Click));
+    connect(m_loginButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tloginform::BitBtn1Click));
+    connect(m_quitButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tloginform::BitBtn2Click));
 }
 
 const access::UserRecord* Tloginform::chosenRecord() const
@@ -126,7 +127,7 @@ void Tloginform::BitBtn1Click()
 
 void Tloginform::BitBtn2Click()
 {
-    access::quitProgram();
+    m_context.quit();
 }
 
 void Tloginform::closeEvent(QCloseEvent* event)

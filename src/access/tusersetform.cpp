@@ -47,7 +47,7 @@ QLineEdit* passwordBox(const char* name, QWidget* parent, const QRect& geometry)
 
 Tusersetform::Tusersetform(WindowContext& context, QWidget* parent, access::KeyNumbers numbers)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_dm(context.dm()), m_admin(*m_dm.tblpass, m_dm.loginuser, m_dm.loginright, std::move(numbers))
+      m_dm(context.dm()), m_admin(m_dm.ui(), *m_dm.tblpass, m_dm.loginuser, m_dm.loginright, std::move(numbers))
 {
     Tdm& dm = m_dm;
     setObjectName(QStringLiteral("usersetformDialog"));
@@ -60,7 +60,7 @@ Tusersetform::Tusersetform(WindowContext& context, QWidget* parent, access::KeyN
         dm.tblpass->open();
     }
 
-    dbgrid1 = new DataGrid(dm.tblpass, {{QStringLiteral("user"), QStringLiteral("用户名"), 150}}, this);
+    dbgrid1 = new DataGrid(dm.ui(), dm.tblpass, {{QStringLiteral("user"), QStringLiteral("用户名"), 150}}, this);
     dbgrid1->setObjectName(QStringLiteral("dbgrid1DataGrid"));
     dbgrid1->setGeometry(8, 8, 180, FormHeight - 16);
     dbgrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -94,23 +94,23 @@ Tusersetform::Tusersetform(WindowContext& context, QWidget* parent, access::KeyN
     BitBtn5 = button(QStringLiteral("确认"), "BitBtn5PushButton", GroupBox1, {20, 196, 84, 28});
     BitBtn6 = button(QStringLiteral("取消"), "BitBtn6PushButton", GroupBox1, {116, 196, 84, 28});
 
-    m_links = new FieldLinks(dm.tblpass, this);
+    m_links = new FieldLinks(dm.ui(), dm.tblpass, this);
     m_links->bind(DBEdit1, QStringLiteral("user"));
     for (auto signal : {&engine::Dataset::currentRowChanged, &engine::Dataset::rowChanged}) {
-        connect(dm.tblpass, signal, this, guarded(this, &Tusersetform::showAdminFlag));
+        connect(dm.tblpass, signal, this, guarded(m_dm.ui(), this, &Tusersetform::showAdminFlag));
     }
-    connect(dm.tblpass, &engine::Dataset::datasetReset, this, guarded(this, &Tusersetform::showAdminFlag));
-    connect(dm.tblpass, &engine::Dataset::stateChanged, this, guarded(this, &Tusersetform::showAdminFlag));
-    connect(DBCheckBox1, &QCheckBox::toggled, this, guarded(this, &Tusersetform::writeAdminFlag));
+    connect(dm.tblpass, &engine::Dataset::datasetReset, this, guarded(m_dm.ui(), this, &Tusersetform::showAdminFlag));
+    connect(dm.tblpass, &engine::Dataset::stateChanged, this, guarded(m_dm.ui(), this, &Tusersetform::showAdminFlag));
+    connect(DBCheckBox1, &QCheckBox::toggled, this, guarded(m_dm.ui(), this, &Tusersetform::writeAdminFlag));
     DBCheckBox1->installEventFilter(this);
     showAdminFlag();
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Tusersetform::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &Tusersetform::BitBtn2Click));
-    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, &Tusersetform::BitBtn3Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_dm.ui(), this, &Tusersetform::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_dm.ui(), this, &Tusersetform::BitBtn2Click));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(m_dm.ui(), this, &Tusersetform::BitBtn3Click));
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::close);
-    connect(BitBtn5, &QPushButton::clicked, this, guarded(this, &Tusersetform::BitBtn5Click));
-    connect(BitBtn6, &QPushButton::clicked, this, guarded(this, &Tusersetform::BitBtn6Click));
+    connect(BitBtn5, &QPushButton::clicked, this, guarded(m_dm.ui(), this, &Tusersetform::BitBtn5Click));
+    connect(BitBtn6, &QPushButton::clicked, this, guarded(m_dm.ui(), this, &Tusersetform::BitBtn6Click));
 
     if (m_admin.isGuest()) {
         BitBtn1->setEnabled(false);
@@ -173,7 +173,7 @@ void Tusersetform::BitBtn5Click()
     case access::ConfirmResult::Stored:
         clearPasswords();
         BitBtn2Click();
-        ShowInfo(access::savedText());
+        m_dm.ui().ShowInfo(access::savedText());
         break;
     case access::ConfirmResult::Incomplete:
     case access::ConfirmResult::Declined:
@@ -218,7 +218,7 @@ bool Tusersetform::eventFilter(QObject* watched, QEvent* event)
     }
     switch (event->type()) {
     case QEvent::FocusIn:
-        runGuarded([this] {
+        runGuarded(m_dm.ui(), [this] {
             if (!m_admin.mayEnterAdminBox()) {
                 BitBtn6->setFocus();
             }
@@ -251,7 +251,7 @@ void Tusersetform::keyPressEvent(QKeyEvent* event)
 
 void Tusersetform::closeEvent(QCloseEvent* event)
 {
-    runGuarded([this] { m_dm.tblpass->close(); });
+    runGuarded(m_dm.ui(), [this] { m_dm.tblpass->close(); });
     QDialog::closeEvent(event);
 }
 

@@ -98,8 +98,9 @@ QString savedText()
     return QStringLiteral("个人资料修改成功");
 }
 
-UserAdmin::UserAdmin(engine::Dataset& users, const QString& loginuser, const QString& loginright, KeyNumbers numbers)
-    : m_users(users), m_loginuser(loginuser), m_loginright(loginright), m_numbers(std::move(numbers))
+UserAdmin::UserAdmin(interaction::Interaction& ui, engine::Dataset& users, const QString& loginuser,
+                     const QString& loginright, KeyNumbers numbers)
+    : m_ui(ui), m_users(users), m_loginuser(loginuser), m_loginright(loginright), m_numbers(std::move(numbers))
 {
 }
 
@@ -124,10 +125,10 @@ bool UserAdmin::remove()
         return false;
     }
     if (isOwnRecord()) {
-        ShowInfo(QStringLiteral("不能删除自己！"));
+        m_ui.ShowInfo(QStringLiteral("不能删除自己！"));
         return false;
     }
-    if (!AskYesNo(QStringLiteral("你真的要删除本条记录吗？"))) {
+    if (!m_ui.AskYesNo(QStringLiteral("你真的要删除本条记录吗？"))) {
         return false;
     }
     m_users.remove();
@@ -137,16 +138,16 @@ bool UserAdmin::remove()
 ConfirmResult UserAdmin::confirm(const QString& password, const QString& again)
 {
     if (!isOwnRecord() && isGuest()) {
-        ShowError(QStringLiteral("你不是系统管理员，只能修改自己的密码！"));
+        m_ui.ShowError(QStringLiteral("你不是系统管理员，只能修改自己的密码！"));
         return ConfirmResult::NotOwnRecord;
     }
     const QString name = currentUser(m_users);
     if (name.isEmpty() || password != again) {
-        ShowError(QStringLiteral("请检查资料是否齐全，两次输入密码是否一致！"));
+        m_ui.ShowError(QStringLiteral("请检查资料是否齐全，两次输入密码是否一致！"));
         return ConfirmResult::Incomplete;
     }
     if (password.isEmpty() &&
-        !AskYesNo(QStringLiteral("用户") + u'"' + name + u'"' + QStringLiteral("真的要不设置密码吗？"))) {
+        !m_ui.AskYesNo(QStringLiteral("用户") + u'"' + name + u'"' + QStringLiteral("真的要不设置密码吗？"))) {
         return ConfirmResult::Declined;
     }
     storePassword(m_users, password, m_numbers);
@@ -161,7 +162,7 @@ void UserAdmin::cancel()
 bool UserAdmin::mayEnterAdminBox() const
 {
     if (isOwnRecord()) {
-        ShowError(QStringLiteral("不能操作自己的权限设置！"));
+        m_ui.ShowError(QStringLiteral("不能操作自己的权限设置！"));
         return false;
     }
     return true;

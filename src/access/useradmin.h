@@ -53,7 +53,8 @@ enum class ConfirmResult
 class UserAdmin
 {
 public:
-    UserAdmin(engine::Dataset& users, const QString& loginuser, const QString& loginright,
+    /// `ui` shows the rules' messages and questions.
+    UserAdmin(interaction::Interaction& ui, engine::Dataset& users, const QString& loginuser, const QString& loginright,
               KeyNumbers numbers = clockSeededNumbers());
 
     bool isGuest() const;
@@ -73,6 +74,7 @@ public:
     bool mayEnterAdminBox() const;
 
 private:
+    interaction::Interaction& m_ui;
     engine::Dataset& m_users;
     QString m_loginuser;
     QString m_loginright;

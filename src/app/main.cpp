@@ -1,4 +1,3 @@
-#include "access/loginrules.h"
 #include "access/tusersetform.h"
 #include "app/commands.h"
 #include "app/exportcommand.h"
@@ -48,11 +47,12 @@ int main(int argc, char** argv)
     report::installFontSubstitutes();
 
     WidgetInteraction desktop;
-    Tdm dm;
-    WindowContext context(dm, desktop);
+    app.setErrorDisplay(&desktop);
+    Tdm dm(desktop);
+    WindowContext context(dm);
 
     // The start-up picture; creating it also sets the application title.
-    QPointer<TAboutBox> splash = new TAboutBox;
+    QPointer<TAboutBox> splash = new TAboutBox(desktop);
     splash->show();
     splash->repaint();
     QCoreApplication::processEvents();
@@ -63,11 +63,11 @@ int main(int argc, char** argv)
         lock.emplace(dbfile::configuredPath());
     } catch (const LockHeld& e) {
         delete splash;
-        ShowError(e.message());
+        desktop.ShowError(e.message());
         return 1;
     }
 
-    access::setQuitHandler([&context, &lock] {
+    context.setQuitHandler([&context, &lock] {
         // The login's quit and a refused start: the connection is closed, then nothing else runs.
         context.store().closeDatabase();
         lock.reset();

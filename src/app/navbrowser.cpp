@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-NavBrowser::NavBrowser(QWidget* parent) : QTextBrowser(parent)
+NavBrowser::NavBrowser(interaction::Interaction& ui, QWidget* parent) : QTextBrowser(parent), m_ui(ui)
 {
     setObjectName(QStringLiteral("WebBrowser1TextBrowser"));
     setOpenLinks(true);
@@ -24,7 +24,7 @@ void NavBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
     const QString scheme = name.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto")) {
         // The page only shows local files; outside addresses go to the desktop's browser.
-        interaction::current().openDocument(address);
+        m_ui.openDocument(address);
         return;
     }
     if (!scheme.isEmpty() && scheme != QLatin1String("file") && scheme != QLatin1String("qrc")) {

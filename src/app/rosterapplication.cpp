@@ -7,6 +7,11 @@ RosterApplication::RosterApplication(int& argc, char** argv) : QApplication(argc
 bool RosterApplication::notify(QObject* receiver, QEvent* event)
 {
     bool handled = false;
-    runGuarded([&] { handled = QApplication::notify(receiver, event); });
+    const auto deliver = [&] { handled = QApplication::notify(receiver, event); };
+    if (m_ui) {
+        runGuarded(*m_ui, deliver);
+    } else {
+        ignoreErrors("event before start-up", deliver);
+    }
     return handled;
 }

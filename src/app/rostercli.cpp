@@ -50,6 +50,7 @@
 #include "platform/console.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
+#include "platform/interaction.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "records/personprint.h"
@@ -293,7 +294,8 @@ int printCards(const QStringList& args)
         return 2;
     }
 
-    Tdm dm;
+    interaction::ConsoleInteraction console;
+    Tdm dm(console);
     dm.db->setFileName(installationDatabase(home));
     if (all) {
         dm.personquery->open(); // the browser's list: the persons on the job in 工号 order
@@ -617,7 +619,8 @@ int runExport(const QStringList& args)
         QDir().mkpath(QFileInfo(request.path).absolutePath());
     }
 
-    Tdm dm;
+    interaction::ConsoleInteraction console;
+    Tdm dm(console);
     dm.db->setFileName(dbfile::configuredPath());
     dm.db->open();
     if (found) {

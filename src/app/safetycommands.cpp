@@ -21,10 +21,10 @@ void bindSafetyCommands(Tmainform& mainform, WindowContext& context)
     const auto maintenance = [&context](const QString& question, const std::function<void()>& action) {
         return [&context, question, action] {
             if (context.isGuest()) {
-                ShowError(QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！"));
+                context.ui().ShowError(QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！"));
                 return;
             }
-            if (AskYesNo(question)) {
+            if (context.ui().AskYesNo(question)) {
                 action();
             }
         };

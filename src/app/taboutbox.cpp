@@ -11,7 +11,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TAboutBox::TAboutBox(interaction::Interaction& ui, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("AboutBoxDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -19,7 +20,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
     // Created before the main window, so it reads the installation file by itself.
     const AboutInfo info = readAboutInfo(paths::sysinifile());
-    interaction::setAppTitle(info.appTitle);
+    ui.setTitle(info.appTitle);
     m_title = info.appTitle;
     setWindowTitle(info.appTitle);
 

@@ -6,12 +6,17 @@ class QLabel;
 
 /// The About box: a borderless picture with the installation's texts, used as the start-up
 /// picture and by "关于本软件(&A)". Creating it sets the application title.
+namespace interaction {
+class Interaction;
+}
+
 class TAboutBox : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    /// Reading the installation file also gives `ui` its title, the caption of the message boxes.
+    explicit TAboutBox(interaction::Interaction& ui, QWidget* parent = nullptr);
 
     QLabel* versionLabel() const { return m_version; }
     QLabel* copyrightLabel() const { return m_copyright; }

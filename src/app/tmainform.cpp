@@ -111,8 +111,8 @@ void Tmainform::openDatabase()
         QStringLiteral("打开数据库出错,可能原因有:\n\n1.没有安装Microsoft数据库驱动引擎\n2.本地数据库") +
         m_store.databaseFile() + QStringLiteral("损坏或丢失") + QStringLiteral("\n\n") +
         QStringLiteral("是否现在就启动【Roster数据库异常用户解决方案】 ？");
-    if (!AskYesNo(question)) {
-        access::quitProgram();
+    if (!m_context.ui().AskYesNo(question)) {
+        m_context.quit();
         return;
     }
     Terrorform wizard(m_context, this);
@@ -130,7 +130,7 @@ void Tmainform::createPages()
 
     m_webPage = new QWidget(m_pages);
     m_webPage->setObjectName(QStringLiteral("webpageWidget"));
-    m_browser = new NavBrowser(m_webPage);
+    m_browser = new NavBrowser(m_context.ui(), m_webPage);
 
     m_bottomBar = new QFrame(m_webPage);
     m_bottomBar->setObjectName(QStringLiteral("Panel2Frame"));
@@ -310,7 +310,7 @@ void Tmainform::createMenus()
         QAction* action = addPlainEntry(m_helpMenu, QString::fromUtf8(entry.caption));
         action->setEnabled(true);
         const QString topic = QString::fromLatin1(entry.topic);
-        connect(action, &QAction::triggered, this, guarded([this, topic] { openSupportPage(topic); }));
+        connect(action, &QAction::triggered, this, guarded(m_context.ui(), [this, topic] { openSupportPage(topic); }));
         m_webEntries << action;
     }
     m_webEntries << m_helpMenu->addSeparator();
@@ -400,14 +400,14 @@ void Tmainform::createPictureMenu()
         QAction* target = m_commands[number];
         mirror->setEnabled(target->isEnabled());
         connect(target, &QAction::changed, mirror, [mirror, target] { mirror->setEnabled(target->isEnabled()); });
-        connect(mirror, &QAction::triggered, this, guarded([this, number] { runlink(number); }));
+        connect(mirror, &QAction::triggered, this, guarded(m_context.ui(), [this, number] { runlink(number); }));
         m_pictureMenuMirrors << mirror;
     }
-    connect(calculator, &QAction::triggered, this, guarded([this] {
+    connect(calculator, &QAction::triggered, this, guarded(m_context.ui(), [this] {
                 startDesktopProgram({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
                                      QStringLiteral("galculator"), QStringLiteral("xcalc")});
             }));
-    connect(editor, &QAction::triggered, this, guarded([this] {
+    connect(editor, &QAction::triggered, this, guarded(m_context.ui(), [this] {
                 startDesktopProgram({QStringLiteral("gedit"), QStringLiteral("gnome-text-editor"),
                                      QStringLiteral("kate"), QStringLiteral("mousepad"), QStringLiteral("xdg-open")});
             }));
@@ -416,17 +416,19 @@ void Tmainform::createPictureMenu()
 void Tmainform::createConnections()
 {
     using namespace command;
-    connect(m_commands[Relogin], &QAction::triggered, this, guarded(this, &Tmainform::relogin));
-    connect(m_commands[Exit], &QAction::triggered, this, guarded(this, &Tmainform::close));
-    connect(m_commands[PictureMode], &QAction::triggered, this, guarded(this, &Tmainform::picturemode));
-    connect(m_commands[WebMode], &QAction::triggered, this, guarded(this, &Tmainform::webmode));
-    connect(m_commands[Background], &QAction::triggered, this, guarded(this, &Tmainform::choosebackground));
-    connect(m_commands[About], &QAction::triggered, this, guarded(this, &Tmainform::showAbout));
-    connect(m_recalcAction, &QAction::triggered, this, guarded(this, &Tmainform::recalcAges));
-    connect(m_helpTopicAction, &QAction::triggered, this, guarded(this, &Tmainform::openHelp));
+    connect(m_commands[Relogin], &QAction::triggered, this, guarded(m_context.ui(), this, &Tmainform::relogin));
+    connect(m_commands[Exit], &QAction::triggered, this, guarded(m_context.ui(), this, &Tmainform::close));
+    connect(m_commands[PictureMode], &QAction::triggered, this, guarded(m_context.ui(), this, &Tmainform::picturemode));
+    connect(m_commands[WebMode], &QAction::triggered, this, guarded(m_context.ui(), this, &Tmainform::webmode));
+    connect(m_commands[Background], &QAction::triggered, this,
+            guarded(m_context.ui(), this, &Tmainform::choosebackground));
+    connect(m_commands[About], &QAction::triggered, this, guarded(m_context.ui(), this, &Tmainform::showAbout));
+    connect(m_recalcAction, &QAction::triggered, this, guarded(m_context.ui(), this, &Tmainform::recalcAges));
+    connect(m_helpTopicAction, &QAction::triggered, this, guarded(m_context.ui(), this, &Tmainform::openHelp));
 
-    connect(m_browser, &NavBrowser::commandLinkRequested, this, guarded(this, &Tmainform::dispatchLink));
-    connect(m_navButtons[0], &QToolButton::clicked, this, guarded(this, &Tmainform::gohome));
+    connect(m_browser, &NavBrowser::commandLinkRequested, this,
+            guarded(m_context.ui(), this, &Tmainform::dispatchLink));
+    connect(m_navButtons[0], &QToolButton::clicked, this, guarded(m_context.ui(), this, &Tmainform::gohome));
     connect(m_navButtons[1], &QToolButton::clicked, m_browser, &QTextBrowser::backward);
     connect(m_navButtons[2], &QToolButton::clicked, m_browser, &QTextBrowser::forward);
     connect(m_navButtons[3], &QToolButton::clicked, m_browser, &QTextBrowser::reload);
@@ -447,8 +449,9 @@ void Tmainform::addToolEntries()
         QAction* action = m_toolsMenu->addAction(item.caption);
         // The number travels with the item, so that entries past the ninth keep their own.
         action->setData(item.number);
-        connect(action, &QAction::triggered, this,
-                guarded([action, file] { toolentries::runEntry(file, action->data().toInt()); }));
+        connect(action, &QAction::triggered, this, guarded(m_context.ui(), [this, action, file] {
+                    toolentries::runEntry(m_context.ui(), file, action->data().toInt());
+                }));
     }
 }
 
@@ -462,7 +465,7 @@ void Tmainform::bindEntry(QAction* entry, const std::function<void()>& action)
     if (entry == nullptr) {
         return;
     }
-    connect(entry, &QAction::triggered, this, guarded(action));
+    connect(entry, &QAction::triggered, this, guarded(m_context.ui(), action));
     entry->setEnabled(true);
 }
 
@@ -528,7 +531,7 @@ void Tmainform::showEvent(QShowEvent* event)
 void Tmainform::showStep()
 {
     m_dateLabel->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
-    openLogin(interaction::appTitle());
+    openLogin(m_context.ui().title());
     loadlinks();
     restoreMode();
 }
@@ -539,7 +542,7 @@ void Tmainform::loadlinks()
     if (const auto lines = navigation::loadLinkList(htmlFile(QStringLiteral("linkdefine.css")))) {
         linklist = *lines;
     } else {
-        ShowError(QStringLiteral("html文件夹下linkdefine.css文件丢失,Web导航界面可能会不能用！"));
+        m_context.ui().ShowError(QStringLiteral("html文件夹下linkdefine.css文件丢失,Web导航界面可能会不能用！"));
     }
 }
 
@@ -572,7 +575,7 @@ void Tmainform::picturemode()
     if (QFile::exists(image) && !picture.isNull()) {
         m_picturePage->setPicture(picture);
     } else {
-        ShowInfo(QStringLiteral("背景图像文件不存在，请重新设置"));
+        m_context.ui().ShowInfo(QStringLiteral("背景图像文件不存在，请重新设置"));
     }
     systemLabel()->hide();
     companyLabel()->hide();
@@ -595,7 +598,7 @@ void Tmainform::gohome()
 
 void Tmainform::choosebackground()
 {
-    const QString file = interaction::current().chooseOpenFile(
+    const QString file = m_context.ui().chooseOpenFile(
         QStringLiteral("选择背景图像"),
         QStringLiteral("图像文件(*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png|所有文件(*.*)|*.*"),
         paths::apppath() + QStringLiteral("pic"));
@@ -605,7 +608,8 @@ void Tmainform::choosebackground()
     QImageReader reader(file);
     const QImage image = reader.read();
     if (image.isNull()) {
-        ShowError(QStringLiteral("无法载入图像文件 %1：%2").arg(QDir::toNativeSeparators(file), reader.errorString()));
+        m_context.ui().ShowError(
+            QStringLiteral("无法载入图像文件 %1：%2").arg(QDir::toNativeSeparators(file), reader.errorString()));
         return;
     }
     m_picturePage->setPicture(QPixmap::fromImage(image));
@@ -613,7 +617,7 @@ void Tmainform::choosebackground()
         ini::writeString(paths::rosterini(), QStringLiteral("background"), QStringLiteral("image"),
                          QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
     } catch (const std::exception& e) {
-        showException(e);
+        m_context.ui().showException(e);
     }
 }
 
@@ -634,7 +638,7 @@ void Tmainform::openLogin(const QString& caption)
 
 void Tmainform::showAbout()
 {
-    QPointer<TAboutBox> about = new TAboutBox(this);
+    QPointer<TAboutBox> about = new TAboutBox(m_context.ui(), this);
     m_context.runModal(*about);
     if (about) {
         about->close();
@@ -643,19 +647,19 @@ void Tmainform::showAbout()
 
 void Tmainform::recalcAges()
 {
-    if (!AskYesNo(QStringLiteral("现在将重新计算数据库人员年龄、工龄等信息，是否继续？"))) {
+    if (!m_context.ui().AskYesNo(QStringLiteral("现在将重新计算数据库人员年龄、工龄等信息，是否继续？"))) {
         return;
     }
     {
         WorkProgress progress(QStringLiteral("正在重新计算年龄信息……"), this);
         m_store.recalcages([&progress](int done, int total) { progress.step(done, total); });
     }
-    ShowInfo(QStringLiteral("计算完成！"));
+    m_context.ui().ShowInfo(QStringLiteral("计算完成！"));
 }
 
 void Tmainform::openHelp()
 {
-    interaction::current().openDocument(paths::apppath() + QStringLiteral("help.chm"));
+    m_context.ui().openDocument(paths::apppath() + QStringLiteral("help.chm"));
 }
 
 void Tmainform::openSupportPage(const QString& topic)
@@ -669,19 +673,19 @@ void Tmainform::openSupportPage(const QString& topic)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     // The page shows local files only, so the site opens in the desktop's browser.
-    interaction::current().openDocument(QString::fromLatin1(kSupportSite) + topic);
+    m_context.ui().openDocument(QString::fromLatin1(kSupportSite) + topic);
 }
 
 void Tmainform::startDesktopProgram(const QStringList& candidates)
 {
     for (const QString& name : candidates) {
         if (!QStandardPaths::findExecutable(name).isEmpty()) {
-            interaction::current().startProgram(name, {});
+            m_context.ui().startProgram(name, {});
             return;
         }
     }
     // None installed: try the first all the same; a failed start is not reported.
-    interaction::current().startProgram(candidates.first(), {});
+    m_context.ui().startProgram(candidates.first(), {});
 }
 
 void Tmainform::closeEvent(QCloseEvent* event)
@@ -708,7 +712,7 @@ void Tmainform::closeEvent(QCloseEvent* event)
         ini::writeString(paths::rosterini(), QStringLiteral("user"), QStringLiteral("style"),
                          isPictureMode() ? QStringLiteral("bmpstyle") : QStringLiteral("webstyle"));
     } catch (const std::exception& e) {
-        showException(e);
+        m_context.ui().showException(e);
     }
     linklist.clear();
     event->accept();

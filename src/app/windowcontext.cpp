@@ -15,6 +15,9 @@
 
 #include <QDialog>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 /// Creates the window on first use, a child of the context's owner.
@@ -28,12 +31,32 @@ template <typename Window> Window& reused(QPointer<Window>& slot, WindowContext&
 
 } // namespace
 
-WindowContext::WindowContext(Tdm& dm, interaction::Interaction& ui, ShellStore* store)
-    : m_dm(dm), m_ui(ui), m_ownStore(store ? nullptr : std::make_unique<TdmStore>(dm)),
-      m_store(store ? store : m_ownStore.get()), m_runModal([](QDialog& dialog) { return dialog.exec(); }),
+WindowContext::WindowContext(Tdm& dm, ShellStore* store)
+    : m_dm(dm), m_ownStore(store ? nullptr : std::make_unique<TdmStore>(dm)), m_store(store ? store : m_ownStore.get()),
+      m_runModal([](QDialog& dialog) { return dialog.exec(); }), m_quit([] {
+          // Nothing may run after a refused login or a refused start: no close rules, no settings
+          // written. Leaving through _Exit also keeps destructors from running while the
+          // application object and its windows are still alive.
+          std::fflush(nullptr);
+          std::_Exit(0);
+      }),
       m_printing(&report::toolkitPrinting())
 {
-    interaction::install(&ui);
+}
+
+interaction::Interaction& WindowContext::ui() const
+{
+    return m_dm.ui();
+}
+
+void WindowContext::quit() const
+{
+    m_quit();
+}
+
+void WindowContext::setQuitHandler(std::function<void()> handler)
+{
+    m_quit = std::move(handler);
 }
 
 void WindowContext::setPrinting(report::Printing* printing)
@@ -76,11 +99,11 @@ Tdeptdropform& WindowContext::deptPicker()
 {
     if (!m_deptPicker) {
         reused(m_deptPicker, *this);
-        runGuarded([this] {
+        runGuarded(ui(), [this] {
             try {
                 m_deptPicker->loadFile(depttree::deptfile());
             } catch (const depttree::LevelError& e) {
-                ShowError(depttree::readErrorText(e)); // with the line to mend
+                ui().ShowError(depttree::readErrorText(e)); // with the line to mend
             }
         });
     }

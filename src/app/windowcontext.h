@@ -31,9 +31,9 @@ class Printing;
 class WindowContext
 {
 public:
-    /// Installs `ui` as the seam the message functions use. Without `store`, the main window's
-    /// view of the data module is the data module itself.
-    WindowContext(Tdm& dm, interaction::Interaction& ui, ShellStore* store = nullptr);
+    /// The message seam is the data module's. Without `store`, the main window's view of the data
+    /// module is the data module itself.
+    explicit WindowContext(Tdm& dm, ShellStore* store = nullptr);
     ~WindowContext();
     WindowContext(const WindowContext&) = delete;
     WindowContext& operator=(const WindowContext&) = delete;
@@ -41,7 +41,8 @@ public:
     Tdm& dm() const { return m_dm; }
     /// The main window's view of the data module (connection, password table, ages).
     ShellStore& store() const { return *m_store; }
-    interaction::Interaction& ui() const { return m_ui; }
+    /// The message boxes, file choosers and shell calls of this run.
+    interaction::Interaction& ui() const;
 
     /// Where the windows send their reports: the toolkit's preview and printer unless a test set
     /// its own (nullptr puts the toolkit's back).
@@ -54,6 +55,14 @@ public:
     /// Runs a modal window and returns its result; `QDialog::exec` unless a test replaced it.
     int runModal(QDialog& dialog) const;
     void setModalRunner(std::function<int(QDialog&)> runner);
+
+    /// Ends the program at once, without the main window's close rules: a refused login or a
+    /// refused start. Tests install a handler that records the call instead.
+    void quit() const;
+    void setQuitHandler(std::function<void()> handler);
+
+    /// Wrong passwords given so far in this run: every login window counts on, and three end it.
+    int& loginFailures() { return m_loginFailures; }
 
     /// The parent of the reused windows (the main window); null in tests without one.
     QWidget* owner() const { return m_owner; }
@@ -75,10 +84,11 @@ public:
 
 private:
     Tdm& m_dm;
-    interaction::Interaction& m_ui;
     std::unique_ptr<ShellStore> m_ownStore;
     ShellStore* m_store;
     std::function<int(QDialog&)> m_runModal;
+    std::function<void()> m_quit;
+    int m_loginFailures = 0;
     report::Printing* m_printing;
     QPointer<QWidget> m_owner;
     QPointer<Tworkerform> m_workerForm;

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-Tdm::Tdm(QObject* parent) : QObject(parent)
+Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(ui)
 {
     using namespace std::placeholders;
     db = new engine::Database(this);
@@ -99,7 +99,7 @@ void Tdm::dbConnect(engine::Database&)
 {
     // A file name without folder ("roster5.dat") names the file next to the program.
     if (!QDir::setCurrent(paths::apppath())) {
-        StdWarning(QStringLiteral("目录转换错误！"));
+        m_ui.StdWarning(QStringLiteral("目录转换错误！"));
     }
 }
 
@@ -151,7 +151,7 @@ void Tdm::storeDetailEdits(int page)
     if (!query || !query->active()) {
         return;
     }
-    if (!runGuarded([query] { query->checkBrowseMode(); })) {
+    if (!runGuarded(m_ui, [query] { query->checkBrowseMode(); })) {
         query->cancel();
     }
 }
@@ -174,12 +174,13 @@ void Tdm::personqueryAfterPost(engine::Dataset&)
 void Tdm::personqueryPostError(engine::Dataset&, const engine::DbError& error, engine::DataAction& action)
 {
     if (error.isMissingValue()) {
-        ShowError(QStringLiteral("[工号]和[姓名]必须填写!"));
+        m_ui.ShowError(QStringLiteral("[工号]和[姓名]必须填写!"));
     } else if (!error.isConstraint()) {
         // A read-only or locked database is no duplicate number: the engine's own text says why.
-        ShowError(error.message());
+        m_ui.ShowError(error.message());
     } else {
-        ShowError(QStringLiteral("增加新记录出错，请注意[工号]和[姓名]必须填写，而且[工号]不能和以前的记录重复！"));
+        m_ui.ShowError(
+            QStringLiteral("增加新记录出错，请注意[工号]和[姓名]必须填写，而且[工号]不能和以前的记录重复！"));
     }
     action = engine::DataAction::Abort;
 }
@@ -341,12 +342,12 @@ void Tdm::compactdb()
             dbfile::compactDatabase(*db, paths::apppath() + QStringLiteral("temp.dat"));
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
-            ShowError(QStringLiteral("本地数据库压缩出错！"));
+            m_ui.ShowError(QStringLiteral("本地数据库压缩出错！"));
             return;
         }
         db->open();
     }
-    ShowInfo(QStringLiteral("本地数据库压缩完成！"));
+    m_ui.ShowInfo(QStringLiteral("本地数据库压缩完成！"));
 }
 
 void Tdm::repairdb(const QString& name)
@@ -354,8 +355,7 @@ void Tdm::repairdb(const QString& name)
     QString file = name;
     const bool chosen = file.isEmpty();
     if (chosen) {
-        file =
-            interaction::current().chooseOpenFile(QStringLiteral("数据库修复"), databaseFileFilter(), paths::apppath());
+        file = m_ui.chooseOpenFile(QStringLiteral("数据库修复"), databaseFileFilter(), paths::apppath());
         if (file.isEmpty()) {
             return;
         }
@@ -367,12 +367,12 @@ void Tdm::repairdb(const QString& name)
             dbfile::repairFile(file);
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
-            ShowError(QStringLiteral("数据库修复出错！"));
+            m_ui.ShowError(QStringLiteral("数据库修复出错！"));
             return;
         }
         if (chosen) {
             db->open();
         }
     }
-    ShowInfo(QStringLiteral("本地数据库修复完成！"));
+    m_ui.ShowInfo(QStringLiteral("本地数据库修复完成！"));
 }

@@ -11,6 +11,10 @@
 
 #include <functional>
 
+namespace interaction {
+class Interaction;
+}
+
 /// The data module: the one connection, every shared query and table with its stored SQL, macro
 /// defaults and record hooks, the rules that keep a person and the detail rows together, the age
 /// recomputation and the logged-in user. Created first at start-up and kept for the whole run;
@@ -24,7 +28,8 @@ class Tdm : public QObject
     Q_OBJECT
 
 public:
-    explicit Tdm(QObject* parent = nullptr);
+    /// `ui` shows the data module's messages (a person that cannot be stored, compaction, repair).
+    explicit Tdm(interaction::Interaction& ui, QObject* parent = nullptr);
     ~Tdm() override;
 
     engine::Database* db;       ///< file name "roster5.dat" until start-up sets it
@@ -41,6 +46,9 @@ public:
     engine::Query* qryStat;     ///< statistics set its SQL
     engine::Query* contractquery;
     engine::Query* redeployquery;
+
+    /// The message boxes, file choosers and shell calls of this run.
+    interaction::Interaction& ui() const { return m_ui; }
 
     QString loginuser;
     QString loginright; ///< "admin" or "guest" after a login
@@ -111,4 +119,6 @@ public:
 private:
     engine::Query* makeQuery(const char* name, const QStringList& lines, const QString& where, const QString& order);
     void stampKey(engine::Dataset& detail, const QString& keyField);
+
+    interaction::Interaction& m_ui;
 };

@@ -21,8 +21,8 @@ namespace {
 class CellDelegate : public QStyledItemDelegate
 {
 public:
-    CellDelegate(engine::Dataset* dataset, engine::DatasetModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), m_dataset(dataset), m_model(model)
+    CellDelegate(interaction::Interaction& ui, engine::Dataset* dataset, engine::DatasetModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), m_ui(ui), m_dataset(dataset), m_model(model)
     {
     }
 
@@ -44,11 +44,12 @@ public:
         } catch (const engine::DbError&) {
             const QString typed = editor->property("text").toString();
             const int field = m_dataset->fieldIndex(m_model->fieldName(index.column()));
-            reportLater(field >= 0 ? invalidValueText(typed, m_dataset->fieldKind(field)) : typed, StdError);
+            reportLater(field >= 0 ? invalidValueText(typed, m_dataset->fieldKind(field)) : typed,
+                        &interaction::Interaction::StdError);
         } catch (const AbortOp&) {
             // The dataset gave the move up silently; the cell keeps its value.
         } catch (const std::exception& e) {
-            reportLater(exceptionText(e), ShowError);
+            reportLater(exceptionText(e), &interaction::Interaction::ShowError);
         }
     }
 
@@ -70,12 +71,14 @@ public:
     }
 
 private:
-    void reportLater(const QString& text, void (*show)(const QString&)) const
+    void reportLater(const QString& text, void (interaction::Interaction::*show)(const QString&)) const
     {
+        interaction::Interaction* ui = &m_ui;
         QMetaObject::invokeMethod(
-            parent(), [text, show] { show(text); }, Qt::QueuedConnection);
+            parent(), [ui, text, show] { (ui->*show)(text); }, Qt::QueuedConnection);
     }
 
+    interaction::Interaction& m_ui;
     engine::Dataset* m_dataset;
     engine::DatasetModel* m_model;
     QColor m_odd;
@@ -83,8 +86,9 @@ private:
 
 } // namespace
 
-DataGrid::DataGrid(engine::Dataset* dataset, const QList<Column>& columns, QWidget* parent)
-    : QTableView(parent), m_dataset(dataset), m_model(new engine::DatasetModel(dataset, this))
+DataGrid::DataGrid(interaction::Interaction& ui, engine::Dataset* dataset, const QList<Column>& columns,
+                   QWidget* parent)
+    : QTableView(parent), m_ui(ui), m_dataset(dataset), m_model(new engine::DatasetModel(dataset, this))
 {
     QList<engine::DatasetModel::Column> modelColumns;
     for (const Column& c : columns) {
@@ -92,7 +96,7 @@ DataGrid::DataGrid(engine::Dataset* dataset, const QList<Column>& columns, QWidg
     }
     m_model->setColumns(modelColumns);
     setModel(m_model);
-    setItemDelegate(new CellDelegate(dataset, m_model, this));
+    setItemDelegate(new CellDelegate(ui, dataset, m_model, this));
     for (int i = 0; i < columns.size(); ++i) {
         setColumnWidth(i, columns.at(i).width);
     }
@@ -163,14 +167,14 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
 void DataGrid::confirmDelete()
 {
     if (!m_dataset->active() || m_dataset->isEmpty() ||
-        !interaction::current().question(QStringLiteral("确认"), QStringLiteral("Delete record?"))) {
+        !m_ui.question(QStringLiteral("确认"), QStringLiteral("Delete record?"))) {
         return;
     }
     try {
         m_dataset->remove();
     } catch (const AbortOp&) {
     } catch (const std::exception& e) {
-        ShowError(exceptionText(e));
+        m_ui.ShowError(exceptionText(e));
     }
 }
 
@@ -207,6 +211,6 @@ void DataGrid::followView(const QModelIndex& current, const QModelIndex&)
         restoreCurrentRow();
     } catch (const std::exception& e) {
         restoreCurrentRow();
-        ShowError(exceptionText(e));
+        m_ui.ShowError(exceptionText(e));
     }
 }

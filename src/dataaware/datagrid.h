@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QTableView>
 
+namespace interaction {
+class Interaction;
+}
 namespace engine {
 class Dataset;
 class DatasetModel;
@@ -23,7 +26,9 @@ public:
         int width = 64;
     };
 
-    DataGrid(engine::Dataset* dataset, const QList<Column>& columns, QWidget* parent = nullptr);
+    /// Failures and the deletion's question go through `ui`.
+    DataGrid(interaction::Interaction& ui, engine::Dataset* dataset, const QList<Column>& columns,
+             QWidget* parent = nullptr);
 
     engine::Dataset* dataset() const { return m_dataset; }
     QString fieldName(int column) const;
@@ -54,6 +59,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    interaction::Interaction& m_ui;
     void followDataset(int row);
     void followView(const QModelIndex& current, const QModelIndex& previous);
     /// The dataset refused to move: the grid shows its current row again.

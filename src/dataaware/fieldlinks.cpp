@@ -21,7 +21,8 @@ QString invalidValueText(const QString& typed, engine::FieldKind kind)
                              : QStringLiteral("值"));
 }
 
-FieldLinks::FieldLinks(Dataset* dataset, QObject* parent) : QObject(parent), m_dataset(dataset)
+FieldLinks::FieldLinks(interaction::Interaction& ui, Dataset* dataset, QObject* parent)
+    : QObject(parent), m_ui(ui), m_dataset(dataset)
 {
     connect(dataset, &Dataset::currentRowChanged, this, &FieldLinks::reload);
     connect(dataset, &Dataset::datasetReset, this, &FieldLinks::reload);
@@ -140,7 +141,7 @@ void FieldLinks::leave(QWidget* widget)
         typed = combo->currentText();
     }
     show(*link);
-    StdError(invalidValueText(typed, m_dataset->field(link->field).kind()));
+    m_ui.StdError(invalidValueText(typed, m_dataset->field(link->field).kind()));
 }
 
 QString FieldLinks::valueText(const QString& field) const

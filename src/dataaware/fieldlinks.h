@@ -13,6 +13,10 @@ class QPlainTextEdit;
 class QWidget;
 class DateEdit;
 
+namespace interaction {
+class Interaction;
+}
+
 /// The message for a text typed into a bound control or a grid cell that does not fit its field.
 QString invalidValueText(const QString& typed, engine::FieldKind kind);
 
@@ -26,7 +30,8 @@ class FieldLinks : public QObject
     Q_OBJECT
 
 public:
-    explicit FieldLinks(engine::Dataset* dataset, QObject* parent = nullptr);
+    /// A value a field cannot take is reported through `ui`.
+    FieldLinks(interaction::Interaction& ui, engine::Dataset* dataset, QObject* parent = nullptr);
 
     void bind(QLineEdit* edit, const QString& field);
     /// An editable or a fixed-choice combo box; its text is the value.
@@ -42,6 +47,7 @@ public:
     engine::Dataset* dataset() const { return m_dataset; }
 
 private:
+    interaction::Interaction& m_ui;
     struct Link
     {
         QPointer<QWidget> widget;

@@ -208,9 +208,9 @@ Texportform::Texportform(WindowContext& context) : QDialog(context.owner()), m_c
     BitBtn4 = button(QStringLiteral("取消"), QStringLiteral("BitBtn4PushButton"), this);
     BitBtn4->setGeometry(PageLeft + 249, buttonTop, 75, 26);
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Texportform::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &Texportform::BitBtn2Click));
-    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, &Texportform::BitBtn3Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Texportform::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Texportform::BitBtn2Click));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Texportform::BitBtn3Click));
     // The cancel button: Esc does the same (QDialog::reject); both only hide the wizard.
     connect(BitBtn4, &QPushButton::clicked, this, &Texportform::reject);
 
@@ -321,11 +321,11 @@ void Texportform::BitBtn3Click()
             throw;
         }
         qWarning("export: %s", qPrintable(e.message()));
-        ShowError(QStringLiteral("数据导出过程出现错误，中断数据导出"));
+        m_context.ui().ShowError(QStringLiteral("数据导出过程出现错误，中断数据导出"));
         return;
     }
     if (!written) {
-        ShowInfo(QStringLiteral("没找到任何查询数据！"));
+        m_context.ui().ShowInfo(QStringLiteral("没找到任何查询数据！"));
         return;
     }
     // As the original ignored a failed shell start, a missing desktop program only goes to the log.
@@ -333,6 +333,6 @@ void Texportform::BitBtn3Click()
         qWarning("export: no program opened %s", qPrintable(request.path));
     }
     if (request.format == exporting::Format::Word) {
-        ShowInfo(QStringLiteral("创建报表完毕！"));
+        m_context.ui().ShowInfo(QStringLiteral("创建报表完毕！"));
     }
 }

@@ -143,11 +143,13 @@ TfrmStat::TfrmStat(WindowContext& context) : QMainWindow(context.owner()), m_con
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setIconSize(QSize(16, 16));
     ToolButton1 = ToolBar1->addAction(icon(QStringLiteral("chart"), QStyle::SP_MediaPlay), QStringLiteral("统计"), this,
-                                      guarded(this, &TfrmStat::ListBox1Click));
-    ToolButton2 = ToolBar1->addAction(icon(QStringLiteral("export"), QStyle::SP_DialogSaveButton),
-                                      QStringLiteral("保存结果"), this, guarded(this, &TfrmStat::ToolButton2Click));
-    ToolButton3 = ToolBar1->addAction(icon(QStringLiteral("exit"), QStyle::SP_DialogCloseButton),
-                                      QStringLiteral("关闭"), this, guarded(this, &TfrmStat::ToolButton3Click));
+                                      guarded(m_context.ui(), this, &TfrmStat::ListBox1Click));
+    ToolButton2 =
+        ToolBar1->addAction(icon(QStringLiteral("export"), QStyle::SP_DialogSaveButton), QStringLiteral("保存结果"),
+                            this, guarded(m_context.ui(), this, &TfrmStat::ToolButton2Click));
+    ToolButton3 =
+        ToolBar1->addAction(icon(QStringLiteral("exit"), QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this,
+                            guarded(m_context.ui(), this, &TfrmStat::ToolButton3Click));
     ToolButton1->setEnabled(false);
     ToolButton2->setEnabled(false);
 
@@ -158,8 +160,8 @@ TfrmStat::TfrmStat(WindowContext& context) : QMainWindow(context.owner()), m_con
     ListBox1->setUniformItemSizes(true);
     const QPixmap rowImage = icon(QStringLiteral("notepad"), QStyle::SP_FileIcon).pixmap(16, 16);
     ListBox1->setItemDelegate(new StatRowDelegate(rowImage, ListBox1));
-    connect(ListBox1, &QListWidget::itemClicked, this, guarded(this, &TfrmStat::ListBox1Click));
-    connect(ListBox1, &QListWidget::itemActivated, this, guarded(this, &TfrmStat::ListBox1Click));
+    connect(ListBox1, &QListWidget::itemClicked, this, guarded(m_context.ui(), this, &TfrmStat::ListBox1Click));
+    connect(ListBox1, &QListWidget::itemActivated, this, guarded(m_context.ui(), this, &TfrmStat::ListBox1Click));
     connect(ListBox1, &QListWidget::itemSelectionChanged, this,
             [this] { ToolButton1->setEnabled(!ListBox1->selectedItems().isEmpty()); });
 
@@ -188,8 +190,9 @@ TfrmStat::TfrmStat(WindowContext& context) : QMainWindow(context.owner()), m_con
     buttons->addWidget(SaveChartButton);
     buttons->addStretch(1);
     chartLayout->addLayout(buttons);
-    connect(PieButton, &QPushButton::toggled, this, guarded(this, &TfrmStat::PieButtonClick));
-    connect(SaveChartButton, &QPushButton::clicked, this, guarded(this, &TfrmStat::SaveChartButtonClick));
+    connect(PieButton, &QPushButton::toggled, this, guarded(m_context.ui(), this, &TfrmStat::PieButtonClick));
+    connect(SaveChartButton, &QPushButton::clicked, this,
+            guarded(m_context.ui(), this, &TfrmStat::SaveChartButtonClick));
     PageControl1->addTab(chartPage, QStringLiteral("图表"));
     PageControl1->setTabEnabled(1, false);
 
@@ -243,12 +246,12 @@ void TfrmStat::ListBox1Click()
     try {
         text = stats::statementText(definition);
     } catch (const stats::MissingStatFile& e) {
-        ShowInfo(e.message());
+        m_context.ui().ShowInfo(e.message());
         missing = true;
     } catch (const std::exception&) {
         // An unreadable file is a failure of the run, as a bad statement is.
         setResult({}, name);
-        ShowError(QStringLiteral("统计出错！"));
+        m_context.ui().ShowError(QStringLiteral("统计出错！"));
         missing = true;
     }
     if (!missing) {
@@ -261,7 +264,7 @@ void TfrmStat::ListBox1Click()
             setResult(result, name);
         } catch (const std::exception&) {
             QApplication::restoreOverrideCursor();
-            ShowError(QStringLiteral("统计出错！"));
+            m_context.ui().ShowError(QStringLiteral("统计出错！"));
         }
     }
     for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -336,7 +339,7 @@ void TfrmStat::PieButtonClick()
 
 void TfrmStat::SaveChartButtonClick()
 {
-    const QString chosen = interaction::current().chooseSaveFile(
+    const QString chosen = m_context.ui().chooseSaveFile(
         QStringLiteral("保存图表"), QStringLiteral("PNG 图片(*.png)|*.png"), m_resultName + QStringLiteral(".png"));
     if (chosen.isEmpty()) {
         return;
@@ -344,7 +347,7 @@ void TfrmStat::SaveChartButtonClick()
     const QString path = resultfile::withExtension(chosen, QStringLiteral("png"));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !ChartView1->grab().save(&file, "PNG") || !file.commit()) {
-        ShowError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+        m_context.ui().ShowError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
     }
 }
 
@@ -361,7 +364,7 @@ void TfrmStat::ToolButton2Click()
     }
     int type = 0;
     const QString chosen =
-        interaction::current().chooseSaveFileType(QStringLiteral("保存结果"), filter.join(u'|'), proposed, &type);
+        m_context.ui().chooseSaveFileType(QStringLiteral("保存结果"), filter.join(u'|'), proposed, &type);
     if (chosen.isEmpty()) {
         return;
     }

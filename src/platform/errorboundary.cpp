@@ -7,19 +7,6 @@
 
 namespace errorboundary {
 
-bool runGuarded(const std::function<void()>& action)
-{
-    try {
-        action();
-        return true;
-    } catch (const AbortOp&) {
-        // A silent abort ends the action without a message.
-    } catch (const std::exception& e) {
-        showException(e);
-    }
-    return false;
-}
-
 bool runGuarded(interaction::Interaction& ui, const std::function<void()>& action)
 {
     try {

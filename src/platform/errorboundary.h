@@ -20,28 +20,9 @@ namespace errorboundary {
 /// True when the action ran to its end.
 bool runGuarded(interaction::Interaction& ui, const std::function<void()>& action);
 
-/// Runs `action`; an exception it throws is shown (or dropped silently for AbortOp). True when
-/// the action ran to its end.
-bool runGuarded(const std::function<void()>& action);
-
 /// Runs a step whose failure the caller's rule ignores. The failure is not shown, but its text
 /// still goes to qWarning, prefixed with `where`. True when the step ran to its end.
 bool ignoreErrors(const char* where, const std::function<void()>& step);
-
-/// Wraps a slot for connect(): the result takes whatever arguments the signal sends, passes them
-/// on when `action` accepts them (else calls it without), and runs it through runGuarded.
-template <typename Action> auto guarded(Action action)
-{
-    return [action = std::move(action)](auto&&... args) {
-        runGuarded([&] {
-            if constexpr (std::is_invocable_v<const Action&, decltype(args)...>) {
-                action(std::forward<decltype(args)>(args)...);
-            } else {
-                action();
-            }
-        });
-    };
-}
 
 /// Wraps a slot for connect(): the result takes whatever arguments the signal sends, passes them
 /// on when `action` accepts them (else calls it without), and runs it through runGuarded, which
@@ -63,14 +44,6 @@ template <typename Action> auto guarded(interaction::Interaction& ui, Action act
 template <typename Object, typename Method> auto guarded(interaction::Interaction& ui, Object* object, Method method)
 {
     return guarded(ui, [object, method](auto&&... args) -> decltype(std::invoke(method, object, args...)) {
-        return std::invoke(method, object, std::forward<decltype(args)>(args)...);
-    });
-}
-
-/// The same for a member function: `guarded(this, &Window::saveClick)`.
-template <typename Object, typename Method> auto guarded(Object* object, Method method)
-{
-    return guarded([object, method](auto&&... args) -> decltype(std::invoke(method, object, args...)) {
         return std::invoke(method, object, std::forward<decltype(args)>(args)...);
     });
 }

@@ -24,14 +24,6 @@ bool ConsoleInteraction::startProgram(const QString& program, const QStringList&
     return QProcess::startDetached(program, arguments);
 }
 
-namespace {
-
-ConsoleInteraction g_console;
-Interaction* g_current = &g_console;
-QString g_title = QStringLiteral("Dossiera");
-
-} // namespace
-
 QString Interaction::chooseSaveFileType(const QString& caption, const QString& filter, const QString& startPath,
                                         int* type)
 {
@@ -48,26 +40,6 @@ QString Interaction::chooseSaveFileType(const QString& caption, const QString& f
         }
     }
     return name;
-}
-
-Interaction& current()
-{
-    return *g_current;
-}
-
-void install(Interaction* implementation)
-{
-    g_current = implementation ? implementation : &g_console;
-}
-
-QString appTitle()
-{
-    return g_title;
-}
-
-void setAppTitle(const QString& title)
-{
-    g_title = title;
 }
 
 QString toQtFilter(const QString& filter)
@@ -123,40 +95,3 @@ void Interaction::StdWarning(const QString& text)
 }
 
 } // namespace interaction
-
-using interaction::MessageKind;
-
-void ShowInfo(const QString& text)
-{
-    interaction::current().message(MessageKind::Information, interaction::appTitle(), text);
-}
-
-void ShowError(const QString& text)
-{
-    interaction::current().message(MessageKind::Error, interaction::appTitle(), text);
-}
-
-void showException(const std::exception& e)
-{
-    ShowError(exceptionText(e));
-}
-
-bool AskYesNo(const QString& text)
-{
-    return interaction::current().question(interaction::appTitle(), text);
-}
-
-void StdInfo(const QString& text)
-{
-    interaction::current().message(MessageKind::Information, QStringLiteral("信息"), text);
-}
-
-void StdError(const QString& text)
-{
-    interaction::current().message(MessageKind::Error, QStringLiteral("错误"), text);
-}
-
-void StdWarning(const QString& text)
-{
-    interaction::current().message(MessageKind::Warning, QStringLiteral("警告"), text);
-}

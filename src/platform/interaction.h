@@ -75,28 +75,7 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments) override;
 };
 
-/// The installed implementation (a console one until the program or a test installs another).
-Interaction& current();
-/// Installs an implementation, not owned; nullptr puts the console one back.
-void install(Interaction* implementation);
-
-/// The application title, caption of ShowInfo, ShowError and AskYesNo.
-QString appTitle();
-void setAppTitle(const QString& title);
-
 /// Turns "描述|*.a;*.b|其他|*.c" into the toolkit's "描述 (*.a *.b);;其他 (*.c)".
 QString toQtFilter(const QString& filter);
 
 } // namespace interaction
-
-/// The three message boxes of the system, captioned by the application title.
-void ShowInfo(const QString& text);
-void ShowError(const QString& text);
-bool AskYesNo(const QString& text);
-/// Shows an exception the way the default error display does: its message in ShowError's box.
-void showException(const std::exception& e);
-
-/// The toolkit's standard message dialogs: one OK button, titled by their kind.
-void StdInfo(const QString& text);
-void StdError(const QString& text);
-void StdWarning(const QString& text);

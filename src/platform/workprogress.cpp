@@ -1,10 +1,9 @@
 #include "platform/workprogress.h"
 
-#include "platform/interaction.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QWidget>
 
 WorkProgress::WorkProgress(const QString& label, QWidget* parent, Clock clock)
     : m_dialog(std::make_unique<QProgressDialog>(label, QString(), 0, 0, parent)), m_clock(std::move(clock))
@@ -14,7 +13,10 @@ WorkProgress::WorkProgress(const QString& label, QWidget* parent, Clock clock)
         timer->start();
         m_clock = [timer] { return timer->elapsed(); };
     }
-    m_dialog->setWindowTitle(interaction::appTitle());
+    // Titled as the window whose work it shows.
+    if (parent) {
+        m_dialog->setWindowTitle(parent->window()->windowTitle());
+    }
     // A modal progress dialog runs the event loop in setValue; this one must not, so it is shown
     // as an ordinary window and painted by hand.
     m_dialog->setWindowModality(Qt::NonModal);

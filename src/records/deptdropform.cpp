@@ -11,7 +11,8 @@
 #include <QStyle>
 #include <QTreeWidget>
 
-Tdeptdropform::Tdeptdropform(WindowContext& context) : QDialog(context.owner(), Qt::Popup | Qt::FramelessWindowHint)
+Tdeptdropform::Tdeptdropform(WindowContext& context)
+    : QDialog(context.owner(), Qt::Popup | Qt::FramelessWindowHint), m_ui(context.ui())
 {
     setObjectName(QStringLiteral("DeptDropForm"));
     resize(DesignWidth, DesignHeight);
@@ -37,9 +38,9 @@ Tdeptdropform::Tdeptdropform(WindowContext& context) : QDialog(context.owner(), 
     BitBtn2->setToolTip(QStringLiteral("取消"));
     BitBtn2->setAutoDefault(false);
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Tdeptdropform::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &Tdeptdropform::BitBtn2Click));
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, guarded(this, &Tdeptdropform::BitBtn1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_ui, this, &Tdeptdropform::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_ui, this, &Tdeptdropform::BitBtn2Click));
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, guarded(m_ui, this, &Tdeptdropform::BitBtn1Click));
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current) {
         if (current != nullptr) {
             current->setExpanded(true);

@@ -10,6 +10,10 @@ class QPushButton;
 class QTreeWidget;
 class WindowContext;
 
+namespace interaction {
+class Interaction;
+}
+
 /// The department picker: a borderless drop-down with the department tree that opens below a
 /// control and hands back the picked node's three level names. Created once, hidden between uses.
 class Tdeptdropform : public QDialog
@@ -53,5 +57,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    interaction::Interaction& m_ui;
     bool m_ok = false;
 };

@@ -140,7 +140,7 @@ void PersonPhotos::reloadDatabaseBox()
 
 void PersonPhotos::choosePhoto()
 {
-    const QString path = interaction::current().chooseOpenFile(QStringLiteral("打开"), fileFilter(), QString());
+    const QString path = m_dm->ui().chooseOpenFile(QStringLiteral("打开"), fileFilter(), QString());
     if (path.isEmpty()) {
         return;
     }

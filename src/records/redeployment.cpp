@@ -44,7 +44,7 @@ void resync(engine::Query& dataset)
 bool redeploy(Tdm& dm, const Target& target)
 {
     if (target.dept.isEmpty()) {
-        ShowError(QStringLiteral("调动失败，部门不能为空！"));
+        dm.ui().ShowError(QStringLiteral("调动失败，部门不能为空！"));
         return false;
     }
     engine::Query& person = *dm.personquery;
@@ -54,7 +54,7 @@ bool redeploy(Tdm& dm, const Target& target)
         return false;
     }
     if (!person.active() || person.isEmpty()) {
-        ShowError(QStringLiteral("调动失败！"));
+        dm.ui().ShowError(QStringLiteral("调动失败！"));
         return false;
     }
     // What the user typed into the person before is theirs and is stored on its own, as a move
@@ -68,7 +68,7 @@ bool redeploy(Tdm& dm, const Target& target)
             rows.checkBrowseMode();
         }
     } catch (const std::exception&) {
-        ShowError(QStringLiteral("调动失败！"));
+        dm.ui().ShowError(QStringLiteral("调动失败！"));
         return false;
     }
 
@@ -108,10 +108,10 @@ bool redeploy(Tdm& dm, const Target& target)
     if (!stored) {
         resync(rows);
         resync(person);
-        ShowError(QStringLiteral("调动失败！"));
+        dm.ui().ShowError(QStringLiteral("调动失败！"));
         return false;
     }
-    ShowInfo(QStringLiteral("调动成功！"));
+    dm.ui().ShowInfo(QStringLiteral("调动成功！"));
     return true;
 }
 

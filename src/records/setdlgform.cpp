@@ -16,7 +16,8 @@
 
 TSetDlgForm::TSetDlgForm(WindowContext& context)
     : QDialog(context.owner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+                                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_ui(context.ui())
 {
     setObjectName(QStringLiteral("SetDlgForm"));
     recordstyle::fixAndCentre(this, 299, 320);
@@ -57,11 +58,11 @@ TSetDlgForm::TSetDlgForm(WindowContext& context)
         ListBox1, [this] { BitBtn1Click(); }, [this] { BitBtn2Click(); });
     m_watcher = new ActivationWatcher(this);
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TSetDlgForm::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &TSetDlgForm::BitBtn2Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_ui, this, &TSetDlgForm::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_ui, this, &TSetDlgForm::BitBtn2Click));
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_watcher, &ActivationWatcher::entered, this, guarded(this, &TSetDlgForm::enteredWindow));
-    connect(m_watcher, &ActivationWatcher::left, this, guarded(this, &TSetDlgForm::leftWindow));
+    connect(m_watcher, &ActivationWatcher::entered, this, guarded(m_ui, this, &TSetDlgForm::enteredWindow));
+    connect(m_watcher, &ActivationWatcher::left, this, guarded(m_ui, this, &TSetDlgForm::leftWindow));
 }
 
 TSetDlgForm::~TSetDlgForm()
@@ -137,7 +138,7 @@ void TSetDlgForm::enteredWindow()
         ListBox1->clear();
         m_keepFile = true;
         m_watcher->setSuspended(true);
-        showException(e);
+        m_ui.showException(e);
         m_watcher->setSuspended(false);
     }
 }
@@ -150,6 +151,6 @@ void TSetDlgForm::leftWindow()
     try {
         saveList();
     } catch (const std::exception& e) {
-        showException(e);
+        m_ui.showException(e);
     }
 }

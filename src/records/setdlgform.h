@@ -11,6 +11,10 @@ class QListWidget;
 class QPushButton;
 class WindowContext;
 
+namespace interaction {
+class Interaction;
+}
+
 /// The code-list editor: one list file at a time, loaded each time the window becomes active
 /// and written back each time it stops being active within the program. Created once, hidden
 /// when closed, retargeted by openlist.
@@ -44,6 +48,7 @@ public:
     void BitBtn2Click();
 
 private:
+    interaction::Interaction& m_ui;
     void enteredWindow();
     void leftWindow();
 

@@ -70,15 +70,15 @@ Tsetform5::Tsetform5(WindowContext& context, QWidget* parent)
         TreeView1, [this] { BitBtn1Click(); }, [this] { BitBtn2Click(); });
     m_watcher = new ActivationWatcher(this);
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Tsetform5::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &Tsetform5::BitBtn2Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tsetform5::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tsetform5::BitBtn2Click));
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
-    connect(Button1, &QPushButton::clicked, this, guarded(this, &Tsetform5::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, guarded(this, &Tsetform5::Button2Click));
-    connect(Edit1, &QLineEdit::returnPressed, this, guarded(this, &Tsetform5::Button1Click));
-    connect(Edit2, &QLineEdit::returnPressed, this, guarded(this, &Tsetform5::Button2Click));
-    connect(m_watcher, &ActivationWatcher::entered, this, guarded(this, &Tsetform5::enteredWindow));
-    connect(m_watcher, &ActivationWatcher::left, this, guarded(this, &Tsetform5::leftWindow));
+    connect(Button1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tsetform5::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tsetform5::Button2Click));
+    connect(Edit1, &QLineEdit::returnPressed, this, guarded(m_context.ui(), this, &Tsetform5::Button1Click));
+    connect(Edit2, &QLineEdit::returnPressed, this, guarded(m_context.ui(), this, &Tsetform5::Button2Click));
+    connect(m_watcher, &ActivationWatcher::entered, this, guarded(m_context.ui(), this, &Tsetform5::enteredWindow));
+    connect(m_watcher, &ActivationWatcher::left, this, guarded(m_context.ui(), this, &Tsetform5::leftWindow));
 
     applyRight();
 }
@@ -154,11 +154,11 @@ void Tsetform5::Button2Click()
     }
     QTreeWidgetItem* selected = TreeView1->currentItem();
     if (selected == nullptr || !selected->isSelected()) {
-        ShowInfo(QStringLiteral("请先确定要在哪个部门下建立！"));
+        m_context.ui().ShowInfo(QStringLiteral("请先确定要在哪个部门下建立！"));
         return;
     }
     if (depttreewidget::level(selected) > 1) {
-        ShowInfo(QStringLiteral("最多只能建2级下属部门"));
+        m_context.ui().ShowInfo(QStringLiteral("最多只能建2级下属部门"));
         Edit2->clear();
         return;
     }
@@ -208,7 +208,7 @@ void Tsetform5::enteredWindow()
             text += QStringLiteral("\n\n部门文件没有全部读入，在此之前部门只能查看，不能修改。");
         }
         m_watcher->setSuspended(true);
-        ShowError(text);
+        m_context.ui().ShowError(text);
         m_watcher->setSuspended(false);
     }
 }
@@ -221,6 +221,6 @@ void Tsetform5::leftWindow()
     try {
         saveTree();
     } catch (const std::exception& e) {
-        showException(e);
+        m_context.ui().showException(e);
     }
 }

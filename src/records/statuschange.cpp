@@ -16,7 +16,7 @@ bool changeStatus(Tdm& dm, Status newStatus)
     const QString caption = statusCaption(newStatus);
     engine::Query* person = dm.personquery;
     if (person->state() == engine::DatasetState::Edit || person->state() == engine::DatasetState::Insert) {
-        StdInfo(QStringLiteral("当前人员资料处于编辑状态，请保存之后再做本项操作！"));
+        dm.ui().StdInfo(QStringLiteral("当前人员资料处于编辑状态，请保存之后再做本项操作！"));
         return false;
     }
     // The button is disabled for a guest and without a person; the rule holds here as well (an
@@ -24,7 +24,7 @@ bool changeStatus(Tdm& dm, Status newStatus)
     if (dm.isGuest() || !person->active() || person->isEmpty()) {
         return false;
     }
-    if (!AskYesNo(QStringLiteral("确定要将该人员状态转变为") + caption + QStringLiteral("吗?"))) {
+    if (!dm.ui().AskYesNo(QStringLiteral("确定要将该人员状态转变为") + caption + QStringLiteral("吗?"))) {
         return false;
     }
     try {
@@ -35,10 +35,10 @@ bool changeStatus(Tdm& dm, Status newStatus)
     } catch (const std::exception&) {
         // The new status must not be stored later by the next move after "操作失败".
         ignoreErrors("status change: dropping the new status", [person] { person->cancel(); });
-        StdError(QStringLiteral("操作失败"));
+        dm.ui().StdError(QStringLiteral("操作失败"));
         return false;
     }
-    StdInfo(QStringLiteral("操作成功，该人员状态已经转为") + caption + QStringLiteral("！"));
+    dm.ui().StdInfo(QStringLiteral("操作成功，该人员状态已经转为") + caption + QStringLiteral("！"));
     return true;
 }
 

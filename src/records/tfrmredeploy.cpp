@@ -89,9 +89,9 @@ TfrmRedeploy::TfrmRedeploy(WindowContext& context) : QDialog(context.owner()), m
     setTabOrder(Edit4, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
 
-    connect(SpeedButton1, &QPushButton::clicked, this, guarded(this, &TfrmRedeploy::SpeedButton1Click));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &TfrmRedeploy::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &TfrmRedeploy::BitBtn2Click));
+    connect(SpeedButton1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &TfrmRedeploy::SpeedButton1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &TfrmRedeploy::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_context.ui(), this, &TfrmRedeploy::BitBtn2Click));
 }
 
 void TfrmRedeploy::setPicker(Tdeptdropform* picker)

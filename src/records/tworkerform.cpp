@@ -141,8 +141,8 @@ Tworkerform::Tworkerform(WindowContext& context) : QDialog(context.owner()), m_c
     setFixedSize(792, 545);
     setWindowTitle(QStringLiteral("在职人员浏览"));
 
-    m_personLinks = new FieldLinks(m_dm.personquery, this);
-    m_currentLinks = new FieldLinks(m_dm.personquery, this);
+    m_personLinks = new FieldLinks(m_context.ui(), m_dm.personquery, this);
+    m_currentLinks = new FieldLinks(m_context.ui(), m_dm.personquery, this);
     m_photos = new PersonPhotos(m_dm, this);
     m_photos->attach();
     m_print = new WorkerPrint(m_context, this);
@@ -246,7 +246,7 @@ QWidget* Tworkerform::createTopStrip()
 void Tworkerform::createPersonList()
 {
     showAllButton = new QPushButton(QStringLiteral("显示全部人员名单"), this);
-    personGrid = new DataGrid(m_dm.personquery, {{"name", "姓名", 69}, {"id", "工号", 62}}, this);
+    personGrid = new DataGrid(m_context.ui(), m_dm.personquery, {{"name", "姓名", 69}, {"id", "工号", 62}}, this);
     personGrid->setObjectName(QStringLiteral("personGridTableView"));
     personGrid->setFixedWidth(150);
 }
@@ -279,7 +279,8 @@ ChoiceBox* Tworkerform::addChoiceBox(const QString& field)
     const QString hint = field + QStringLiteral(".txt");
     box->combo()->setToolTip(hint);
     box->ellipsis()->setToolTip(hint);
-    connect(box->ellipsis(), &QToolButton::clicked, this, guarded([this, field] { openListEditor(field); }));
+    connect(box->ellipsis(), &QToolButton::clicked, this,
+            guarded(m_context.ui(), [this, field] { openListEditor(field); }));
     return box;
 }
 
@@ -415,7 +416,7 @@ void Tworkerform::createDetailPages()
     for (int page = 1; page < NotesPage; ++page) {
         const PageDescription& facts = description(page);
         Query* query = m_dm.detailQuery(page);
-        auto* grid = new DataGrid(query, gridColumns(facts.columns), pages);
+        auto* grid = new DataGrid(m_context.ui(), query, gridColumns(facts.columns), pages);
         grid->setObjectName(QStringLiteral("detail%1TableView").arg(page));
         grid->setEditable(true);
         grid->setStripes(kOddRow);
@@ -449,46 +450,48 @@ void Tworkerform::createButtons()
 
 void Tworkerform::createConnections()
 {
-    connect(fieldChooser, &QComboBox::activated, this, guarded(this, &Tworkerform::fieldChosen));
-    connect(valueBox, &QComboBox::editTextChanged, this, guarded(this, &Tworkerform::valueChanged));
-    connect(showAllButton, &QPushButton::clicked, this, guarded(this, &Tworkerform::showAllPersons));
-    connect(personGrid, &DataGrid::titleClicked, this, guarded(this, &Tworkerform::personTitleClicked));
+    connect(fieldChooser, &QComboBox::activated, this, guarded(m_context.ui(), this, &Tworkerform::fieldChosen));
+    connect(valueBox, &QComboBox::editTextChanged, this, guarded(m_context.ui(), this, &Tworkerform::valueChanged));
+    connect(showAllButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tworkerform::showAllPersons));
+    connect(personGrid, &DataGrid::titleClicked, this, guarded(m_context.ui(), this, &Tworkerform::personTitleClicked));
     for (int page = 1; page < NotesPage; ++page) {
         if (!description(page).sortable) {
             continue;
         }
         connect(detailGrids[size_t(page)], &DataGrid::titleClicked, this,
-                guarded([this, page](int column) { detailTitleClicked(page, column); }));
+                guarded(m_context.ui(), [this, page](int column) { detailTitleClicked(page, column); }));
     }
-    connect(pages, &QTabWidget::currentChanged, this, guarded(this, &Tworkerform::pageChanged));
-    connect(saveLink, &QPushButton::clicked, this, guarded(this, &Tworkerform::saveClick));
-    connect(cancelLink, &QPushButton::clicked, this, guarded(this, &Tworkerform::cancelClick));
-    connect(addButton, &QPushButton::clicked, this, guarded(this, &Tworkerform::addClick));
-    connect(deleteButton, &QPushButton::clicked, this, guarded(this, &Tworkerform::deleteClick));
+    connect(pages, &QTabWidget::currentChanged, this, guarded(m_context.ui(), this, &Tworkerform::pageChanged));
+    connect(saveLink, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tworkerform::saveClick));
+    connect(cancelLink, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tworkerform::cancelClick));
+    connect(addButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tworkerform::addClick));
+    connect(deleteButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tworkerform::deleteClick));
     connect(exitButton, &QPushButton::clicked, this, &QDialog::close);
-    connect(statusButton, &QPushButton::clicked, this, guarded(this, &Tworkerform::changeStatus));
-    connect(redeployButton, &QPushButton::clicked, this, guarded(this, &Tworkerform::redeploy));
+    connect(statusButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tworkerform::changeStatus));
+    connect(redeployButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tworkerform::redeploy));
     // On the person page the buttons open their menus; on a detail page they print its table.
-    connect(previewButton, &QPushButton::clicked, this, guarded([this] {
+    connect(previewButton, &QPushButton::clicked, this, guarded(m_context.ui(), [this] {
                 if (isDetailPage(activePage())) {
                     m_print->previewTable(activePage());
                 }
             }));
-    connect(printButton, &QPushButton::clicked, this, guarded([this] {
+    connect(printButton, &QPushButton::clicked, this, guarded(m_context.ui(), [this] {
                 if (isDetailPage(activePage())) {
                     m_print->printTable(activePage());
                 }
             }));
-    connect(choosePhotoButton, &QPushButton::clicked, m_photos, guarded(m_photos, &PersonPhotos::choosePhoto));
-    connect(clearPhotoButton, &QPushButton::clicked, m_photos, guarded(m_photos, &PersonPhotos::clearPhoto));
-    connect(m_photos->fileBox(), &PhotoBox::changed, this, guarded(this, &Tworkerform::showPhotos));
-    connect(m_photos->databaseBox(), &PhotoBox::changed, this, guarded(this, &Tworkerform::showPhotos));
+    connect(choosePhotoButton, &QPushButton::clicked, m_photos,
+            guarded(m_context.ui(), m_photos, &PersonPhotos::choosePhoto));
+    connect(clearPhotoButton, &QPushButton::clicked, m_photos,
+            guarded(m_context.ui(), m_photos, &PersonPhotos::clearPhoto));
+    connect(m_photos->fileBox(), &PhotoBox::changed, this, guarded(m_context.ui(), this, &Tworkerform::showPhotos));
+    connect(m_photos->databaseBox(), &PhotoBox::changed, this, guarded(m_context.ui(), this, &Tworkerform::showPhotos));
     connect(qobject_cast<DateEdit*>(personBox("birth")), &DateEdit::editingFinished, this,
-            guarded(this, &Tworkerform::leaveBirth));
+            guarded(m_context.ui(), this, &Tworkerform::leaveBirth));
     connect(qobject_cast<DateEdit*>(personBox("date1")), &DateEdit::editingFinished, this,
-            guarded(this, &Tworkerform::leaveDate1));
+            guarded(m_context.ui(), this, &Tworkerform::leaveDate1));
     connect(qobject_cast<DateEdit*>(personBox("date2")), &DateEdit::editingFinished, this,
-            guarded(this, &Tworkerform::leaveDate2));
+            guarded(m_context.ui(), this, &Tworkerform::leaveDate2));
     qApp->installEventFilter(this);
 }
 
@@ -523,7 +526,7 @@ void Tworkerform::showEvent(QShowEvent* event)
     m_photos->setPhotoOnDisk(m_photoOnDisk);
     // The detail queries open selected to the current person: opened over their whole tables they
     // would sort every detail row of the archive for pages nobody looks at yet.
-    runGuarded([this] {
+    runGuarded(m_context.ui(), [this] {
         m_dm.personquery->open();
         for (int page = 1; page < NotesPage; ++page) {
             if (!m_dm.detailQuery(page)->active()) {
@@ -571,7 +574,7 @@ void Tworkerform::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         if (!m_dm.personquery->active()) {
-            runGuarded([this] { m_dm.personquery->open(); });
+            runGuarded(m_context.ui(), [this] { m_dm.personquery->open(); });
         }
         // A re-login while the window stayed open may have changed the right.
         applyRights();
@@ -652,7 +655,7 @@ void Tworkerform::valueChanged(const QString& text)
         // list); the macro and the list stay as they were.
         if (!m_patternRejected) {
             m_patternRejected = true;
-            ShowError(e.message());
+            m_context.ui().ShowError(e.message());
         }
         return;
     }
@@ -787,7 +790,7 @@ void Tworkerform::addClick()
         return;
     }
     Query* query = m_dm.detailQuery(page);
-    runGuarded([&] {
+    runGuarded(m_context.ui(), [&] {
         query->insert();
         query->field(description(page).tieField).setAsString(key);
         for (const auto& [field, value] : newRowDefaults(page, QDate::currentDate())) {
@@ -806,16 +809,16 @@ void Tworkerform::saveClick()
     if (page == PersonPage) {
         // A record refused by the data module stays in editing; a photo file that could not be
         // written follows a stored record, and is no success either.
-        if (isEditing(*query) && !runGuarded([query] { query->post(); })) {
+        if (isEditing(*query) && !runGuarded(m_context.ui(), [query] { query->post(); })) {
             return;
         }
         if (!isEditing(*query)) {
-            StdInfo(description(page).savedMessage);
+            m_context.ui().StdInfo(description(page).savedMessage);
         }
         return;
     }
-    if (isEditing(*query) && runGuarded([query] { query->post(); })) {
-        StdInfo(description(page).savedMessage);
+    if (isEditing(*query) && runGuarded(m_context.ui(), [query] { query->post(); })) {
+        m_context.ui().StdInfo(description(page).savedMessage);
     }
 }
 
@@ -828,11 +831,11 @@ void Tworkerform::cancelClick()
 void Tworkerform::deleteClick()
 {
     const int page = activePage();
-    if (page == NotesPage || !AskYesNo(description(page).deleteQuestion)) {
+    if (page == NotesPage || !m_context.ui().AskYesNo(description(page).deleteQuestion)) {
         return;
     }
     Query* query = pageQuery(page);
-    runGuarded([query] { query->remove(); });
+    runGuarded(m_context.ui(), [query] { query->remove(); });
     if (isDetailPage(page)) {
         detailGrids[size_t(page)]->setFocus();
     }

@@ -19,12 +19,17 @@ WorkerPrint::WorkerPrint(WindowContext& context, QWidget* window)
 {
     // Failures other than the printer's reach the default error display.
     m_previewMenu->addAction(QStringLiteral("打印预览当前记录"), this,
-                             guarded([this] { previewCards(Range::Current); }));
-    m_previewMenu->addAction(QStringLiteral("打印预览全部记录"), this, guarded([this] { previewCards(Range::All); }));
-    m_previewMenu->addAction(QStringLiteral("打印完整档案"), this, guarded(this, &WorkerPrint::previewArchive));
-    m_printMenu->addAction(QStringLiteral("打印当前记录"), this, guarded([this] { printCards(Range::Current); }));
-    m_printMenu->addAction(QStringLiteral("打印全部记录"), this, guarded([this] { printCards(Range::All); }));
-    m_printMenu->addAction(QStringLiteral("打印完整档案"), this, guarded(this, &WorkerPrint::printArchive));
+                             guarded(m_context.ui(), [this] { previewCards(Range::Current); }));
+    m_previewMenu->addAction(QStringLiteral("打印预览全部记录"), this,
+                             guarded(m_context.ui(), [this] { previewCards(Range::All); }));
+    m_previewMenu->addAction(QStringLiteral("打印完整档案"), this,
+                             guarded(m_context.ui(), this, &WorkerPrint::previewArchive));
+    m_printMenu->addAction(QStringLiteral("打印当前记录"), this,
+                           guarded(m_context.ui(), [this] { printCards(Range::Current); }));
+    m_printMenu->addAction(QStringLiteral("打印全部记录"), this,
+                           guarded(m_context.ui(), [this] { printCards(Range::All); }));
+    m_printMenu->addAction(QStringLiteral("打印完整档案"), this,
+                           guarded(m_context.ui(), this, &WorkerPrint::printArchive));
 }
 
 void WorkerPrint::previewCards(Range range)
@@ -57,7 +62,7 @@ void WorkerPrint::printGuarded(const report::Report& report)
     try {
         m_context.printing().print(report);
     } catch (const report::PrintError&) {
-        ShowError(QStringLiteral("请按装打印机！"));
+        m_context.ui().ShowError(QStringLiteral("请按装打印机！"));
     }
 }
 

@@ -82,7 +82,8 @@ Tbakform::Tbakform(WindowContext& context, bool backupmode, QWidget* parent) : Q
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    connect(PageControl1, &QTabWidget::currentChanged, this, guarded(this, &Tbakform::updateDefaultButton));
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            guarded(m_context.ui(), this, &Tbakform::updateDefaultButton));
 
     PageControl1->setCurrentIndex(backupmode ? 0 : 1);
     updateDefaultButton();
@@ -114,8 +115,9 @@ QWidget* Tbakform::createBackupPage()
     layout->addStretch();
     layout->addLayout(buttons);
 
-    connect(BrowseButton1, &QPushButton::clicked, this, guarded([this] { chooseDirectory(DirectoryEdit1); }));
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Tbakform::backupClick));
+    connect(BrowseButton1, &QPushButton::clicked, this,
+            guarded(m_context.ui(), [this] { chooseDirectory(DirectoryEdit1); }));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tbakform::backupClick));
     connect(BitBtn2, &QPushButton::clicked, this, &Tbakform::reject);
     return page;
 }
@@ -148,9 +150,10 @@ QWidget* Tbakform::createRestorePage()
     layout->addWidget(options);
     layout->addLayout(buttons);
 
-    connect(BrowseButton2, &QPushButton::clicked, this, guarded([this] { chooseDirectory(DirectoryEdit2); }));
-    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, &Tbakform::readListClick));
-    connect(BitBtn4, &QPushButton::clicked, this, guarded(this, &Tbakform::restoreClick));
+    connect(BrowseButton2, &QPushButton::clicked, this,
+            guarded(m_context.ui(), [this] { chooseDirectory(DirectoryEdit2); }));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tbakform::readListClick));
+    connect(BitBtn4, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tbakform::restoreClick));
     connect(BitBtn5, &QPushButton::clicked, this, &Tbakform::reject);
     return page;
 }
@@ -167,7 +170,7 @@ void Tbakform::chooseDirectory(QLineEdit* edit)
 {
     // The original started at the floppy drive; the user's home folder stands in for it.
     const QString start = edit->text().isEmpty() ? QDir::homePath() : edit->text();
-    const QString chosen = interaction::current().chooseDirectory(windowTitle(), start);
+    const QString chosen = m_context.ui().chooseDirectory(windowTitle(), start);
     if (!chosen.isEmpty()) {
         edit->setText(QDir::toNativeSeparators(chosen));
     }
@@ -187,21 +190,21 @@ void Tbakform::backupClick()
 {
     const QString folder = backupFolder();
     if (folder.isEmpty()) {
-        ShowError(QStringLiteral("请选择备份路径！"));
+        m_context.ui().ShowError(QStringLiteral("请选择备份路径！"));
         return;
     }
     try {
         backup::makeBackup(*m_context.dm().db, folder, QDate::currentDate());
     } catch (const dbfile::CheckFailed& e) {
         qWarning().noquote() << e.message();
-        ShowError(QStringLiteral("备份文件校验失败！"));
+        m_context.ui().ShowError(QStringLiteral("备份文件校验失败！"));
         return;
     } catch (const std::exception& e) {
         // A copy that could not be made is not reported to the user; the reason goes to the log.
         qWarning().noquote() << exceptionText(e);
         return;
     }
-    ShowInfo(QStringLiteral("数据库备份完成!"));
+    m_context.ui().ShowInfo(QStringLiteral("数据库备份完成!"));
 }
 
 void Tbakform::readListClick()
@@ -209,7 +212,7 @@ void Tbakform::readListClick()
     ListBox1->clear();
     const QString folder = restoreFolder();
     if (folder.isEmpty()) {
-        ShowError(QStringLiteral("请选择备份路径！"));
+        m_context.ui().ShowError(QStringLiteral("请选择备份路径！"));
     } else {
         for (const backup::Entry& entry : backup::listBackups(folder)) {
             auto* item = new QListWidgetItem(QStringLiteral("%1    %2").arg(entry.date, backup::describe(entry)));
@@ -225,35 +228,36 @@ void Tbakform::restoreClick()
 {
     const QString folder = restoreFolder();
     if (folder.isEmpty()) {
-        ShowError(QStringLiteral("请选择备份路径！"));
+        m_context.ui().ShowError(QStringLiteral("请选择备份路径！"));
         return;
     }
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
     if (selected.isEmpty()) {
-        ShowInfo(QStringLiteral("请先选择要还原的文件！"));
+        m_context.ui().ShowInfo(QStringLiteral("请先选择要还原的文件！"));
         return;
     }
     // Looked up in the folder the page names now, which may not be the one the list was read from.
     const QString file = backup::listedFile(folder, selected.first()->data(Qt::UserRole).toString());
     if (file.isEmpty() || !dbfile::check(file).sound()) {
-        ShowError(QStringLiteral("你选择的文件已被破坏或删除，请重新选择！"));
+        m_context.ui().ShowError(QStringLiteral("你选择的文件已被破坏或删除，请重新选择！"));
         return;
     }
-    if (!AskYesNo(QStringLiteral("这个操作会覆盖现有的数据库,\n并且覆盖之后数据不能恢复!!!\n你还要继续吗？"))) {
+    if (!m_context.ui().AskYesNo(
+            QStringLiteral("这个操作会覆盖现有的数据库,\n并且覆盖之后数据不能恢复!!!\n你还要继续吗？"))) {
         return;
     }
     try {
         dbfile::restoreDatabase(*m_context.dm().db, file);
-        ShowInfo(QStringLiteral("数据库恢复成功"));
+        m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功"));
     } catch (const std::exception& e) {
         qWarning().noquote() << exceptionText(e);
-        ShowError(QStringLiteral("数据库恢复失败"));
+        m_context.ui().ShowError(QStringLiteral("数据库恢复失败"));
     }
     try {
         m_context.dm().db->open();
     } catch (const std::exception& e) {
         qWarning().noquote() << exceptionText(e);
-        ShowError(QStringLiteral("打开数据库出错！"));
+        m_context.ui().ShowError(QStringLiteral("打开数据库出错！"));
         return;
     }
     accept();

@@ -1,6 +1,5 @@
 #include "safety/terrorform.h"
 
-#include "access/loginrules.h"
 #include "app/windowcontext.h"
 #include "data/databasefile.h"
 #include "data/dmunit.h"
@@ -107,9 +106,9 @@ Terrorform::Terrorform(WindowContext& context, QWidget* parent) : QDialog(parent
     layout->addLayout(body);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Terrorform::backClick));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &Terrorform::stepClick));
-    connect(BitBtn3, &QPushButton::clicked, this, guarded(this, &Terrorform::quitClick));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Terrorform::backClick));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Terrorform::stepClick));
+    connect(BitBtn3, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Terrorform::quitClick));
 
     adjustSize();
     centreOnScreen(*this);
@@ -177,7 +176,7 @@ QWidget* Terrorform::createRepairPage()
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
     layout->addStretch();
-    connect(BrowseButton1, &QPushButton::clicked, this, guarded([this] {
+    connect(BrowseButton1, &QPushButton::clicked, this, guarded(m_context.ui(), [this] {
                 chooseFile(FilenameEdit1,
                            QStringLiteral("roster数据库文件(*.dat)|*.dat|roster数据库备份文件(*.bak)|*.bak"));
             }));
@@ -208,7 +207,7 @@ QWidget* Terrorform::createRestorePage()
     layout->addWidget(group);
     layout->addStretch();
     connect(RadioButton5, &QRadioButton::toggled, GroupBox4, &QGroupBox::setEnabled);
-    connect(BrowseButton2, &QPushButton::clicked, this, guarded([this] {
+    connect(BrowseButton2, &QPushButton::clicked, this, guarded(m_context.ui(), [this] {
                 chooseFile(FilenameEdit2,
                            QStringLiteral("roster数据库备份文件(*.bak)|*.bak|roster数据库文件(*.dat)|*.dat"));
             }));
@@ -244,7 +243,7 @@ void Terrorform::showPage(Page page, const QString& caption)
 
 void Terrorform::chooseFile(QLineEdit* edit, const QString& filter)
 {
-    const QString chosen = interaction::current().chooseOpenFile(windowTitle(), filter, paths::apppath());
+    const QString chosen = m_context.ui().chooseOpenFile(windowTitle(), filter, paths::apppath());
     if (!chosen.isEmpty()) {
         edit->setText(chosen);
     }
@@ -260,7 +259,7 @@ void Terrorform::stepClick()
 {
     const QString caption = BitBtn2->text();
     if (caption == downloadCaption()) {
-        interaction::current().openDocument(paths::apppath() + QStringLiteral("html/download.htm"));
+        m_context.ui().openDocument(paths::apppath() + QStringLiteral("html/download.htm"));
     } else if (caption == repairCaption()) {
         repair();
     } else if (caption == restoreCaption()) {
@@ -279,16 +278,16 @@ void Terrorform::stepClick()
 
 void Terrorform::quitClick()
 {
-    access::quitProgram();
+    m_context.quit();
 }
 
 void Terrorform::repair()
 {
     if (FilenameEdit1->text().isEmpty()) {
-        ShowError(QStringLiteral("请选择要修复的数据库文件！"));
+        m_context.ui().ShowError(QStringLiteral("请选择要修复的数据库文件！"));
         return;
     }
-    if (AskYesNo(QStringLiteral("你要修复数据库吗？"))) {
+    if (m_context.ui().AskYesNo(QStringLiteral("你要修复数据库吗？"))) {
         m_context.dm().repairdb(FilenameEdit1->text());
     }
 }
@@ -299,25 +298,25 @@ void Terrorform::restore()
     if (RadioButton4->isChecked()) {
         file = safety::lastUsePath();
         if (!QFile::exists(file)) {
-            ShowError(QStringLiteral("上次断点文件不存在，请具体选择数据库文件恢复！"));
+            m_context.ui().ShowError(QStringLiteral("上次断点文件不存在，请具体选择数据库文件恢复！"));
             return;
         }
     } else {
         file = FilenameEdit2->text();
         if (file.isEmpty()) {
-            ShowError(QStringLiteral("请选择一个文件！"));
+            m_context.ui().ShowError(QStringLiteral("请选择一个文件！"));
             return;
         }
         if (!QFile::exists(file)) {
-            ShowError(QStringLiteral("文件不存在，请重新选择！"));
+            m_context.ui().ShowError(QStringLiteral("文件不存在，请重新选择！"));
             return;
         }
     }
     if (restoreFrom(file)) {
-        ShowInfo(QStringLiteral("数据库恢复成功，现在就启动本系统！"));
+        m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功，现在就启动本系统！"));
         accept();
     } else {
-        ShowError(QStringLiteral("数据库恢复失败！"));
+        m_context.ui().ShowError(QStringLiteral("数据库恢复失败！"));
     }
 }
 

@@ -50,9 +50,9 @@ Texitform::Texitform(WindowContext& context, QWidget* parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(m_backupButton, &QPushButton::clicked, this, guarded(this, &Texitform::backupButtonClick));
-    connect(m_exitButton, &QPushButton::clicked, this, guarded(this, &Texitform::exitButtonClick));
-    connect(m_cancelButton, &QPushButton::clicked, this, guarded(this, &Texitform::cancelButtonClick));
+    connect(m_backupButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Texitform::backupButtonClick));
+    connect(m_exitButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Texitform::exitButtonClick));
+    connect(m_cancelButton, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Texitform::cancelButtonClick));
 }
 
 std::optional<Texitform::Choice> Texitform::ask()

@@ -97,7 +97,7 @@ OfficeListWindow::OfficeListWindow(WindowContext& context, engine::Query& query,
     for (const officelists::Column& column : setup.columns) {
         columns.append({column.field, column.title, 90});
     }
-    DBGridEh1 = new DataGrid(&m_query, columns, this);
+    DBGridEh1 = new DataGrid(m_context.ui(), &m_query, columns, this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1DataGrid"));
     DBGridEh1->setItemDelegate(new CentredCells(DBGridEh1));
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -118,8 +118,9 @@ OfficeListWindow::OfficeListWindow(WindowContext& context, engine::Query& query,
             [this] { runAction(ToolButton3, &OfficeListWindow::deleteCurrent); });
     connect(ToolButton4, &QToolButton::clicked, this, [this] { runAction(ToolButton4, &OfficeListWindow::printList); });
     connect(ToolButton5, &QToolButton::clicked, this, &QWidget::close);
-    connect(Edit1, &QLineEdit::textChanged, this, guarded(this, &OfficeListWindow::Edit1Change));
-    connect(DBGridEh1, &DataGrid::titleClicked, this, guarded(this, &OfficeListWindow::DBGridEh1TitleBtnClick));
+    connect(Edit1, &QLineEdit::textChanged, this, guarded(m_context.ui(), this, &OfficeListWindow::Edit1Change));
+    connect(DBGridEh1, &DataGrid::titleClicked, this,
+            guarded(m_context.ui(), this, &OfficeListWindow::DBGridEh1TitleBtnClick));
     // The grid's keys do what the buttons do, and only while the buttons may be used.
     recordstyle::bindListKeys(
         DBGridEh1, [this] { runAction(ToolButton1, &OfficeListWindow::addRecord); },
@@ -142,7 +143,7 @@ void OfficeListWindow::runAction(QToolButton* button, void (OfficeListWindow::*a
     if (!button->isEnabled()) {
         return;
     }
-    runGuarded([this, action] { (this->*action)(); });
+    runGuarded(m_context.ui(), [this, action] { (this->*action)(); });
 }
 
 void OfficeListWindow::FormActivate()
@@ -150,7 +151,7 @@ void OfficeListWindow::FormActivate()
     try {
         m_query.open();
     } catch (const std::exception&) {
-        ShowError(QStringLiteral("打开数据库出错！"));
+        m_context.ui().ShowError(QStringLiteral("打开数据库出错！"));
     }
 }
 
@@ -173,7 +174,7 @@ void OfficeListWindow::deleteCurrent()
     if (!m_query.active() || m_query.isEmpty()) {
         return;
     }
-    if (AskYesNo(QStringLiteral("你真的要删除本条记录吗？"))) {
+    if (m_context.ui().AskYesNo(QStringLiteral("你真的要删除本条记录吗？"))) {
         m_query.remove();
     }
 }

@@ -12,10 +12,10 @@
 ReminderDesk::ReminderDesk(WindowContext& context, AlarmClock& clock, ReminderBar& bar)
     : QObject(&clock), m_context(context), m_clock(clock), m_bar(bar)
 {
-    connect(&clock, &AlarmClock::clicked, this, guarded(this, &ReminderDesk::setAlarm));
-    connect(&clock, &AlarmClock::alarmed, this, guarded(this, &ReminderDesk::raiseAlarm));
+    connect(&clock, &AlarmClock::clicked, this, guarded(m_context.ui(), this, &ReminderDesk::setAlarm));
+    connect(&clock, &AlarmClock::alarmed, this, guarded(m_context.ui(), this, &ReminderDesk::raiseAlarm));
     connect(&clock, &AlarmClock::dayChanged, this, &ReminderDesk::refreshCounts);
-    connect(&bar, &ReminderBar::listRequested, this, guarded(this, &ReminderDesk::openList));
+    connect(&bar, &ReminderBar::listRequested, this, guarded(m_context.ui(), this, &ReminderDesk::openList));
     // An alarm due while the note is open waits until it closes, instead of opening it twice.
     clock.setBusyCheck([this] { return m_wake && m_wake->isVisible(); });
 }

@@ -15,7 +15,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-Taddform::Taddform(WindowContext& context, QWidget* parent) : QDialog(parent), m_query(*context.dm().adbkquery)
+Taddform::Taddform(WindowContext& context, QWidget* parent)
+    : QDialog(parent), m_ui(context.ui()), m_query(*context.dm().adbkquery)
 {
     setObjectName(QStringLiteral("addformDialog"));
     setWindowTitle(QStringLiteral("资料输入"));
@@ -33,7 +34,7 @@ Taddform::Taddform(WindowContext& context, QWidget* parent) : QDialog(parent), m
     GroupBox3->setObjectName(QStringLiteral("GroupBox3GroupBox"));
     GroupBox3->setGeometry(10, 176, 420, 130);
 
-    m_links = new FieldLinks(&m_query, this);
+    m_links = new FieldLinks(m_ui, &m_query, this);
     auto field = [this](const QString& caption, const QString& name, int column, int row) {
         auto* label = new QLabel(caption, GroupBox2);
         label->setGeometry(12 + column * 206, 24 + row * 30, 56, 20);
@@ -88,8 +89,8 @@ Taddform::Taddform(WindowContext& context, QWidget* parent) : QDialog(parent), m
     BitBtn2->setObjectName(QStringLiteral("BitBtn2PushButton"));
     BitBtn2->setAutoDefault(false);
     BitBtn2->setGeometry(372, 356, 75, 25);
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Taddform::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &Taddform::BitBtn2Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_ui, this, &Taddform::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_ui, this, &Taddform::BitBtn2Click));
 
     // Enter moves on in this order and ends on "确认"; the comments box keeps its Enter.
     m_enterChain = {DBEdit1, DBComboBox1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, BitBtn1};

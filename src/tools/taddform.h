@@ -4,6 +4,10 @@
 
 class FieldLinks;
 class WindowContext;
+
+namespace interaction {
+class Interaction;
+}
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -62,6 +66,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    interaction::Interaction& m_ui;
     engine::Query& m_query;
     FieldLinks* m_links = nullptr;
     QList<QWidget*> m_enterChain;

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmList::TfrmList(WindowContext& context, QWidget* parent) : QDialog(parent)
+TfrmList::TfrmList(WindowContext& context, QWidget* parent) : QDialog(parent), m_ui(context.ui())
 {
     setObjectName(QStringLiteral("frmListDialog"));
     setWindowTitle(QStringLiteral("提醒"));
@@ -52,7 +52,7 @@ void TfrmList::openList(reminders::List list)
         columns.append({name, name, ColumnWidth});
     }
     delete DBGrid1;
-    DBGrid1 = new DataGrid(m_query, columns, GroupBox1);
+    DBGrid1 = new DataGrid(m_ui, m_query, columns, GroupBox1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1DataGrid"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

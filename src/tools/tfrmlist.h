@@ -10,6 +10,9 @@ class QPushButton;
 class QVBoxLayout;
 class WindowContext;
 
+namespace interaction {
+class Interaction;
+}
 namespace engine {
 class Query;
 }
@@ -39,6 +42,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    interaction::Interaction& m_ui;
     engine::Query* m_query = nullptr;
     QVBoxLayout* m_groupLayout = nullptr;
 };

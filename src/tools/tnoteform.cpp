@@ -72,14 +72,14 @@ Tnoteform::Tnoteform(WindowContext& context, QWidget* parent)
     body()->addLayout(row);
     recordstyle::fixAndCentre(this, 760, 480);
 
-    m_links = new FieldLinks(&m_query, this);
+    m_links = new FieldLinks(m_context.ui(), &m_query, this);
     m_links->bind(DBDateEdit1, QStringLiteral("date"));
     m_links->bind(DBEdit1, QStringLiteral("sort"));
     m_links->bind(DBEdit2, QStringLiteral("caption"));
     m_links->bind(DBMemo1, QStringLiteral("comments"));
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Tnoteform::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &Tnoteform::BitBtn2Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tnoteform::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tnoteform::BitBtn2Click));
     m_enterChain = {DBDateEdit1, DBEdit1, DBEdit2, DBMemo1};
     for (QWidget* field :
          {static_cast<QWidget*>(DBDateEdit1), static_cast<QWidget*>(DBEdit1), static_cast<QWidget*>(DBEdit2)}) {

@@ -86,7 +86,7 @@ void removeRow(QList<ToolEntry>& rows, int index)
     rows.removeAt(index);
 }
 
-void runEntry(const QString& file, int number)
+void runEntry(interaction::Interaction& ui, const QString& file, int number)
 {
     const QString filename = entryValue(file, number, "filename");
     if (filename.isEmpty()) {
@@ -94,9 +94,9 @@ void runEntry(const QString& file, int number)
     }
     const QFileInfo info(filename);
     if (info.isFile() && info.isExecutable()) {
-        interaction::current().startProgram(filename, QProcess::splitCommand(entryValue(file, number, "param")));
+        ui.startProgram(filename, QProcess::splitCommand(entryValue(file, number, "param")));
     } else {
-        interaction::current().openDocument(filename);
+        ui.openDocument(filename);
     }
 }
 

@@ -5,6 +5,10 @@
 
 /// The user's own entries of the tools menu, kept in data/menus.cfg: what the menu shows, what a
 /// click starts, and the editor's rows with the file they are saved to.
+namespace interaction {
+class Interaction;
+}
+
 namespace toolentries {
 
 /// One entry: its menu caption, the program or file it opens and the parameter text.
@@ -51,6 +55,6 @@ void removeRow(QList<ToolEntry>& rows, int index);
 /// with `param` split as a shell splits it (quotes keep blanks together); anything else (a
 /// document, an address) is opened with its default program and `param` is ignored. Nothing is
 /// reported when that fails or the entry names nothing.
-void runEntry(const QString& file, int number);
+void runEntry(interaction::Interaction& ui, const QString& file, int number);
 
 } // namespace toolentries

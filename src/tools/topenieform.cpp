@@ -40,7 +40,7 @@ Topenieform::Topenieform(WindowContext& context, const QString& caption, const Q
     BitBtn2->setAutoDefault(false);
     BitBtn2->setGeometry(289, 112, 75, 25);
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Topenieform::BitBtn1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Topenieform::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

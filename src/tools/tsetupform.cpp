@@ -34,7 +34,7 @@ QLineEdit* box(const QString& name, const QString& text, const QRect& at, QWidge
 } // namespace
 
 Tsetupform::Tsetupform(WindowContext& context, const Preview& preview, const QString& rosterini, QWidget* parent)
-    : QDialog(parent), m_preview(preview), m_rosterini(rosterini)
+    : QDialog(parent), m_ui(context.ui()), m_preview(preview), m_rosterini(rosterini)
 {
     setObjectName(QStringLiteral("setupformDialog"));
     setWindowTitle(QStringLiteral("系统参数设置"));
@@ -118,7 +118,7 @@ Tsetupform::Tsetupform(WindowContext& context, const Preview& preview, const QSt
 
     connect(Edit1, &QLineEdit::textChanged, this, &Tsetupform::Edit1Change);
     connect(Edit2, &QLineEdit::textChanged, this, &Tsetupform::Edit2Change);
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Tsetupform::BitBtn1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_ui, this, &Tsetupform::BitBtn1Click));
     // "退出", Esc and the close box leave without writing.
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -177,10 +177,10 @@ void Tsetupform::Edit2Change(const QString& text)
 void Tsetupform::BitBtn1Click()
 {
     // A settings file that cannot be written is said, never followed by "设置完成".
-    if (!runGuarded([this] { setupsettings::write(m_rosterini, values()); })) {
+    if (!runGuarded(m_ui, [this] { setupsettings::write(m_rosterini, values()); })) {
         return;
     }
-    ShowInfo(QStringLiteral("设置完成"));
+    m_ui.ShowInfo(QStringLiteral("设置完成"));
     accept();
 }
 

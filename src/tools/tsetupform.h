@@ -7,6 +7,10 @@
 
 class WindowContext;
 
+namespace interaction {
+class Interaction;
+}
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -61,6 +65,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    interaction::Interaction& m_ui;
     void centreLabel(QLabel* label) const;
 
     Preview m_preview;

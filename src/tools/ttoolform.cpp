@@ -77,11 +77,12 @@ Ttoolform::Ttoolform(WindowContext& context, const QString& menusFile, QWidget* 
     BitBtn3->setAutoDefault(false);
     BitBtn3->setGeometry(515, 316, 75, 25);
 
-    connect(BitBtn1, &QPushButton::clicked, this, guarded(this, &Ttoolform::BitBtn1Click));
-    connect(BitBtn2, &QPushButton::clicked, this, guarded(this, &Ttoolform::BitBtn2Click));
+    connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Ttoolform::BitBtn1Click));
+    connect(BitBtn2, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Ttoolform::BitBtn2Click));
     // "退出" is the cancel button: it and Esc close the window like its close box.
     connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, guarded(this, &Ttoolform::StringGrid1DblClick));
+    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
+            guarded(m_context.ui(), this, &Ttoolform::StringGrid1DblClick));
 
     setRows(toolentries::editorRows(m_menusFile));
     if (m_context.isGuest()) {
@@ -126,7 +127,7 @@ void Ttoolform::BitBtn1Click()
 
 void Ttoolform::BitBtn2Click()
 {
-    if (!AskYesNo(QStringLiteral("你真的要删除本条记录吗？"))) {
+    if (!m_context.ui().AskYesNo(QStringLiteral("你真的要删除本条记录吗？"))) {
         return;
     }
     const int current = StringGrid1->currentRow();
@@ -154,7 +155,7 @@ void Ttoolform::done(int result)
 {
     // A cell still being typed into belongs to the rows that are saved.
     StringGrid1->setCurrentItem(nullptr);
-    runGuarded([this] { toolentries::save(m_menusFile, rows()); });
+    runGuarded(m_context.ui(), [this] { toolentries::save(m_menusFile, rows()); });
     QDialog::done(result);
 }
 

@@ -51,12 +51,7 @@ private:
     int m_quits = 0;
 
 private slots:
-    void init()
-    {
-        LoginSession::resetFailureCount();
-        m_quits = 0;
-        access::setQuitHandler([this] { ++m_quits; });
-    }
+    void init() { m_quits = 0; }
 
     void outcomes_data()
     {
@@ -96,7 +91,8 @@ private slots:
         const auto chosen =
             std::find_if(users.begin(), users.end(), [&](const UserRecord& r) { return r.user == user; });
         QVERIFY(chosen != users.end());
-        LoginSession session;
+        int failures = 0;
+        LoginSession session(ui, failures);
         QCOMPARE(int(session.attempt(&*chosen, password)), result);
         QCOMPARE(session.succeeded(), result == int(LoginResult::LoggedIn));
         QCOMPARE(session.right(), right);
@@ -108,6 +104,7 @@ private slots:
     {
         ScriptedInteraction ui;
         TestContext t(ui);
+        t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows = sampleUsers();
         {
             Tloginform first(t.context);
@@ -121,7 +118,7 @@ private slots:
             QCOMPARE(t.store.loginuser, QString("admin")); // the session of the run
             QCOMPARE(t.store.loginright, QString("admin"));
         }
-        QCOMPARE(LoginSession::failureCount(), 2);
+        QCOMPARE(t.context.loginFailures(), 2);
         ui.clear();
         Tloginform relogin(t.context);
         attempt(relogin, "admin", "bad");
@@ -135,6 +132,7 @@ private slots:
     {
         ScriptedInteraction ui;
         TestContext t(ui);
+        t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows = sampleUsers();
         Tloginform form(t.context);
         QCOMPARE(form.userChooser()->currentText(), QString());
@@ -143,7 +141,7 @@ private slots:
             form.loginButton()->click();
         }
         QCOMPARE(ui.texts(), QStringList(4, kChoose));
-        QCOMPARE(LoginSession::failureCount(), 0);
+        QCOMPARE(t.context.loginFailures(), 0);
         QCOMPARE(m_quits, 0);
     }
 
@@ -162,6 +160,7 @@ private slots:
         QFETCH(QStringList, messages);
         ScriptedInteraction ui;
         TestContext t(ui);
+        t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows.clear();
         t.store.failUsers = unreadable;
         Tloginform form(t.context);
@@ -176,6 +175,7 @@ private slots:
     {
         ScriptedInteraction ui;
         TestContext t(ui);
+        t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows = sampleUsers();
         Tloginform form(t.context);
         form.show();
@@ -191,6 +191,7 @@ private slots:
     {
         ScriptedInteraction ui;
         TestContext t(ui);
+        t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows = sampleUsers();
         Tloginform form(t.context);
         QCOMPARE(form.userChooser()->count(), 5);

@@ -62,21 +62,21 @@ private:
         return rows.isEmpty() ? QVariantList() : rows.first();
     }
 
-    /// Logs in as the login window would, from the table as stored now.
+    /// Logs in as the login window would, from the table as stored now; its messages are not looked at.
     access::LoginResult login(const QString& user, const QString& password)
     {
+        ScriptedInteraction ui;
+        int failures = 0;
         const QList<access::UserRecord> users = access::listUsers(*m_db);
         const auto chosen =
             std::find_if(users.begin(), users.end(), [&](const access::UserRecord& r) { return r.user == user; });
-        access::LoginSession session;
+        access::LoginSession session(ui, failures);
         return session.attempt(chosen == users.end() ? nullptr : &*chosen, password);
     }
 
 private slots:
     void init()
     {
-        access::LoginSession::resetFailureCount();
-        access::setQuitHandler([] {});
         m_db = testdb::memory(usersSql());
         m_users = std::make_unique<engine::Table>(m_db.get());
         m_users->setTableName("password");
@@ -161,7 +161,7 @@ private slots:
         }
         select(record);
         const QVariantList before = stored(record);
-        UserAdmin admin(*m_users, loginuser, right, numbers({42}));
+        UserAdmin admin(ui, *m_users, loginuser, right, numbers({42}));
         QCOMPARE(int(admin.confirm(password, again)), result);
         QCOMPARE(ui.texts(), texts);
         const QVariantList after = stored(record);
@@ -182,7 +182,7 @@ private slots:
         ScriptedInteraction ui;
         select("张三");
         // The same number each time: its key, once held by this very row, is not taken again.
-        UserAdmin admin(*m_users, "张三", "guest", numbers({42}));
+        UserAdmin admin(ui, *m_users, "张三", "guest", numbers({42}));
         QCOMPARE(admin.confirm("a", "a"), ConfirmResult::Stored);
         const QString first = stored("张三").at(1).toString();
         QCOMPARE(admin.confirm("a", "a"), ConfirmResult::Stored);
@@ -207,7 +207,7 @@ private slots:
         QFETCH(QString, key);
         ScriptedInteraction ui;
         select("管理员");
-        UserAdmin admin(*m_users, "管理员", "admin", numbers(draws));
+        UserAdmin admin(ui, *m_users, "管理员", "admin", numbers(draws));
         QCOMPARE(admin.confirm("root", "root"), ConfirmResult::Stored);
         QCOMPARE(stored("管理员").at(1).toString(), key);
         const auto keys = m_db->selectRows("SELECT key FROM password GROUP BY key HAVING COUNT(*) > 1");
@@ -223,7 +223,7 @@ private slots:
     void administratorAddsAUserWhoLogsIn()
     {
         ScriptedInteraction ui;
-        UserAdmin admin(*m_users, "管理员", "admin", numbers({500}));
+        UserAdmin admin(ui, *m_users, "管理员", "admin", numbers({500}));
         admin.append();
         m_users->field("user").setAsString("王五");
         m_users->field("isadmin").setAsBoolean(true);
@@ -235,7 +235,7 @@ private slots:
     void newRowWithoutNameIsRefused()
     {
         ScriptedInteraction ui;
-        UserAdmin admin(*m_users, "管理员", "admin", numbers({500}));
+        UserAdmin admin(ui, *m_users, "管理员", "admin", numbers({500}));
         admin.append();
         QCOMPARE(admin.confirm("x", "x"), ConfirmResult::Incomplete);
         QCOMPARE(ui.texts(), QStringList{kIncomplete});
@@ -244,7 +244,8 @@ private slots:
 
     void cancelDuringInsertionRemovesTheRow()
     {
-        UserAdmin admin(*m_users, "管理员", "admin");
+        ScriptedInteraction ui;
+        UserAdmin admin(ui, *m_users, "管理员", "admin");
         admin.append();
         m_users->field("user").setAsString("半途");
         QCOMPARE(m_users->rowCount(), 4);
@@ -257,7 +258,8 @@ private slots:
     void cancelDropsTypedChanges()
     {
         select("张三");
-        UserAdmin admin(*m_users, "管理员", "admin");
+        ScriptedInteraction ui;
+        UserAdmin admin(ui, *m_users, "管理员", "admin");
         m_users->edit();
         m_users->field("user").setAsString("改名");
         admin.cancel();
@@ -286,7 +288,7 @@ private slots:
             ui.answer({answer});
         }
         select(record);
-        UserAdmin admin(*m_users, "管理员", "admin");
+        UserAdmin admin(ui, *m_users, "管理员", "admin");
         QCOMPARE(admin.remove(), left == 2);
         QCOMPARE(ui.texts(), texts);
         QCOMPARE(m_db->selectValue("SELECT COUNT(*) FROM password").toInt(), left);
@@ -296,7 +298,7 @@ private slots:
     void adminBoxOfOnesOwnRecord()
     {
         ScriptedInteraction ui;
-        UserAdmin admin(*m_users, "管理员", "admin");
+        UserAdmin admin(ui, *m_users, "管理员", "admin");
         select("张三");
         QVERIFY(admin.mayEnterAdminBox());
         QVERIFY(ui.texts().isEmpty());

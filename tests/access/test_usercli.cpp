@@ -26,12 +26,6 @@ class TestUserCli : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        access::LoginSession::resetFailureCount();
-        access::setQuitHandler([] {});
-    }
-
     void listsUsers()
     {
         testdb::TempFile file(usersSql());
@@ -55,9 +49,10 @@ private slots:
         QVERIFY(admin.key != "AAAAAAAA");
         QCOMPARE(admin.key.size(), 8);
         ScriptedInteraction ui;
-        access::LoginSession old;
+        int failures = 0;
+        access::LoginSession old(ui, failures);
         QCOMPARE(old.attempt(&admin, "forgotten"), access::LoginResult::WrongPassword);
-        access::LoginSession session;
+        access::LoginSession session(ui, failures);
         QCOMPARE(session.attempt(&admin, "新的 密码"), access::LoginResult::LoggedIn);
         QCOMPARE(session.right(), QString("admin"));
     }

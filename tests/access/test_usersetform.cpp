@@ -41,7 +41,7 @@ void type(QLineEdit* edit, const QString& text)
 /// The window over a temporary database, logged in as `user` with `right`.
 struct Window
 {
-    Window(const QString& user, const QString& right) : file(usersSql()), context(dm, ui)
+    Window(const QString& user, const QString& right) : file(usersSql()), context(dm)
     {
         paths::setAppPath(file.folder());
         dm.db->setFileName(file.path());
@@ -78,7 +78,7 @@ struct Window
 
     ScriptedInteraction ui;
     testdb::TempFile file;
-    Tdm dm;
+    Tdm dm{ui};
     WindowContext context; ///< the data module itself is the store: the login reads the real table
     std::unique_ptr<Tusersetform> form;
 };
@@ -92,12 +92,6 @@ class TestUsersetForm : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        access::LoginSession::resetFailureCount();
-        access::setQuitHandler([] {});
-    }
-
     void widthsAndCaptions()
     {
         Window w("管理员", "admin");

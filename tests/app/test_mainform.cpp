@@ -83,14 +83,12 @@ private slots:
         paths::setAppPath(m_home->path());
         m_ui = std::make_unique<ScriptedInteraction>();
         m_store = FakeShellStore();
-        m_dm = std::make_unique<Tdm>();
-        m_context = std::make_unique<WindowContext>(*m_dm, *m_ui, &m_store);
+        m_dm = std::make_unique<Tdm>(*m_ui);
+        m_context = std::make_unique<WindowContext>(*m_dm, &m_store);
         m_dialogs.clear();
         m_onDialog = nullptr;
         m_quits = 0;
-        access::LoginSession::resetFailureCount();
-        access::setQuitHandler([this] { ++m_quits; });
-        interaction::setAppTitle("Dossiera");
+        m_context->setQuitHandler([this] { ++m_quits; });
     }
 
     void cleanup()
@@ -118,8 +116,8 @@ private slots:
         QVERIFY(!window->oemmode && !window->canclose);
         QVERIFY(m_ui->shown.isEmpty());
 
-        TAboutBox* about = new TAboutBox;
-        QCOMPARE(interaction::appTitle(), QString("Dossiera"));
+        TAboutBox* about = new TAboutBox(*m_ui);
+        QCOMPARE(m_ui->title(), QString("Dossiera"));
         QVERIFY(about->versionLabel()->text().isEmpty() && about->websiteLabel()->text().isEmpty() &&
                 about->mailLabel()->text().isEmpty() && about->copyrightLabel()->text().isEmpty());
         QCOMPARE(about->size(), QSize(450, 300));
@@ -136,8 +134,8 @@ private slots:
         for (QAction* entry : window->helpWebEntries()) {
             QVERIFY(!entry->isVisible());
         }
-        TAboutBox about;
-        QCOMPARE(interaction::appTitle(), QString("人事"));
+        TAboutBox about(*m_ui);
+        QCOMPARE(m_ui->title(), QString("人事"));
         QVERIFY(about.versionLabel()->isHidden());
     }
 

@@ -81,7 +81,8 @@ private slots:
         QTemporaryDir dir;
         const QString page = dir.filePath("index.html");
         textfile::writeLines(page, {"<html><body><a href=\"rssys:c\">人员档案浏览</a></body></html>"});
-        NavBrowser browser;
+        ScriptedInteraction ui;
+        NavBrowser browser(ui);
         QSignalSpy links(&browser, &NavBrowser::commandLinkRequested);
         browser.setSource(QUrl::fromLocalFile(page));
         QCOMPARE(browser.source(), QUrl::fromLocalFile(page));
@@ -100,7 +101,7 @@ private slots:
     void outsideAddressesGoToTheDesktop()
     {
         ScriptedInteraction ui;
-        NavBrowser browser;
+        NavBrowser browser(ui);
         browser.setSource(QUrl("https://www.roster.example.com/"));
         QCOMPARE(ui.opened, QStringList{"https://www.roster.example.com/"});
         QVERIFY(browser.source().isEmpty());

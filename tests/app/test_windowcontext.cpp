@@ -47,11 +47,11 @@ private slots:
     void reusedWindowsAreMadeOnceAsChildrenOfTheOwner()
     {
         ScriptedInteraction ui;
-        Tdm dm;
+        Tdm dm(ui);
         QPointer<Tworkerform> kept;
         {
             QWidget owner;
-            WindowContext context(dm, ui);
+            WindowContext context(dm);
             context.setOwner(&owner);
             context.createStartupWindows();
             Tworkerform* worker = &context.workerForm();
@@ -72,13 +72,13 @@ private slots:
         // Without an owner the context itself takes them away; an owner gone first leaves nothing
         // for the context to delete twice.
         {
-            WindowContext context(dm, ui);
+            WindowContext context(dm);
             kept = &context.workerForm();
             QVERIFY(kept->parentWidget() == nullptr);
         }
         QVERIFY(kept.isNull());
         {
-            WindowContext context(dm, ui);
+            WindowContext context(dm);
             auto owner = std::make_unique<QWidget>();
             context.setOwner(owner.get());
             context.createStartupWindows();
@@ -89,9 +89,9 @@ private slots:
     void anUnreadableDepartmentFileIsShownAndThePickerStillComes()
     {
         ScriptedInteraction ui;
-        Tdm dm;
+        Tdm dm(ui);
         textfile::writeLines(paths::datapath() + QStringLiteral("dept.txt"), {"A", "\t\tA11", "B"});
-        WindowContext context(dm, ui);
+        WindowContext context(dm);
         Tdeptdropform& picker = context.deptPicker();
         QCOMPARE(ui.texts().size(), 1);
         QVERIFY(ui.texts().first().startsWith("Invalid level (2) for item \"A11\"\n\n")); // then the line to mend
@@ -113,8 +113,8 @@ private slots:
         QFETCH(QString, right);
         QFETCH(bool, guest);
         ScriptedInteraction ui;
-        Tdm dm;
-        WindowContext context(dm, ui);
+        Tdm dm(ui);
+        WindowContext context(dm);
         dm.loginright = right;
         QCOMPARE(context.isGuest(), guest);
         Tsetform5 editor(context);
@@ -126,9 +126,9 @@ private slots:
     void theMainWindowsEntriesReachTheWindowsThroughTheContext()
     {
         ScriptedInteraction ui;
-        Tdm dm;
+        Tdm dm(ui);
         dm.loginright = QStringLiteral("admin");
-        WindowContext context(dm, ui);
+        WindowContext context(dm);
         QStringList modal;
         context.setModalRunner([&](QDialog& dialog) {
             modal << QString::fromLatin1(dialog.metaObject()->className()) + u':' + dialog.windowTitle();
@@ -161,8 +161,8 @@ private slots:
     void aFailingEntryIsShownAndTheProgramGoesOn()
     {
         ScriptedInteraction ui;
-        Tdm dm;
-        WindowContext context(dm, ui);
+        Tdm dm(ui);
+        WindowContext context(dm);
         Tmainform mainform(context);
         int runs = 0;
         mainform.bindCommand(command::Search, [&runs] {

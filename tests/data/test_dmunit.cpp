@@ -34,7 +34,8 @@ struct Module
         dm.activePage = [this] { return page; };
     }
     testdb::TempFile file;
-    Tdm dm;
+    ScriptedInteraction ui;
+    Tdm dm{ui};
     int page = 0;
 };
 
@@ -75,7 +76,8 @@ private slots:
 
 void TestDmunit::objectsAndDefaults()
 {
-    Tdm dm;
+    ScriptedInteraction ui;
+    Tdm dm{ui};
     QVERIFY(dm.loginuser.isEmpty() && dm.loginright.isEmpty());
     QCOMPARE(dm.db->fileName(), QStringLiteral("roster5.dat"));
     QCOMPARE(dm.personquery->filter(), QStringLiteral("status=1"));
@@ -218,7 +220,7 @@ void TestDmunit::personPostErrors()
     QFETCH(QString, message);
     QFETCH(bool, readOnly);
     Module m;
-    ScriptedInteraction ui;
+    ScriptedInteraction& ui = m.ui;
     m.dm.personquery->open();
     if (readOnly) {
         m.dm.db->executeScript(QStringLiteral("PRAGMA query_only=1"));

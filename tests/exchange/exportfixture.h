@@ -3,6 +3,7 @@
 #include "data/dmunit.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -64,7 +65,8 @@ struct Installation : Folder
     Installation() { connect(dm, file); }
     void search(const QString& condition) { exportfixture::search(dm, condition); }
 
-    Tdm dm;
+    ScriptedInteraction ui;
+    Tdm dm{ui};
 };
 
 /// A document read back by python-docx or openpyxl (tests/exchange/exportreadback.py).

@@ -72,12 +72,12 @@ private slots:
         QList<int> received;
         bool finished = false;
         // One slot takes the signal's argument, one takes none; both run behind the boundary.
-        QObject::connect(&sender, &Sender::fired, &sender, guarded([&](int value) {
+        QObject::connect(&sender, &Sender::fired, &sender, guarded(ui, [&](int value) {
             received << value;
             fail(Failure(failure));
             finished = true;
         }));
-        QObject::connect(&sender, &Sender::fired, &sender, guarded([&] { received << -1; }));
+        QObject::connect(&sender, &Sender::fired, &sender, guarded(ui, [&] { received << -1; }));
         emit sender.fired(7); // would terminate the test if anything escaped
         QCOMPARE(received, (QList<int>{7, -1}));
         QCOMPARE(finished, ranToTheEnd);
@@ -85,7 +85,7 @@ private slots:
         for (const ScriptedInteraction::Shown& s : ui.shown) {
             QCOMPARE(s.kind, ScriptedInteraction::Kind::Error);
         }
-        QCOMPARE(runGuarded([&] { fail(Failure(failure)); }), ranToTheEnd);
+        QCOMPARE(runGuarded(ui, [&] { fail(Failure(failure)); }), ranToTheEnd);
     }
 
     void guardedMemberFunctionTakesTheArgumentsItDeclares()
@@ -103,8 +103,8 @@ private slots:
             }
         } target;
         Sender sender;
-        QObject::connect(&sender, &Sender::fired, &sender, guarded(&target, &Target::withValue));
-        QObject::connect(&sender, &Sender::fired, &sender, guarded(&target, &Target::withoutValue));
+        QObject::connect(&sender, &Sender::fired, &sender, guarded(ui, &target, &Target::withValue));
+        QObject::connect(&sender, &Sender::fired, &sender, guarded(ui, &target, &Target::withoutValue));
         emit sender.fired(3);
         emit sender.fired(4);
         QCOMPARE(target.seen, (QList<int>{3, 4}));

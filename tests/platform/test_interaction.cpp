@@ -11,13 +11,13 @@ private slots:
     void messageBoxesCarryTheApplicationTitle()
     {
         ScriptedInteraction ui;
-        interaction::setAppTitle("人事档案");
+        ui.setTitle("人事档案");
         ui.answer({true, false});
-        ShowInfo("计算完成！");
-        ShowError("出错");
-        QVERIFY(AskYesNo("继续？"));
-        QVERIFY(!AskYesNo("继续？"));
-        StdInfo("保存成功");
+        ui.ShowInfo("计算完成！");
+        ui.ShowError("出错");
+        QVERIFY(ui.AskYesNo("继续？"));
+        QVERIFY(!ui.AskYesNo("继续？"));
+        ui.StdInfo("保存成功");
         QCOMPARE(ui.texts(), (QStringList{"计算完成！", "出错", "继续？", "继续？", "保存成功"}));
         QCOMPARE(ui.shown.at(0).caption, QString("人事档案"));
         QCOMPARE(ui.shown.at(1).kind, ScriptedInteraction::Kind::Error);
@@ -27,7 +27,7 @@ private slots:
     void unscriptedQuestionThrows()
     {
         ScriptedInteraction ui;
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, AskYesNo("?"));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, ui.AskYesNo("?"));
     }
 
     void filters_data()

@@ -1,5 +1,6 @@
 #include "data/dmunit.h"
 #include "data/engine/query.h"
+#include "platform/interaction.h"
 #include "platform/paths.h"
 #include "records/cardreport.h"
 #include "support/pdftext.h"
@@ -78,6 +79,7 @@ private:
 
     QTemporaryDir m_out;
     std::unique_ptr<testdb::TempFile> m_file;
+    interaction::ConsoleInteraction m_ui;
     std::unique_ptr<Tdm> m_dm;
 };
 
@@ -90,7 +92,7 @@ void TestCardReport::init()
 {
     m_file = std::make_unique<testdb::TempFile>(QString::fromUtf8(kPersons));
     paths::setAppPath(m_file->folder());
-    m_dm = std::make_unique<Tdm>();
+    m_dm = std::make_unique<Tdm>(m_ui);
     m_dm->db->setFileName(m_file->path());
 }
 

@@ -65,7 +65,8 @@ struct Home
     }
 
     testdb::TempFile file;
-    Tdm dm;
+    ScriptedInteraction ui;
+    Tdm dm{ui};
     PersonPhotos photos;
 };
 
@@ -105,7 +106,7 @@ private slots:
     void fileModeChoiceIsWrittenAsItIsWhenStored()
     {
         Home home(true);
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = home.ui;
         // A progressive JPEG of odd size: any re-encoding would change its bytes.
         const QByteArray chosen = encoded({641, 479}, "JPEG", Qt::magenta);
         writeFile(home.pick("face.jpg"), chosen);
@@ -137,7 +138,7 @@ private slots:
     void fileModeChoiceIsStoredByMovingOn()
     {
         Home home(true);
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = home.ui;
         const QByteArray chosen = encoded({64, 80}, "JPEG", Qt::yellow);
         writeFile(home.pick("face.jpg"), chosen);
         home.dm.personquery->open();
@@ -183,7 +184,7 @@ private slots:
     void fileModeWriteFailures()
     {
         Home home(true);
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = home.ui;
         writeFile(home.pick("face.jpg"), encoded({30, 30}, "JPEG"));
         home.dm.personquery->open();
 
@@ -225,7 +226,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, stored);
         Home home(false);
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = home.ui;
         writeFile(home.pick(name), bytes);
         home.dm.db->execute(QStringLiteral("UPDATE person SET picture=?1 WHERE ID='A001'"), {encoded({5, 5}, "BMP")});
         home.dm.personquery->open();
@@ -258,7 +259,7 @@ private slots:
     void databaseModeBoxFollowsRowsCancelAndClear()
     {
         Home home(false);
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = home.ui;
         writeFile(home.pick("big.jpg"), encoded({640, 480}, "JPEG"));
         home.dm.db->execute(QStringLiteral("UPDATE person SET picture=?1 WHERE ID='A001'"), {encoded({7, 9}, "BMP")});
         PhotoBox* box = home.photos.databaseBox();

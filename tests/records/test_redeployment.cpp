@@ -75,7 +75,8 @@ struct Module
         return result;
     }
     testdb::TempFile file;
-    Tdm dm;
+    ScriptedInteraction ui;
+    Tdm dm{ui};
 };
 
 redeployment::Target target(const QString& dept, const QString& dept1, const QString& dept2, const QString& duty,
@@ -115,13 +116,13 @@ private slots:
         QFETCH(QStringList, person);
         QFETCH(QList<Row>, rows);
         Module m;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         const int shownBefore = m.dm.redeployquery->recordCount();
 
         QVERIFY(redeployment::redeploy(m.dm, to));
         QCOMPARE(ui.texts(), QStringList{"调动成功！"});
         QCOMPARE(ui.shown[0].kind, Kind::Information);
-        QCOMPARE(ui.shown[0].caption, interaction::appTitle());
+        QCOMPARE(ui.shown[0].caption, ui.title());
         QCOMPARE(m.stored(), person);
         QCOMPARE(m.shown(), person);
         QCOMPARE(m.rows(), rows);
@@ -137,11 +138,11 @@ private slots:
     void emptyDepartmentIsRefused()
     {
         Module m;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         QVERIFY(!redeployment::redeploy(m.dm, target("", "综合科", "", "主任", "x")));
         QCOMPARE(ui.texts(), QStringList{"调动失败，部门不能为空！"});
         QCOMPARE(ui.shown[0].kind, Kind::Error);
-        QCOMPARE(ui.shown[0].caption, interaction::appTitle());
+        QCOMPARE(ui.shown[0].caption, ui.title());
         QCOMPARE(m.stored(), (QStringList{"销售部", "华东区", "", "经理"}));
         QCOMPARE(m.rows(), QList<Row>{});
         QCOMPARE(m.dm.personquery->state(), DatasetState::Browse);
@@ -159,7 +160,7 @@ private slots:
         Module m(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON redeployments WHEN NEW.category='%1'"
                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END;")
                      .arg(failing));
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         const QStringList before{"销售部", "华东区", "", "经理"};
         const int shownBefore = m.dm.redeployquery->recordCount();
 
@@ -190,7 +191,7 @@ private slots:
     {
         Module m(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON redeployments WHEN NEW.category IS NOT NULL"
                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         m.dm.personquery->edit();
         m.dm.personquery->field(QStringLiteral("phone")).setAsString(QStringLiteral("6688"));
         QVERIFY(!redeployment::redeploy(m.dm, target("行政部", "", "", "", "")));
@@ -210,7 +211,6 @@ private slots:
     void guestMovesNobody()
     {
         Module m;
-        ScriptedInteraction ui;
         m.dm.loginright = QStringLiteral("guest");
         QVERIFY(!redeployment::redeploy(m.dm, target("行政部", "", "", "", "")));
         QCOMPARE(m.stored()[0], QStringLiteral("销售部"));
@@ -220,9 +220,9 @@ private slots:
     void theDialogKeepsItsBoxesForTheNextMove()
     {
         Module m;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         QWidget owner;
-        WindowContext context(m.dm, ui);
+        WindowContext context(m.dm);
         context.setOwner(&owner);
         TfrmRedeploy* dialog = &context.redeployDialog();
         QCOMPARE(dialog->parent(), &owner);
@@ -257,8 +257,7 @@ private slots:
     void enterAndEscDoNotCloseTheDialog()
     {
         Module m;
-        ScriptedInteraction ui;
-        WindowContext context(m.dm, ui);
+        WindowContext context(m.dm);
         TfrmRedeploy dialog(context);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("人员调动"));
         QCOMPARE(dialog.size(), QSize(504, 176));
@@ -297,8 +296,7 @@ private slots:
     {
         Module m;
         const QString duties = paths::datapath() + QStringLiteral("duty.txt");
-        ScriptedInteraction ui;
-        WindowContext context(m.dm, ui);
+        WindowContext context(m.dm);
         TfrmRedeploy dialog(context);
         dialog.ComboBox1->addItem(QStringLiteral("旧项"));
         dialog.show();
@@ -323,8 +321,7 @@ private slots:
     void theEllipsisPicksBelowTheFirstBox()
     {
         Module m;
-        ScriptedInteraction ui;
-        WindowContext context(m.dm, ui);
+        WindowContext context(m.dm);
         Tdeptdropform picker(context);
         DeptForest tree;
         depttree::parseLines({QStringLiteral("销售部"), QStringLiteral("\t华东区"), QStringLiteral("行政部")}, tree);

@@ -37,7 +37,8 @@ struct Module
         return ids;
     }
     testdb::TempFile file;
-    Tdm dm;
+    ScriptedInteraction ui;
+    Tdm dm{ui};
 };
 
 } // namespace
@@ -51,16 +52,16 @@ private slots:
     void leaveAndReturn()
     {
         Module m;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         QCOMPARE(m.listed(), (QStringList{"A001", "A002"}));
 
         ui.answer({true});
         QVERIFY(statuschange::changeStatus(m.dm, statuschange::Status::Departed));
         QCOMPARE(ui.texts(), (QStringList{"确定要将该人员状态转变为离职吗?", "操作成功，该人员状态已经转为离职！"}));
         QCOMPARE(ui.shown[0].kind, Kind::Question);
-        QCOMPARE(ui.shown[0].caption, interaction::appTitle());
+        QCOMPARE(ui.shown[0].caption, ui.title());
         QCOMPARE(ui.shown[1].kind, Kind::Information);
-        QVERIFY(ui.shown[1].caption != interaction::appTitle()); // the standard dialog, titled by its kind
+        QVERIFY(ui.shown[1].caption != ui.title()); // the standard dialog, titled by its kind
         QCOMPARE(m.storedStatus("A001"), 2);
         QCOMPARE(m.listed(), QStringList{"A002"});
         QCOMPARE(m.dm.personquery->state(), DatasetState::Browse);
@@ -80,7 +81,7 @@ private slots:
     void answeringNoChangesNothing()
     {
         Module m;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         ui.answer({false});
         QVERIFY(!statuschange::changeStatus(m.dm, statuschange::Status::Departed));
         QCOMPARE(ui.texts(), QStringList{"确定要将该人员状态转变为离职吗?"});
@@ -98,7 +99,7 @@ private slots:
     {
         QFETCH(bool, inserting);
         Module m;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         if (inserting) {
             m.dm.personquery->append();
         } else {
@@ -116,7 +117,7 @@ private slots:
     void guestAndEmptyListDoNothing()
     {
         Module m;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         m.dm.loginright = QStringLiteral("guest");
         QVERIFY(!statuschange::changeStatus(m.dm, statuschange::Status::Departed));
         m.dm.loginright = QStringLiteral("admin");
@@ -131,12 +132,12 @@ private slots:
     {
         Module m(QStringLiteral("CREATE TRIGGER nostatus BEFORE UPDATE OF status ON person"
                                 " BEGIN SELECT RAISE(ABORT, 'status is locked'); END;"));
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = m.ui;
         ui.answer({true});
         QVERIFY(!statuschange::changeStatus(m.dm, statuschange::Status::Departed));
         QCOMPARE(ui.lastText(), QStringLiteral("操作失败"));
         QCOMPARE(ui.shown.last().kind, Kind::Error);
-        QVERIFY(ui.shown.last().caption != interaction::appTitle());
+        QVERIFY(ui.shown.last().caption != ui.title());
         QVERIFY(!ui.texts().contains(QStringLiteral("操作成功，该人员状态已经转为离职！")));
         // Nothing is left to be stored by the next move.
         QCOMPARE(m.dm.personquery->state(), DatasetState::Browse);

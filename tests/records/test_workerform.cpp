@@ -81,9 +81,9 @@ struct Browser
     }
 
     testdb::TempFile file;
-    Tdm dm;
-    ScriptedInteraction seam; ///< a test that looks at messages installs its own over this one
-    WindowContext context{dm, seam};
+    ScriptedInteraction ui;
+    Tdm dm{ui};
+    WindowContext context{dm};
     std::unique_ptr<Tworkerform> form;
 };
 
@@ -179,7 +179,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(QString, done);
         Browser b;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         b.form->setview(departed);
         b.moveTo(id);
         ui.answer({true});
@@ -272,7 +272,7 @@ private slots:
     void newFamilyRowBelongsToTheShownPerson()
     {
         Browser b;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         b.moveTo("A002");
         b.form->setActivePage(1);
         QCOMPARE(b.form->addButton->text(), QString("新增家庭成员"));
@@ -334,7 +334,7 @@ private slots:
     void guestBrowsesButKeepsDetailsAndNotesEditable()
     {
         Browser b(QString::fromUtf8(kPersons), "guest");
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         QVERIFY(!b.form->personPage->isEnabled());
         QVERIFY(!b.form->statusButton->isEnabled());
         QVERIFY(!b.form->redeployButton->isEnabled());
@@ -364,7 +364,7 @@ private slots:
     void newPersonAndItsRequiredFields()
     {
         Browser b;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         b.form->addClick();
         QCOMPARE(b.dm.personquery->state(), DatasetState::Insert);
         QCOMPARE(b.dm.personquery->field("status").asInteger(), 1);
@@ -387,7 +387,6 @@ private slots:
     void changingThePageStoresThePendingPerson()
     {
         Browser b;
-        ScriptedInteraction ui;
         b.moveTo("A003");
         QTest::keyClicks(qobject_cast<QLineEdit*>(b.form->personBox("native")), "Guangdong");
         QCOMPARE(b.dm.personquery->state(), DatasetState::Edit);
@@ -400,7 +399,7 @@ private slots:
     void deletingAPersonLeavesItsDetails()
     {
         Browser b;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         ui.answer({false, true});
         b.form->deleteClick();
         QCOMPARE(b.listed().size(), 4);
@@ -413,7 +412,7 @@ private slots:
     void listStaysInStepAfterDeleteAndCancel()
     {
         Browser b;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         auto shownIds = [&b] {
             QStringList ids;
             QAbstractItemModel* model = b.form->personGrid->model();
@@ -545,7 +544,7 @@ private slots:
     {
         Browser b{QString::fromUtf8(kPersons) +
                   "INSERT INTO family(id,name,duty,date) VALUES('A001','张母','教师','1952-03-04');"};
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
         b.form->setActivePage(1);
         DataGrid* grid = b.form->detailGrids[1];
@@ -614,7 +613,7 @@ private slots:
     void aTextThatIsNoPatternLeavesTheListAsItWas()
     {
         Browser b;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         b.form->fieldChosen(0); // 姓名
         b.form->valueBox->setEditText("张");
         QCOMPARE(b.listed(), (QStringList{"A001", "A003"}));
@@ -645,7 +644,7 @@ private slots:
     void aPhotoFileThatCannotBeWrittenIsNoSuccess()
     {
         Browser b(QString::fromUtf8(kPersons), "admin", true);
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         const QString picture = b.file.folder() + "/chosen.jpg";
         QImage(8, 8, QImage::Format_RGB32).save(picture, "JPEG");
         // The installation has no photo folder.
@@ -678,7 +677,7 @@ private slots:
             QString::fromUtf8(kPersons) +
             "CREATE TRIGGER keep_family_u BEFORE UPDATE ON family BEGIN SELECT RAISE(ABORT,'family locked'); END;"
             "CREATE TRIGGER keep_family_d BEFORE DELETE ON family BEGIN SELECT RAISE(ABORT,'family locked'); END;"};
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         b.form->setActivePage(1);
         QAbstractItemModel* model = b.form->detailGrids[1]->model();
         QVERIFY(model->setData(model->index(0, 1), "父亲"));
@@ -721,7 +720,7 @@ private slots:
                       "INSERT INTO redeployments(person_id,reason) VALUES('A001','甲'),('A001','乙');"
                       "INSERT INTO family(id,name) VALUES('A001','乙');",
                   right};
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
         b.form->setActivePage(page);
         DataGrid* grid = b.form->detailGrids[size_t(page)];
@@ -750,7 +749,6 @@ private slots:
     void aListEditorIsUsableFromTheModalBrowser()
     {
         Browser b;
-        ScriptedInteraction ui;
         QWidget mainWindow;
         b.context.setOwner(&mainWindow);
         textfile::writeLines(paths::datapath() + "folk.txt", {"汉族", "回族"});
@@ -780,7 +778,7 @@ private slots:
     void aDatePickedFromTheCalendarIsStored()
     {
         Browser b;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         DateEdit* date = b.dateBox("gdate");
         date->findChild<QToolButton*>()->click();
         auto* calendar = date->findChild<QCalendarWidget*>();
@@ -826,7 +824,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, message);
         Browser b;
-        ScriptedInteraction ui;
+        ScriptedInteraction& ui = b.ui;
         QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
         DateEdit* date = b.dateBox(box);
         b.personBoxFocus(box);

@@ -1,5 +1,6 @@
 #include "data/dmunit.h"
 #include "data/engine/query.h"
+#include "platform/interaction.h"
 #include "platform/paths.h"
 #include "records/workerpages.h"
 #include "support/testdb.h"
@@ -28,7 +29,8 @@ private slots:
         QFETCH(int, page);
         testdb::TempFile file;
         paths::setAppPath(file.folder());
-        Tdm dm;
+        interaction::ConsoleInteraction ui;
+        Tdm dm(ui);
         dm.db->setFileName(file.path());
         const PageDescription& facts = description(page);
         engine::Query* query = dm.detailQuery(page);
@@ -63,7 +65,8 @@ private slots:
     {
         QFETCH(int, page);
         QFETCH(bool, prints);
-        Tdm dm;
+        interaction::ConsoleInteraction ui;
+        Tdm dm(ui);
         QVERIFY(dm.detailQuery(page) == nullptr);
         QCOMPARE(description(page).prints, prints);
         QVERIFY(description(page).columns.isEmpty());

@@ -92,11 +92,11 @@ void TestWorkerPrint::init()
     paths::setAppPath(m_file->folder());
     QDir(m_file->folder()).mkpath("data");
     textfile::writeLines(paths::sysinifile(), {"[FilterItemList]", "姓名=name"});
-    m_dm = std::make_unique<Tdm>();
+    m_seam = std::make_unique<ScriptedInteraction>();
+    m_dm = std::make_unique<Tdm>(*m_seam);
     m_dm->db->setFileName(m_file->path());
     m_dm->clock = [] { return QDateTime(QDate(2010, 1, 2), QTime(9, 0)); };
-    m_seam = std::make_unique<ScriptedInteraction>();
-    m_context = std::make_unique<WindowContext>(*m_dm, *m_seam);
+    m_context = std::make_unique<WindowContext>(*m_dm);
     m_printing = std::make_unique<PdfPrinting>(*m_context);
 }
 

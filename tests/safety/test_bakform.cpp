@@ -74,8 +74,8 @@ void TestBakform::init()
     m_file = std::make_unique<testdb::TempFile>(QString::fromUtf8(twoPersons));
     m_home = std::make_unique<QTemporaryDir>();
     paths::setAppPath(m_file->folder());
-    m_dm = std::make_unique<Tdm>();
-    m_context = std::make_unique<WindowContext>(*m_dm, *m_ui);
+    m_dm = std::make_unique<Tdm>(*m_ui);
+    m_context = std::make_unique<WindowContext>(*m_dm);
     m_dm->db->open();
     m_dm->loginright = "admin";
 }

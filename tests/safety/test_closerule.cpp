@@ -163,8 +163,8 @@ private slots:
     {
         // The program's own path: the dialog, the context and the data module's store.
         ScriptedInteraction ui;
-        Tdm dm;
-        WindowContext context(dm, ui);
+        Tdm dm(ui);
+        WindowContext context(dm);
         dm.db->open(home("roster5.dat"));
         QVERIFY(safety::copyToLastUse(*dm.db));
         const QByteArray good = readFile(lastUse());

@@ -73,10 +73,10 @@ void TestErrorform::init()
     m_home = std::make_unique<QTemporaryDir>();
     paths::setAppPath(m_home->path());
     m_ui = std::make_unique<ScriptedInteraction>();
-    m_dm = std::make_unique<Tdm>();
-    m_context = std::make_unique<WindowContext>(*m_dm, *m_ui);
+    m_dm = std::make_unique<Tdm>(*m_ui);
+    m_context = std::make_unique<WindowContext>(*m_dm);
     m_quits = 0;
-    access::setQuitHandler([this] { ++m_quits; });
+    m_context->setQuitHandler([this] { ++m_quits; });
     ini::writeString(paths::rosterini(), "database", "filepath", "other.dat");
     m_dm->db->setFileName("other.dat");
 }

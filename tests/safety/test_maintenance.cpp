@@ -106,7 +106,7 @@ void TestMaintenance::init()
     m_ui = std::make_unique<ScriptedInteraction>();
     m_file = std::make_unique<testdb::TempFile>(manyPersons());
     paths::setAppPath(m_file->folder());
-    m_dm = std::make_unique<Tdm>();
+    m_dm = std::make_unique<Tdm>(*m_ui);
     m_dm->loginright = "admin";
     m_dm->db->open();
 }
@@ -292,7 +292,7 @@ void TestMaintenance::menuEntries()
     QFETCH(int, command);
     QFETCH(QString, right);
     QFETCH(QStringList, texts);
-    WindowContext context(*m_dm, *m_ui);
+    WindowContext context(*m_dm);
     Tmainform window(context);
     bindSafetyCommands(window, context);
     m_dm->loginright = right;

@@ -4,16 +4,6 @@
 
 using interaction::MessageKind;
 
-ScriptedInteraction::ScriptedInteraction()
-{
-    interaction::install(this);
-}
-
-ScriptedInteraction::~ScriptedInteraction()
-{
-    interaction::install(nullptr);
-}
-
 void ScriptedInteraction::answer(std::initializer_list<bool> answers)
 {
     m_answers.append(QList<bool>(answers));

@@ -8,8 +8,8 @@
 
 /// A scripted stand-in for the message seam. It records every text shown and every file or
 /// program opened, and answers questions and choosers from its script. A question or chooser
-/// with no scripted answer left throws, so a test never waits on a dialog. Installs itself for
-/// its lifetime.
+/// with no scripted answer left throws, so a test never waits on a dialog. Tests hand it to the
+/// data module and the windows in place of the desktop's seam.
 class ScriptedInteraction : public interaction::Interaction
 {
 public:
@@ -29,9 +29,6 @@ public:
         QString caption;
         QString text;
     };
-
-    ScriptedInteraction();
-    ~ScriptedInteraction() override;
 
     /// Answers for the coming questions (true = Yes), in order.
     void answer(std::initializer_list<bool> answers);

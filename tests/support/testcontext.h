@@ -5,13 +5,14 @@
 #include "support/fakeshellstore.h"
 
 /// A window context for tests of windows: its own data module (unopened until the test points it
-/// at a file), the seam the test installed and a stand-in store with one administrator. Declare it
-/// after the seam, so that it goes first.
+/// at a file) showing its messages through the test's seam, and a stand-in store with one
+/// administrator. Declare it after the seam, so that it goes first.
 struct TestContext
 {
-    explicit TestContext(interaction::Interaction& ui) : context(dm, ui, &store) {}
+    explicit TestContext(interaction::Interaction& ui) : dm(ui), context(dm, &store) {}
 
-    Tdm dm;
+    ScriptedInteraction ui;
+    Tdm dm{ui};
     FakeShellStore store;
     WindowContext context;
 };

@@ -97,8 +97,8 @@ private slots:
         AlarmClock clock(&owner);
         clock.setTimeSource([&now] { return now; });
         ReminderBar bar(&owner);
-        Tdm dm;
-        WindowContext context(dm, ui);
+        Tdm dm(ui);
+        WindowContext context(dm);
         context.setOwner(&owner);
         ReminderDesk desk(context, clock, bar);
         QStringList runs;
@@ -169,8 +169,8 @@ private slots:
         AlarmClock clock(&owner);
         clock.setTimeSource([&now] { return now; });
         ReminderBar bar(&owner);
-        Tdm dm;
-        WindowContext context(dm, ui);
+        Tdm dm(ui);
+        WindowContext context(dm);
         context.setOwner(&owner);
         ReminderDesk desk(context, clock, bar);
         clock.setAlarm(QTime(8, 0, 0));

@@ -47,12 +47,6 @@ class TestReminderWindows : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        access::LoginSession::resetFailureCount();
-        access::setQuitHandler([] {});
-    }
-
     void listWindow_data()
     {
         QTest::addColumn<int>("list");
@@ -72,9 +66,10 @@ private slots:
         QFETCH(QStringList, titles);
         ScriptedInteraction ui;
         testdb::TempFile file(reminderRows(QDate::currentDate()));
-        Tdm dm;
+        Tdm dm(ui);
         dm.db->open(file.path());
-        WindowContext context(dm, ui);
+        WindowContext context(dm);
+        context.setQuitHandler([] {});
         TfrmList form(context);
         form.openList(reminders::List(list));
         form.show();
@@ -108,8 +103,9 @@ private slots:
                               "INSERT INTO password(user,passwd,isadmin,key) VALUES('admin','" +
                               access::passwordDigest("123") + "',-1,'0000000A');");
         paths::setAppPath(file.folder());
-        Tdm dm;
-        WindowContext context(dm, ui);
+        Tdm dm(ui);
+        WindowContext context(dm);
+        context.setQuitHandler([] {});
         Tmainform mainform(context);
         bindReminderCommands(mainform);
         QVERIFY(mainform.birthdayEntry()->isEnabled());
@@ -152,9 +148,10 @@ private slots:
     {
         ScriptedInteraction ui;
         testdb::TempFile file(reminderRows(QDate::currentDate()));
-        Tdm dm;
+        Tdm dm(ui);
         dm.db->open(file.path());
-        WindowContext context(dm, ui);
+        WindowContext context(dm);
+        context.setQuitHandler([] {});
         QWidget owner;
         AlarmClock clock(&owner);
         QDateTime now(QDate(2026, 3, 1), QTime(23, 59, 59));

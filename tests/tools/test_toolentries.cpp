@@ -109,12 +109,12 @@ private slots:
         textfile::writeLines(m_cfg, {"[Itemscount]", "count=2", "[1]", "caption=计算器", "filename=/bin/echo",
                                      "param=a \"b c\"", "[2]", "caption=", "filename=/tmp/readme.txt", "param=-x"});
         const auto items = toolentries::menuItems(m_cfg);
-        toolentries::runEntry(m_cfg, items.at(0).number);
+        toolentries::runEntry(ui, m_cfg, items.at(0).number);
         // The editor changes the file during the run; the old item starts what it holds now.
         toolentries::save(m_cfg, {{"列表", "/bin/ls", "-l"}, {"说明", "/tmp/readme.txt", "-x"}});
-        toolentries::runEntry(m_cfg, items.at(0).number);
+        toolentries::runEntry(ui, m_cfg, items.at(0).number);
         // A document is opened with its program; its parameters are not passed.
-        toolentries::runEntry(m_cfg, items.at(1).number);
+        toolentries::runEntry(ui, m_cfg, items.at(1).number);
         QCOMPARE(ui.started, (QList<QStringList>{{"/bin/echo", "a", "b c"}, {"/bin/ls", "-l"}}));
         QCOMPARE(ui.opened, QStringList{"/tmp/readme.txt"});
     }
@@ -134,7 +134,7 @@ private slots:
         const auto items = toolentries::menuItems(m_cfg);
         QCOMPARE(items.size(), 100);
         QCOMPARE(items.last().caption, QString("100.工具100"));
-        toolentries::runEntry(m_cfg, items.last().number);
+        toolentries::runEntry(ui, m_cfg, items.last().number);
         QCOMPARE(ui.started, (QList<QStringList>{{"/bin/echo", "100"}}));
     }
 
@@ -142,8 +142,8 @@ private slots:
     {
         ScriptedInteraction ui;
         toolentries::save(m_cfg, {{"空", "", "x"}});
-        toolentries::runEntry(m_cfg, 1);
-        toolentries::runEntry(m_cfg, 7);
+        toolentries::runEntry(ui, m_cfg, 1);
+        toolentries::runEntry(ui, m_cfg, 7);
         QVERIFY(ui.started.isEmpty());
         QVERIFY(ui.opened.isEmpty());
     }
