@@ -136,8 +136,8 @@ std::unique_ptr<report::Report> foundList(engine::Query& persons, const QDate& p
         const char* title;
         const char* field;
         double width;
-    } columns[] = {{"工号", "id", 70},    {"姓名", "name", 70},    {"性别", "sex", 40},          {"年龄", "age", 40},
-                   {"部门", "dept", 130}, {"籍贯", "native", 130}, {"入本单位时间", "date2", 90}};
+    } columns[] = {{"工号", "id", 70},    {"姓名", "name", 80},    {"性别", "sex", 40},           {"年龄", "age", 40},
+                   {"部门", "dept", 150}, {"籍贯", "native", 150}, {"入本单位时间", "date2", 110}};
     QList<report::TableColumn> tableColumns;
     QStringList fields;
     for (const auto& column : columns) {

@@ -386,6 +386,14 @@ void TestFindForm::codeListsReloadOnEntry()
     QCOMPARE(items(form.dutyBox), QStringList{"厂长"});
     enter(form.folkBox); // its file is missing
     QCOMPARE(form.folkBox->count(), 0);
+
+    // The focus given for real, by a click or a Tab.
+    textfile::writeLines(dutyFile, {QStringLiteral("经理"), QStringLiteral("职员"), QStringLiteral("厂长")});
+    form.present();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.nameEdit->setFocus();
+    form.dutyBox->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(items(form.dutyBox), (QStringList{"经理", "职员", "厂长"}));
     QVERIFY(home.ui.shown.isEmpty());
 }
 
