@@ -4,6 +4,7 @@
 #include "app/recordcommands.h"
 #include "app/rosterapplication.h"
 #include "app/safetycommands.h"
+#include "app/searchcommand.h"
 #include "app/shellstore.h"
 #include "app/taboutbox.h"
 #include "app/tmainform.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv)
     bindAccessCommands(mainform);
     bindReminderCommands(mainform);
     bindExportCommand(mainform);
+    bindSearchCommand(mainform);
     bindToolCommands(mainform);
 
     if (splash) {

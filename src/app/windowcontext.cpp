@@ -3,6 +3,7 @@
 #include "app/tdmstore.h"
 #include "data/dmunit.h"
 #include "exchange/texportform.h"
+#include "exchange/tfindform.h"
 #include "exchange/tfrmstat.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
@@ -67,6 +68,7 @@ void WindowContext::setPrinting(report::Printing* printing)
 WindowContext::~WindowContext()
 {
     // The reused windows refer to the context: they go first, whoever owns them.
+    delete m_findForm.data();
     delete m_statWindow.data();
     delete m_exportForm.data();
     delete m_redeployDialog.data();
@@ -118,6 +120,11 @@ TSetDlgForm& WindowContext::codeListEditor()
 Texportform& WindowContext::exportForm()
 {
     return reused(m_exportForm, *this);
+}
+
+Tfindform& WindowContext::findForm()
+{
+    return reused(m_findForm, *this);
 }
 
 TfrmRedeploy& WindowContext::redeployDialog()

@@ -11,6 +11,7 @@ class ShellStore;
 class Tdeptdropform;
 class Tdm;
 class Texportform;
+class Tfindform;
 class TfrmRedeploy;
 class TfrmStat;
 class TSetDlgForm;
@@ -78,6 +79,8 @@ public:
     TfrmStat& statWindow();
     /// The export wizard; open it with Texportform::openWith and the record source.
     Texportform& exportForm();
+    /// The search window; show it with Tfindform::present.
+    Tfindform& findForm();
 
     /// Creates the reused windows that start-up makes, in its order.
     void createStartupWindows();
@@ -97,4 +100,5 @@ private:
     QPointer<TfrmRedeploy> m_redeployDialog;
     QPointer<TfrmStat> m_statWindow;
     QPointer<Texportform> m_exportForm;
+    QPointer<Tfindform> m_findForm;
 };

@@ -1,5 +1,6 @@
 #include "dataaware/datagrid.h"
 
+#include "data/engine/database.h"
 #include "data/engine/dataset.h"
 #include "data/engine/datasetmodel.h"
 #include "dataaware/fieldlinks.h"
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -164,14 +167,56 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
 }
 
+void DataGrid::setMultiSelect(bool enabled)
+{
+    setSelectionMode(enabled ? ExtendedSelection : SingleSelection);
+}
+
+QList<int> DataGrid::rowsToDelete() const
+{
+    QList<int> rows;
+    if (multiSelect()) {
+        for (const QModelIndex& index : selectionModel()->selectedRows()) {
+            rows << index.row();
+        }
+        std::sort(rows.begin(), rows.end());
+    }
+    if (rows.isEmpty() && m_dataset->currentRow() >= 0) {
+        rows << m_dataset->currentRow();
+    }
+    return rows;
+}
+
 void DataGrid::confirmDelete()
 {
-    if (!m_dataset->active() || m_dataset->isEmpty() ||
-        !m_ui.question(QStringLiteral("确认"), QStringLiteral("Delete record?"))) {
+    if (!m_dataset->active() || m_dataset->isEmpty() || (beforeDelete && !beforeDelete())) {
+        return;
+    }
+    const QList<int> rows = rowsToDelete();
+    const QString text =
+        rows.size() > 1 ? QStringLiteral("Delete all selected records?") : QStringLiteral("Delete record?");
+    if (!m_ui.confirm(QStringLiteral("确认"), text)) {
         return;
     }
     try {
-        m_dataset->remove();
+        if (!multiSelect()) {
+            m_dataset->remove();
+            return;
+        }
+        // One transaction for the selection. The rows deleted before a failure stay deleted, as
+        // the grid already shows them gone.
+        engine::Transaction transaction(*m_dataset->database());
+        try {
+            // From the last row up, so that the rows still to go keep their numbers.
+            for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+                m_dataset->moveTo(*row);
+                m_dataset->remove();
+            }
+        } catch (...) {
+            transaction.commit();
+            throw;
+        }
+        transaction.commit();
     } catch (const AbortOp&) {
     } catch (const std::exception& e) {
         m_ui.ShowError(exceptionText(e));
@@ -181,6 +226,11 @@ void DataGrid::confirmDelete()
 void DataGrid::followDataset(int row)
 {
     if (m_following) {
+        return;
+    }
+    // The view made that row current itself (a click, Ctrl+click): reselecting it would drop the
+    // other selected rows.
+    if (m_viewMoving && row == currentIndex().row()) {
         return;
     }
     m_following = true;
@@ -206,10 +256,14 @@ void DataGrid::followView(const QModelIndex& current, const QModelIndex&)
         return;
     }
     try {
+        m_viewMoving = true;
         m_dataset->moveTo(current.row());
+        m_viewMoving = false;
     } catch (const AbortOp&) {
+        m_viewMoving = false;
         restoreCurrentRow();
     } catch (const std::exception& e) {
+        m_viewMoving = false;
         restoreCurrentRow();
         m_ui.ShowError(exceptionText(e));
     }

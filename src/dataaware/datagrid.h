@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QTableView>
 
+#include <functional>
+
 namespace interaction {
 class Interaction;
 }
@@ -42,11 +44,21 @@ public:
     /// Cells take input in place, the editor opening at once.
     void setEditable(bool editable);
 
-    /// Ctrl+Delete asks "Delete record?" and on yes deletes the current row (off by default).
+    /// Ctrl+Delete asks "Delete record?" and on OK deletes the current row (off by default).
     void setDeleteConfirmed(bool enabled) { m_deleteConfirmed = enabled; }
     bool deleteConfirmed() const { return m_deleteConfirmed; }
-    /// What Ctrl+Delete does: the question, then the deletion; a failure is shown.
+    /// Several rows selectable (Ctrl+click, Shift+click): Ctrl+Delete then asks "Delete all
+    /// selected records?" when more than one row is selected and deletes the selected rows, or the
+    /// current row when none is selected.
+    void setMultiSelect(bool enabled);
+    bool multiSelect() const { return selectionMode() == ExtendedSelection; }
+    /// The rows Ctrl+Delete deletes, in ascending order.
+    QList<int> rowsToDelete() const;
+    /// What Ctrl+Delete does: the question (OK, Cancel), then the deletion; a failure is shown.
     void confirmDelete();
+    /// Runs when Ctrl+Delete is pressed, before the question; false stops it without deleting
+    /// (the handler has said why).
+    std::function<bool()> beforeDelete;
 
 signals:
     /// A column title was clicked.
@@ -68,5 +80,6 @@ private:
     engine::Dataset* m_dataset;
     engine::DatasetModel* m_model;
     bool m_following = false;
+    bool m_viewMoving = false; ///< the dataset moves to the row the view made current
     bool m_deleteConfirmed = false;
 };

@@ -25,6 +25,9 @@ public:
     virtual void message(MessageKind kind, const QString& caption, const QString& text) = 0;
     /// A question with Yes and No; true for Yes.
     virtual bool question(const QString& caption, const QString& text) = 0;
+    /// A confirmation with OK and Cancel (the grids' own deletion question); true for OK. This
+    /// default asks it as a question.
+    virtual bool confirm(const QString& caption, const QString& text) { return question(caption, text); }
 
     /// Filters are written as the installation writes them: "描述|*.a;*.b|描述|*.c".
     /// An empty result means the user cancelled.

@@ -56,6 +56,16 @@ bool WidgetInteraction::question(const QString& caption, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+bool WidgetInteraction::confirm(const QString& caption, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel, dialogParent());
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Ok);
+    keepCaptionVisible(box);
+    return box.exec() == QMessageBox::Ok;
+}
+
 QString WidgetInteraction::chooseOpenFile(const QString& caption, const QString& filter, const QString& startDir)
 {
     return QFileDialog::getOpenFileName(dialogParent(), caption, startDir, interaction::toQtFilter(filter));

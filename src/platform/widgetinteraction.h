@@ -9,6 +9,7 @@ class WidgetInteraction : public interaction::Interaction
 public:
     void message(interaction::MessageKind kind, const QString& caption, const QString& text) override;
     bool question(const QString& caption, const QString& text) override;
+    bool confirm(const QString& caption, const QString& text) override;
     QString chooseOpenFile(const QString& caption, const QString& filter, const QString& startDir) override;
     QString chooseSaveFile(const QString& caption, const QString& filter, const QString& startPath) override;
     QString chooseSaveFileType(const QString& caption, const QString& filter, const QString& startPath,

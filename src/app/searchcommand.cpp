@@ -1,0 +1,16 @@
+#include "app/searchcommand.h"
+
+#include "app/commands.h"
+#include "app/tmainform.h"
+#include "app/windowcontext.h"
+#include "exchange/tfindform.h"
+
+void bindSearchCommand(Tmainform& mainform)
+{
+    WindowContext& context = mainform.context();
+    mainform.bindCommand(command::Search, [&mainform, &context] {
+        Tfindform& form = context.findForm();
+        form.showBrowser = [&mainform] { mainform.runlink(command::Persons); };
+        form.present();
+    });
+}
