@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStackedWidget>
 
 #include <memory>
@@ -168,15 +169,19 @@ Texportform::Texportform(WindowContext& context) : QDialog(context.owner()), m_c
     CheckListBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     for (const exporting::ExportField& field : exporting::readFieldList(paths::sysinifile())) {
         auto* item = new QListWidgetItem(field.caption, CheckListBox1);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        // Not user-checkable for the view: a click anywhere on the item ticks it, once. A view that
+        // toggled a click on the box by itself would have the click handler toggle it back.
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         item->setCheckState(Qt::Unchecked);
     }
-    connect(CheckListBox1, &QListWidget::itemClicked, this, [](QListWidgetItem* item) {
-        // A click anywhere on the item ticks it, not only on its box.
-        if ((item->flags() & Qt::ItemIsUserCheckable) != 0) {
+    const auto toggle = [](QListWidgetItem* item) {
+        if (item != nullptr) {
             item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
         }
-    });
+    };
+    connect(CheckListBox1, &QListWidget::itemClicked, this, toggle);
+    auto* space = new QShortcut(QKeySequence(Qt::Key_Space), CheckListBox1, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(space, &QShortcut::activated, this, [this, toggle] { toggle(CheckListBox1->currentItem()); });
 
     // Page 3: the persons, and the notes.
     GroupBox3 = new QGroupBox(QStringLiteral("第三步：开始输出"));

@@ -63,6 +63,7 @@ private slots:
     void navigation_data();
     void navigation();
     void selectionFollowsTheList();
+    void aClickTicksAFieldOnce();
     void exports_data();
     void exports();
     void wordWithoutAQuery();
@@ -103,6 +104,30 @@ void TestExportForm::layout()
         std::count_if(notes.begin(), notes.end(),
                       [](QLabel* l) { return l->text() == QStringLiteral("选择完后请点击“下一步“按钮继续本向导"); }),
         2);
+}
+
+void TestExportForm::aClickTicksAFieldOnce()
+{
+    Fixture home;
+    Texportform form(home.context.context);
+    form.show();
+    form.BitBtn2->click();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListWidget* list = form.CheckListBox1;
+    QListWidgetItem* item = list->item(1);
+    const QRect rect = list->visualItemRect(item);
+    // On the tick box itself, then on the caption: each click ticks or unticks, once.
+    const QPoint box(rect.left() + rect.height() / 2, rect.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+    QCOMPARE(item->checkState(), Qt::Checked);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QCOMPARE(item->checkState(), Qt::Unchecked);
+    // Space ticks the current field.
+    list->setCurrentItem(item);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Space);
+    QCOMPARE(item->checkState(), Qt::Checked);
+    QCOMPARE(list->item(0)->checkState(), Qt::Unchecked);
 }
 
 void TestExportForm::navigation_data()
