@@ -85,6 +85,7 @@ int main(int argc, char** argv)
     bindAccessCommands(mainform);
     bindReminderCommands(mainform);
     bindExportCommand(mainform);
+    bindImportCommand(mainform);
     bindToolCommands(mainform);
 
     if (splash) {

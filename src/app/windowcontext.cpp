@@ -4,6 +4,7 @@
 #include "data/dmunit.h"
 #include "exchange/texportform.h"
 #include "exchange/tfrmstat.h"
+#include "exchange/timportform.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "records/deptdropform.h"
@@ -46,6 +47,7 @@ WindowContext::~WindowContext()
     // The reused windows refer to the context: they go first, whoever owns them.
     delete m_statWindow.data();
     delete m_exportForm.data();
+    delete m_importForm.data();
     delete m_redeployDialog.data();
     delete m_workerForm.data();
     delete m_codeListEditor.data();
@@ -97,6 +99,11 @@ Texportform& WindowContext::exportForm()
     return reused(m_exportForm, *this);
 }
 
+Timportform& WindowContext::importForm()
+{
+    return reused(m_importForm, *this);
+}
+
 TfrmRedeploy& WindowContext::redeployDialog()
 {
     return reused(m_redeployDialog, *this);
@@ -111,6 +118,7 @@ void WindowContext::createStartupWindows()
 {
     workerForm();
     deptPicker();
+    importForm();
     codeListEditor();
     redeployDialog();
 }

@@ -12,6 +12,7 @@ class Tdeptdropform;
 class Tdm;
 class Texportform;
 class TfrmRedeploy;
+class Timportform;
 class TfrmStat;
 class TSetDlgForm;
 class Tworkerform;
@@ -69,6 +70,8 @@ public:
     TfrmStat& statWindow();
     /// The export wizard; open it with Texportform::openWith and the record source.
     Texportform& exportForm();
+    /// The import wizard; show it with Timportform::present.
+    Timportform& importForm();
 
     /// Creates the reused windows that start-up makes, in its order.
     void createStartupWindows();
@@ -87,4 +90,5 @@ private:
     QPointer<TfrmRedeploy> m_redeployDialog;
     QPointer<TfrmStat> m_statWindow;
     QPointer<Texportform> m_exportForm;
+    QPointer<Timportform> m_importForm;
 };
