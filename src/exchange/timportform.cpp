@@ -464,8 +464,15 @@ void Timportform::BitBtn1Click()
 
 void Timportform::ListView1ColumnClick(int column)
 {
+    if (prepareFieldMenu(column)) {
+        PopupMenu1->popup(QCursor::pos());
+    }
+}
+
+bool Timportform::prepareFieldMenu(int column)
+{
     if (column <= 0) {
-        return;
+        return false;
     }
     m_menuColumn = column;
     for (QAction* action : PopupMenu1->actions()) {
@@ -474,7 +481,7 @@ void Timportform::ListView1ColumnClick(int column)
             action->setVisible(tag == importing::CancelTag || m_columns.offered(tag));
         }
     }
-    PopupMenu1->popup(QCursor::pos());
+    return true;
 }
 
 void Timportform::chooseField(int tag)

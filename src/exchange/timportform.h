@@ -89,6 +89,9 @@ public:
     void BitBtn3Click();
     /// A click on a column heading: the field menu for that column (not for "序号").
     void ListView1ColumnClick(int column);
+    /// Remembers the column the menu's next choice is for and shows only the entries it offers;
+    /// false for "序号".
+    bool prepareFieldMenu(int column);
     /// The field menu's choice for the column clicked last.
     void chooseField(int tag);
     /// Opens the help page, or "帮助文件不存在!".
