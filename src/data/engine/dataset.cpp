@@ -194,6 +194,9 @@ QVariant storedValueOfText(const QString& text, FieldKind kind)
         if (!parseIsoDateTime(text, &date, &time)) {
             throw DbError(QStringLiteral("'%1' is not a valid date").arg(text));
         }
+        if (kind == FieldKind::Date && isPlainDate(text)) {
+            return text; // already as it is stored: no need to format it again
+        }
         return isoText(date, time, kind);
     }
     case FieldKind::Boolean: {

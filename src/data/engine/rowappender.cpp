@@ -4,6 +4,8 @@
 #include "data/engine/jetsql.h"
 #include "data/engine/statement.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
@@ -13,22 +15,16 @@ QString quoteName(const QString& name)
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-const QString& savepointText()
+/// Runs a statement kept for many runs and readies it for the next one's bindings.
+void runAgain(Statement& statement)
 {
-    static const QString text = QStringLiteral("SAVEPOINT roster_row");
-    return text;
-}
-
-const QString& releaseText()
-{
-    static const QString text = QStringLiteral("RELEASE roster_row");
-    return text;
-}
-
-const QString& rollbackText()
-{
-    static const QString text = QStringLiteral("ROLLBACK TO roster_row");
-    return text;
+    try {
+        statement.run();
+    } catch (...) {
+        sqlite3_reset(statement.handle());
+        throw;
+    }
+    sqlite3_reset(statement.handle());
 }
 
 } // namespace
@@ -45,13 +41,24 @@ RowAppender::RowAppender(Database& db, const QString& table, const QStringList& 
         m_quotedColumns << quoteName(column);
         m_kinds.push_back(fieldKindOf(*kind));
     }
+    m_savepoint = std::make_unique<Statement>(db, QStringLiteral("SAVEPOINT roster_row"));
+    m_release = std::make_unique<Statement>(db, QStringLiteral("RELEASE roster_row"));
+    m_rollback = std::make_unique<Statement>(db, QStringLiteral("ROLLBACK TO roster_row"));
     begin();
 }
 
+RowAppender::~RowAppender() = default;
+
 void RowAppender::begin()
 {
-    m_values = QVariantList(m_quotedColumns.size());
-    m_set = QByteArray(m_quotedColumns.size(), '0');
+    // Filled in place: the buffers of the last row are reused, not allocated again for each row.
+    if (m_values.size() != m_quotedColumns.size()) {
+        m_values = QVariantList(m_quotedColumns.size());
+        m_set = QByteArray(m_quotedColumns.size(), '0');
+        return;
+    }
+    std::fill(m_values.begin(), m_values.end(), QVariant());
+    m_set.fill('0');
 }
 
 void RowAppender::setText(int index, const QString& text)
@@ -60,43 +67,44 @@ void RowAppender::setText(int index, const QString& text)
     m_set[index] = '1';
 }
 
-QString RowAppender::insertText()
+Statement& RowAppender::insertFor(const QByteArray& set)
 {
-    QString& sql = m_inserts[m_set];
-    if (sql.isEmpty()) {
+    std::unique_ptr<Statement>& insert = m_inserts[set];
+    if (!insert) {
         QStringList names;
         QStringList marks;
-        for (int i = 0; i < m_set.size(); ++i) {
-            if (m_set[i] == '1') {
+        for (int i = 0; i < set.size(); ++i) {
+            if (set[i] == '1') {
                 names << m_quotedColumns[i];
                 marks << QStringLiteral("?%1").arg(marks.size() + 1);
             }
         }
-        sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable)
-                              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(m_quotedTable, names.join(u','), marks.join(u','));
+        insert = std::make_unique<Statement>(
+            m_db, names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable)
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(m_quotedTable, names.join(u','), marks.join(u',')));
     }
-    return sql;
+    return *insert;
 }
 
 void RowAppender::store()
 {
-    Statement(m_db, savepointText()).run();
-    try {
-        Statement insert(m_db, insertText());
-        int parameter = 0;
-        for (int i = 0; i < m_set.size(); ++i) {
-            if (m_set[i] == '1') {
-                insert.bind(++parameter, m_values[i]);
-            }
+    Statement& insert = insertFor(m_set);
+    int parameter = 0;
+    for (int i = 0; i < m_set.size(); ++i) {
+        if (m_set[i] == '1') {
+            insert.bind(++parameter, m_values[i]);
         }
-        insert.run();
+    }
+    runAgain(*m_savepoint);
+    try {
+        runAgain(insert);
     } catch (const DbError&) {
-        Statement(m_db, rollbackText()).run();
-        Statement(m_db, releaseText()).run();
+        runAgain(*m_rollback);
+        runAgain(*m_release);
         throw;
     }
-    Statement(m_db, releaseText()).run();
+    runAgain(*m_release);
 }
 
 QList<qint64> rowidsOf(Database& db, const QString& table)

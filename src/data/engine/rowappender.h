@@ -3,17 +3,19 @@
 #include "data/engine/dataset.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace engine {
 
 class Database;
+class Statement;
 
 /// Appends rows to one table for bulk work inside a running transaction: each row is one prepared
 /// INSERT under its own savepoint, so a row the table refuses is undone alone and the rows before it
@@ -24,6 +26,9 @@ class RowAppender
 public:
     /// `columns` are the table's columns this appender may set; a name the table lacks throws DbError.
     RowAppender(Database& db, const QString& table, const QStringList& columns);
+    ~RowAppender();
+    RowAppender(const RowAppender&) = delete;
+    RowAppender& operator=(const RowAppender&) = delete;
 
     /// Starts a row with no column set.
     void begin();
@@ -35,15 +40,20 @@ public:
     void store();
 
 private:
-    QString insertText();
+    Statement& insertFor(const QByteArray& set);
 
     Database& m_db;
     QString m_quotedTable;
     QStringList m_quotedColumns;
     std::vector<FieldKind> m_kinds;
     QVariantList m_values;
-    QByteArray m_set;                     ///< '1' for each column given a value in this row
-    QHash<QByteArray, QString> m_inserts; ///< INSERT text by the columns set
+    QByteArray m_set; ///< '1' for each column given a value in this row
+    // Prepared once for the whole run: a bulk run spends its time on the rows, not on finding
+    // its statements again.
+    std::map<QByteArray, std::unique_ptr<Statement>> m_inserts; ///< by the columns set
+    std::unique_ptr<Statement> m_savepoint;
+    std::unique_ptr<Statement> m_release;
+    std::unique_ptr<Statement> m_rollback;
 };
 
 /// The rowids of every row of a table, in storage order.
