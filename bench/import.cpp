@@ -96,7 +96,8 @@ void freshCopy(const QString& empty, const QString& target)
 /// Shows nothing: the figures are about the rows.
 struct Unseen : importing::RunView
 {
-    void show(const QStringList& newLines, const importing::Progress&) override { lines += int(newLines.size()); }
+    void appendReport(const QStringList& newLines) override { lines += int(newLines.size()); }
+    void showProgress(const importing::Progress&) override {}
     int lines = 0;
 };
 

@@ -655,13 +655,14 @@ public:
 class PrintedRun : public importing::RunView
 {
 public:
-    void show(const QStringList& newLines, const importing::Progress&) override
+    void appendReport(const QStringList& lines) override
     {
-        for (const QString& line : newLines) {
+        for (const QString& line : lines) {
             out() << line << '\n';
         }
         out().flush();
     }
+    void showProgress(const importing::Progress&) override {}
 };
 
 /// The column map of --columns: the file's columns in order, "-" for a column without field. Empty

@@ -40,7 +40,12 @@ public:
         m_last = m_clock();
     }
 
-    Progress progress;
+    /// The panels; the view sees them once the run has touched them.
+    Progress& progress()
+    {
+        m_progressShown = true;
+        return m_progress;
+    }
 
     void append(const QString& line) { m_lines << line; }
 
@@ -54,8 +59,13 @@ public:
 
     void flush()
     {
-        m_view.show(m_lines, progress);
-        m_lines.clear();
+        if (!m_lines.isEmpty()) {
+            m_view.appendReport(m_lines);
+            m_lines.clear();
+        }
+        if (m_progressShown) {
+            m_view.showProgress(m_progress);
+        }
         m_last = m_clock();
     }
 
@@ -64,6 +74,8 @@ private:
     Clock m_clock;
     qint64 m_last = 0;
     QStringList m_lines;
+    Progress m_progress;
+    bool m_progressShown = false;
 };
 
 /// Backs the database up into roster.bak through the database-file service; false when the run
@@ -93,7 +105,7 @@ void deleteEveryPerson(engine::Database& db, Batcher& batch)
     batch.append(QStringLiteral("开始删除原表中的记录!"));
     const QList<qint64> rowids = engine::rowidsOf(db, personTable());
     for (int i = 0; i < rowids.size(); ++i) {
-        batch.progress.state = QStringLiteral("正在删除原表第%1条记录").arg(i);
+        batch.progress().state = QStringLiteral("正在删除原表第%1条记录").arg(i);
         try {
             engine::deleteRowid(db, personTable(), rowids[i]);
         } catch (const engine::DbError&) {
@@ -115,11 +127,11 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
     engine::RowAppender appender(db, personTable(), fieldNames);
 
     batch.append(QStringLiteral("开始导入记录!"));
-    batch.progress.errors = 0;
-    batch.progress.state = QStringLiteral("正在导入中……");
-    batch.progress.total = lines.rowCount();
+    batch.progress().errors = 0;
+    batch.progress().state = QStringLiteral("正在导入中……");
+    batch.progress().total = lines.rowCount();
     for (int i = 0; i < lines.rowCount(); ++i) {
-        batch.progress.current = i + 1;
+        batch.progress().current = i + 1;
         batch.tick();
         if (!lines.ticked(i)) {
             continue;
@@ -137,7 +149,7 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
                 }
             }
             if (!stored) {
-                ++batch.progress.errors;
+                ++batch.progress().errors;
                 batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(assigned[k].heading));
             }
         }
@@ -146,11 +158,11 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
             ++result.storedRows;
         } catch (const engine::DbError& e) {
             ++result.failedRows;
-            ++batch.progress.errors;
+            ++batch.progress().errors;
             batch.append(QStringLiteral("在列表第%1处,数据库追加记录失败!").arg(i) + e.message());
         }
     }
-    result.errors = batch.progress.errors;
+    result.errors = batch.progress().errors;
 }
 
 } // namespace
@@ -198,7 +210,7 @@ RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, co
         dm.persontable->refresh();
     }
 
-    batch.progress.state = QStringLiteral("数据导入完毕!");
+    batch.progress().state = QStringLiteral("数据导入完毕!");
     batch.append(QStringLiteral("数据导入过程结束!"));
     if (options.dryRun) {
         batch.append(QStringLiteral("（只检查不导入：以上结果没有写入数据库）"));

@@ -33,9 +33,12 @@ class RunView
 {
 public:
     virtual ~RunView() = default;
-    /// The report lines appended since the last call and the panels as they stand: at most every
-    /// 100 ms while the run goes on, before each question, and at its end.
-    virtual void show(const QStringList& newLines, const Progress& progress) = 0;
+    /// Report lines appended since the last call: at most every 100 ms while the run goes on,
+    /// before each question, and at its end.
+    virtual void appendReport(const QStringList& lines) = 0;
+    /// The panels as they stand, with the report lines, once the run has begun its deletion or its
+    /// rows; the panels of an earlier run stay until then.
+    virtual void showProgress(const Progress& progress) = 0;
 };
 
 struct RunOptions

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -106,11 +107,15 @@ class ImportRunView : public importing::RunView
 public:
     explicit ImportRunView(Timportform& form) : m_form(form) {}
 
-    void show(const QStringList& newLines, const importing::Progress& progress) override
+    void appendReport(const QStringList& lines) override
     {
-        m_form.appendReport(newLines);
-        m_form.showProgress(progress);
+        m_form.appendReport(lines);
         m_form.Memo2->repaint();
+    }
+
+    void showProgress(const importing::Progress& progress) override
+    {
+        m_form.showProgress(progress);
         for (QLabel* panel : std::as_const(m_form.StatusPanels)) {
             panel->repaint();
         }
@@ -506,6 +511,8 @@ void Timportform::appendReport(const QStringList& lines)
 {
     if (!lines.isEmpty()) {
         Memo2->appendPlainText(lines.join(u'\n'));
+        // The newest lines in sight, wherever the user had scrolled.
+        Memo2->verticalScrollBar()->setValue(Memo2->verticalScrollBar()->maximum());
     }
 }
 

@@ -55,16 +55,21 @@ inline QByteArray gbk(const QString& text)
 /// Collects what a run shows.
 struct Recorder : importing::RunView
 {
-    void show(const QStringList& newLines, const importing::Progress& shown) override
+    void appendReport(const QStringList& newLines) override
     {
         lines << newLines;
-        progress = shown;
         ++shows;
+    }
+    void showProgress(const importing::Progress& shown) override
+    {
+        progress = shown;
+        ++progressShows;
     }
 
     QStringList lines;
     importing::Progress progress;
-    int shows = 0;
+    int shows = 0;         ///< batches of report lines
+    int progressShows = 0; ///< showings of the panels
 };
 
 } // namespace importfixture

@@ -276,6 +276,7 @@ void TestImportRules::deletionAnsweredNoChangesNothing()
     QCOMPARE(result.outcome, Outcome::ClearDeclined);
     QCOMPARE(ui.texts(), QStringList{"真的要删除原数据库中的所有记录吗？"});
     QVERIFY(view.lines.isEmpty());
+    QCOMPARE(view.progressShows, 0); // the panels of an earlier run stay
     QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
 }
 
@@ -288,9 +289,9 @@ void TestImportRules::deletionAndRowsShareOneTransaction()
     struct Watcher : Recorder
     {
         explicit Watcher(Installation& home) : home(home) {}
-        void show(const QStringList& newLines, const importing::Progress& shown) override
+        void showProgress(const importing::Progress& shown) override
         {
-            Recorder::show(newLines, shown);
+            Recorder::showProgress(shown);
             if (shown.state != QStringLiteral("数据导入完毕!")) {
                 seen << home.stored().join(u' ');
             }
@@ -450,7 +451,8 @@ void TestImportRules::theViewIsShownAtMostEvery100ms()
         importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view, [&now] { return now += 1; });
     QCOMPARE(result.storedRows, 1000);
     // About one clock reading per row: 1001 rows over ~1000 ms are at most ~11 showings.
-    QVERIFY2(view.shows >= 2 && view.shows <= 12, qPrintable(QString::number(view.shows)));
+    QVERIFY2(view.progressShows >= 2 && view.progressShows <= 12, qPrintable(QString::number(view.progressShows)));
+    QVERIFY(view.shows <= view.progressShows);
     QCOMPARE(view.lines.size(), 2); // every line arrives, batched
 }
 
