@@ -81,6 +81,11 @@ QStringList LineList::fields(int row) const
     return m_lines.at(row).split(m_separator);
 }
 
+QList<QStringView> LineList::fieldViews(int row) const
+{
+    return QStringView(m_lines.at(row)).split(m_separator);
+}
+
 void LineList::setAllTicked(bool ticked)
 {
     std::fill(m_ticked.begin(), m_ticked.end(), ticked);

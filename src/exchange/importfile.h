@@ -64,6 +64,8 @@ public:
 
     /// The fields of a row, all of them (also those beyond the data columns).
     QStringList fields(int row) const;
+    /// The same as views into the list's text, valid while the list is.
+    QList<QStringView> fieldViews(int row) const;
 
     bool ticked(int row) const { return m_ticked[size_t(row)]; }
     void setTicked(int row, bool ticked) { m_ticked[size_t(row)] = ticked; }

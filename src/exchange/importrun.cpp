@@ -137,7 +137,7 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
             continue;
         }
         appender.begin();
-        const QStringList fields = lines.fields(i);
+        const QList<QStringView> fields = lines.fieldViews(i);
         for (int k = 0; k < assigned.size(); ++k) {
             const int at = assigned[k].column - 1;
             bool stored = at < fields.size();

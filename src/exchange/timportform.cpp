@@ -544,7 +544,7 @@ void Timportform::SaveReportButtonClick()
 {
     const QString path =
         m_context.ui().chooseSaveFile(QStringLiteral("保存数据导入报告"), QStringLiteral("文本文件(*.txt)|*.txt"),
-                                      paths::apppath() + QStringLiteral("import-report.txt"));
+                                      paths::apppath() + QStringLiteral("数据导入报告.txt"));
     if (path.isEmpty()) {
         return;
     }

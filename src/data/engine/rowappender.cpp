@@ -4,8 +4,6 @@
 #include "data/engine/jetsql.h"
 #include "data/engine/statement.h"
 
-#include <algorithm>
-
 namespace engine {
 
 namespace {
@@ -55,15 +53,28 @@ void RowAppender::begin()
     if (m_values.size() != m_quotedColumns.size()) {
         m_values = QVariantList(m_quotedColumns.size());
         m_set = QByteArray(m_quotedColumns.size(), '0');
-        return;
+        m_texts.resize(size_t(m_quotedColumns.size()));
+        m_inText.resize(size_t(m_quotedColumns.size()));
     }
-    std::fill(m_values.begin(), m_values.end(), QVariant());
     m_set.fill('0');
 }
 
-void RowAppender::setText(int index, const QString& text)
+void RowAppender::setText(int index, QStringView text)
 {
-    m_values[index] = storedValueOfText(text, m_kinds[size_t(index)]);
+    const size_t at = size_t(index);
+    if (m_kinds[at] == FieldKind::Text && !text.isEmpty()) {
+        // Texts are most of an import: straight into the UTF-8 the INSERT binds.
+        m_texts[at] = text.toUtf8();
+        m_inText[at] = true;
+    } else {
+        const QVariant value = storedValueOfText(text.toString(), m_kinds[at]);
+        m_inText[at] = value.typeId() == QMetaType::QString;
+        if (m_inText[at]) {
+            m_texts[at] = value.toString().toUtf8();
+        } else {
+            m_values[index] = value;
+        }
+    }
     m_set[index] = '1';
 }
 
@@ -92,8 +103,17 @@ void RowAppender::store()
     Statement& insert = insertFor(m_set);
     int parameter = 0;
     for (int i = 0; i < m_set.size(); ++i) {
-        if (m_set[i] == '1') {
-            insert.bind(++parameter, m_values[i]);
+        if (m_set[i] != '1') {
+            continue;
+        }
+        ++parameter;
+        if (m_inText[size_t(i)]) {
+            // Bound from the buffer, which outlives the step, without a copy.
+            const QByteArray& text = m_texts[size_t(i)];
+            sqlite3_bind_text64(insert.handle(), parameter, text.constData(), sqlite3_uint64(text.size()),
+                                SQLITE_STATIC, SQLITE_UTF8);
+        } else {
+            insert.bind(parameter, m_values[i]);
         }
     }
     runAgain(*m_savepoint);

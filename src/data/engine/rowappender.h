@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 
 #include <map>
@@ -35,7 +36,7 @@ public:
     /// Sets the column at `index` of the constructor's list from a text, converted as a field of its
     /// kind converts it ("" stores NULL). Throws DbError for a text the column cannot take, which then
     /// stays unset.
-    void setText(int index, const QString& text);
+    void setText(int index, QStringView text);
     /// Stores the row begun. A failure rolls the row back to its savepoint and throws DbError.
     void store();
 
@@ -47,7 +48,9 @@ private:
     QStringList m_quotedColumns;
     std::vector<FieldKind> m_kinds;
     QVariantList m_values;
-    QByteArray m_set; ///< '1' for each column given a value in this row
+    QByteArray m_set;                ///< '1' for each column given a value in this row
+    std::vector<QByteArray> m_texts; ///< the row's texts in UTF-8 while its INSERT runs
+    std::vector<bool> m_inText;      ///< whether a column's value is in m_texts, else in m_values
     // Prepared once for the whole run: a bulk run spends its time on the rows, not on finding
     // its statements again.
     std::map<QByteArray, std::unique_ptr<Statement>> m_inserts; ///< by the columns set
