@@ -255,13 +255,16 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
                                     QStringLiteral("列表记录总数"),     QStringLiteral("0"),
                                     QStringLiteral("当前正在导入"),     QStringLiteral("0"),
                                     QStringLiteral("导入过程出错次数"), QStringLiteral("0")};
-    const QList<int> stretches = {0, 3, 0, 1, 0, 1, 0, 1};
     for (int i = 0; i < panelTexts.size(); ++i) {
         auto* panel = new QLabel(panelTexts[i], statusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setContentsMargins(4, 0, 4, 0);
-        statusLayout->addWidget(panel, stretches[i]);
+        panel->setContentsMargins(2, 0, 2, 0);
+        // The counts keep room for seven digits; the state takes what is left.
+        if (i == 3 || i == 5 || i == 7) {
+            panel->setMinimumWidth(panel->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 10);
+        }
+        statusLayout->addWidget(panel, i == 1 ? 1 : 0);
         StatusPanels << panel;
     }
 
