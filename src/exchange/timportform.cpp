@@ -295,17 +295,17 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
     interaction::Interaction& seam = m_context.ui();
     connect(BrowseButton1, &QToolButton::clicked, this, guarded(seam, this, &Timportform::BrowseButton1Click));
     connect(FilenameEdit1, &QLineEdit::editingFinished, this, guarded(seam, this, &Timportform::FilenameEdit1Exit));
-    connect(Edit1, &QLineEdit::textEdited, this, [this] { RadioButton5->setChecked(true); });
+    connect(Edit1, &QLineEdit::textEdited, this, guarded(seam, [this] { RadioButton5->setChecked(true); }));
     connect(Button1, &QPushButton::clicked, this, guarded(seam, this, &Timportform::showHelp));
     connect(Button4, &QPushButton::clicked, this, guarded(seam, this, &Timportform::showHelp));
-    connect(Button2, &QPushButton::clicked, this, [this] {
-        m_lines.setAllTicked(true);
-        m_model->ticksChanged();
-    });
-    connect(Button3, &QPushButton::clicked, this, [this] {
-        m_lines.setAllTicked(false);
-        m_model->ticksChanged();
-    });
+    connect(Button2, &QPushButton::clicked, this, guarded(seam, [this] {
+                m_lines.setAllTicked(true);
+                m_model->ticksChanged();
+            }));
+    connect(Button3, &QPushButton::clicked, this, guarded(seam, [this] {
+                m_lines.setAllTicked(false);
+                m_model->ticksChanged();
+            }));
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             guarded(seam, this, &Timportform::ListView1ColumnClick));
     connect(SaveReportButton, &QPushButton::clicked, this, guarded(seam, this, &Timportform::SaveReportButtonClick));
