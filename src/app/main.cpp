@@ -87,6 +87,7 @@ int main(int argc, char** argv)
     bindReminderCommands(mainform);
     bindExportCommand(mainform);
     bindSearchCommand(mainform);
+    bindImportCommand(mainform);
     bindToolCommands(mainform);
 
     if (splash) {

@@ -34,6 +34,10 @@
 //                     [--home DIR]         writes the export wizard's document of every person, or of
 //                                      the persons on the job that CONDITION finds, with the fields
 //                                      of section export (all of them without --fields)
+//   roster-cli import FILE --columns SPEC [--separator C] [--first-line] [--clear] [--check] [--no-backup]
+//                     [--home DIR]         imports persons from a delimited text file as the import wizard
+//                                      does; SPEC names the field of each column in order ("-" skips
+//                                      one), --check runs the import and rolls it back
 // Exit codes: 0 success; 1 a data or file failure, or missing input; 2 bad arguments or a refused
 // statement; 3 another process holds the installation lock.
 
@@ -45,6 +49,7 @@
 #include "data/engine/jetsql.h"
 #include "data/installationlock.h"
 #include "exchange/exporter.h"
+#include "exchange/importrun.h"
 #include "exchange/resultfile.h"
 #include "exchange/statistics.h"
 #include "platform/console.h"
@@ -640,6 +645,127 @@ int runExport(const QStringList& args)
     return 0;
 }
 
+/// The import's questions answered as the command line asks them: an existing roster.bak is
+/// replaced, and the deletion was asked for by --clear.
+class AgreeingConsole : public interaction::ConsoleInteraction
+{
+public:
+    bool question(const QString&, const QString&) override { return true; }
+};
+
+/// The import's report on standard output, line by line as the wizard writes it.
+class PrintedRun : public importing::RunView
+{
+public:
+    void appendReport(const QStringList& lines) override
+    {
+        for (const QString& line : lines) {
+            out() << line << '\n';
+        }
+        out().flush();
+    }
+    void showProgress(const importing::Progress&) override {}
+};
+
+/// The column map of --columns: the file's columns in order, "-" for a column without field. Empty
+/// with the reason in `problem` when SPEC is not usable.
+importing::ColumnMap columnsFromSpec(const QString& spec, int dataColumns, QString& problem)
+{
+    importing::ColumnMap columns;
+    const QStringList captions = spec.split(QRegularExpression(QStringLiteral("[,，]")));
+    if (captions.size() > dataColumns) {
+        problem = QStringLiteral("--columns 给出 %1 栏，文件的第一行只有 %2 栏").arg(captions.size()).arg(dataColumns);
+        return columns;
+    }
+    columns.reset(dataColumns + 1);
+    for (int i = 0; i < captions.size(); ++i) {
+        const QString caption = captions[i].trimmed();
+        if (caption == QLatin1String("-")) {
+            continue;
+        }
+        const int tag = importing::tagOfCaption(caption);
+        if (tag == 0 || !columns.choose(i + 1, tag)) {
+            problem = tag == 0 ? QStringLiteral("没有名为“%1”的字段").arg(caption)
+                               : QStringLiteral("字段“%1”指定了不止一次").arg(caption);
+            return columns;
+        }
+    }
+    if (!columns.idAndNameAssigned()) {
+        problem = QStringLiteral("工号和姓名字段必须指定!");
+    }
+    return columns;
+}
+
+int runImport(const QStringList& args)
+{
+    const QString usageText = QStringLiteral("usage: roster-cli import FILE --columns SPEC [--separator C] "
+                                             "[--first-line] [--clear] [--check] [--no-backup] [--home DIR]");
+    QString spec;
+    QString separatorText = QStringLiteral(",");
+    bool hasSpec = false;
+    bool firstLine = false;
+    importing::RunOptions options;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--columns") && i + 1 < args.size()) {
+            spec = args[++i];
+            hasSpec = true;
+        } else if (arg == QLatin1String("--separator") && i + 1 < args.size()) {
+            separatorText = args[++i];
+        } else if (arg == QLatin1String("--first-line")) {
+            firstLine = true;
+        } else if (arg == QLatin1String("--clear")) {
+            options.clearFirst = true;
+        } else if (arg == QLatin1String("--check")) {
+            options.dryRun = true;
+        } else if (arg == QLatin1String("--no-backup")) {
+            options.backup = false;
+        } else {
+            rest << arg;
+        }
+    }
+    Options common;
+    if (!parseOptions(rest, common) || common.positional.size() != 1 || !hasSpec) {
+        err() << usageText << Qt::endl;
+        return 2;
+    }
+    if (separatorText == QLatin1String("tab") || separatorText == QLatin1String("\\t")) {
+        separatorText = QStringLiteral("\t");
+    }
+    if (separatorText.size() > 1) {
+        err() << QStringLiteral("分隔符只能是一个字符：") << separatorText << Qt::endl;
+        return 2;
+    }
+    const QString file = common.positional.first();
+    if (!QFileInfo(file).isFile()) {
+        err() << QStringLiteral("请选择要导入的文件") << ' ' << file << Qt::endl;
+        return 1;
+    }
+    importing::LineList lines(importing::readFile(file).text,
+                              importing::separatorChar(importing::Separator::Other, separatorText));
+    lines.setTicked(0, firstLine);
+    QString problem;
+    const importing::ColumnMap columns = columnsFromSpec(spec, lines.dataColumns(), problem);
+    if (!problem.isEmpty()) {
+        err() << problem << Qt::endl << usageText << Qt::endl;
+        return 2;
+    }
+
+    const QString database = dbfile::configuredPath();
+    InstallationLock lock(database);
+    AgreeingConsole answers;
+    Tdm dm(answers);
+    dm.db->setFileName(database);
+    dm.db->open();
+    PrintedRun view;
+    const importing::RunResult result = importing::runImport(dm, lines, columns, options, answers, view);
+    if (result.outcome == importing::Outcome::BackupFailed) {
+        return 1;
+    }
+    return result.errors == 0 ? 0 : 1;
+}
+
 int usage()
 {
     err() << "usage: roster-cli create-db DIR | install-text SRC DST | sql FILE|- [--home DIR] [--paramN VALUE]\n"
@@ -651,6 +777,8 @@ int usage()
              "DIR]\n"
              "       roster-cli export --format doc|xls|web [--fields CAPTION,...] [--found CONDITION] [--out FILE] "
              "[--home DIR]\n"
+             "       roster-cli import FILE --columns SPEC [--separator C] [--first-line] [--clear] [--check] "
+             "[--no-backup] [--home DIR]\n"
              "exit codes: 0 success; 1 a data failure or missing input (a file, a statistic, a user, a 工号,\n"
              "  some rows not imported); 2 bad arguments or a refused statement; 3 the installation is locked\n"
              "  by another process"
@@ -718,6 +846,9 @@ int main(int argc, char** argv)
         }
         if (!args.isEmpty() && args[0] == QLatin1String("export")) {
             return runExport(args.mid(1));
+        }
+        if (!args.isEmpty() && args[0] == QLatin1String("import")) {
+            return runImport(args.mid(1));
         }
         return usage();
     } catch (const LockHeld& e) {

@@ -5,6 +5,7 @@
 #include "exchange/texportform.h"
 #include "exchange/tfindform.h"
 #include "exchange/tfrmstat.h"
+#include "exchange/timportform.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "records/deptdropform.h"
@@ -71,6 +72,7 @@ WindowContext::~WindowContext()
     delete m_findForm.data();
     delete m_statWindow.data();
     delete m_exportForm.data();
+    delete m_importForm.data();
     delete m_redeployDialog.data();
     delete m_workerForm.data();
     delete m_codeListEditor.data();
@@ -127,6 +129,11 @@ Tfindform& WindowContext::findForm()
     return reused(m_findForm, *this);
 }
 
+Timportform& WindowContext::importForm()
+{
+    return reused(m_importForm, *this);
+}
+
 TfrmRedeploy& WindowContext::redeployDialog()
 {
     return reused(m_redeployDialog, *this);
@@ -141,6 +148,7 @@ void WindowContext::createStartupWindows()
 {
     workerForm();
     deptPicker();
+    importForm();
     codeListEditor();
     redeployDialog();
 }

@@ -13,6 +13,7 @@ class Tdm;
 class Texportform;
 class Tfindform;
 class TfrmRedeploy;
+class Timportform;
 class TfrmStat;
 class TSetDlgForm;
 class Tworkerform;
@@ -81,6 +82,8 @@ public:
     Texportform& exportForm();
     /// The search window; show it with Tfindform::present.
     Tfindform& findForm();
+    /// The import wizard; show it with Timportform::present.
+    Timportform& importForm();
 
     /// Creates the reused windows that start-up makes, in its order.
     void createStartupWindows();
@@ -101,4 +104,5 @@ private:
     QPointer<TfrmStat> m_statWindow;
     QPointer<Texportform> m_exportForm;
     QPointer<Tfindform> m_findForm;
+    QPointer<Timportform> m_importForm;
 };

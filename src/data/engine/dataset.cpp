@@ -157,6 +157,67 @@ QString isoText(const QDateTime& value, FieldKind kind)
 
 } // namespace
 
+FieldKind fieldKindOf(jet::ColumnKind kind)
+{
+    return kindOf(kind);
+}
+
+QVariant storedValueOfText(const QString& text, FieldKind kind)
+{
+    if (text.isEmpty()) {
+        return {};
+    }
+    switch (kind) {
+    case FieldKind::Integer: {
+        bool ok = false;
+        const qint64 number = text.trimmed().toLongLong(&ok);
+        if (!ok) {
+            throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        }
+        return number;
+    }
+    case FieldKind::Float: {
+        bool ok = false;
+        const double number = text.trimmed().toDouble(&ok);
+        if (!ok) {
+            throw DbError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        }
+        return number;
+    }
+    case FieldKind::Date:
+    case FieldKind::DateTime: {
+        if (text.trimmed().isEmpty()) {
+            return {};
+        }
+        QDate date;
+        QTime time;
+        if (!parseIsoDateTime(text, &date, &time)) {
+            throw DbError(QStringLiteral("'%1' is not a valid date").arg(text));
+        }
+        if (kind == FieldKind::Date && isPlainDate(text)) {
+            return text; // already as it is stored: no need to format it again
+        }
+        return isoText(date, time, kind);
+    }
+    case FieldKind::Boolean: {
+        const QString t = text.trimmed().toLower();
+        if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("-1") ||
+            t == QLatin1String("1")) {
+            return qint64(-1);
+        }
+        if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("0")) {
+            return qint64(0);
+        }
+        throw DbError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+    }
+    case FieldKind::Blob:
+        return text.toUtf8();
+    case FieldKind::Text:
+        return text;
+    }
+    return text;
+}
+
 QString fieldText(const QVariant& v, FieldKind kind)
 {
     if (v.isNull()) {
@@ -330,62 +391,7 @@ void Field::setValue(const QVariant& value)
 void Field::setAsString(const QString& text)
 {
     // Controls write their text back; an emptied box means "no value", as the old engine stored it.
-    if (text.isEmpty()) {
-        clear();
-        return;
-    }
-    switch (kind()) {
-    case FieldKind::Integer: {
-        bool ok = false;
-        const qint64 number = text.trimmed().toLongLong(&ok);
-        if (!ok) {
-            throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(text));
-        }
-        m_dataset->setCurrentValue(m_index, number);
-        return;
-    }
-    case FieldKind::Float: {
-        bool ok = false;
-        const double number = text.trimmed().toDouble(&ok);
-        if (!ok) {
-            throw DbError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
-        }
-        m_dataset->setCurrentValue(m_index, number);
-        return;
-    }
-    case FieldKind::Date:
-    case FieldKind::DateTime: {
-        if (text.trimmed().isEmpty()) {
-            clear();
-            return;
-        }
-        QDate date;
-        QTime time;
-        if (!parseIsoDateTime(text, &date, &time)) {
-            throw DbError(QStringLiteral("'%1' is not a valid date").arg(text));
-        }
-        m_dataset->setCurrentValue(m_index, isoText(date, time, kind()));
-        return;
-    }
-    case FieldKind::Boolean: {
-        const QString t = text.trimmed().toLower();
-        if (t == QLatin1String("true") || t == QLatin1String("yes") || t == QLatin1String("-1") ||
-            t == QLatin1String("1")) {
-            setAsBoolean(true);
-        } else if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("0")) {
-            setAsBoolean(false);
-        } else {
-            throw DbError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
-        }
-        return;
-    }
-    case FieldKind::Blob:
-        m_dataset->setCurrentValue(m_index, text.toUtf8());
-        return;
-    case FieldKind::Text:
-        m_dataset->setCurrentValue(m_index, text);
-        return;
-    }
+    m_dataset->setCurrentValue(m_index, storedValueOfText(text, kind()));
 }
 
 void Field::setAsInteger(qint64 value)

@@ -15,6 +15,10 @@
 #include <functional>
 #include <vector>
 
+namespace jet {
+enum class ColumnKind;
+}
+
 namespace engine {
 
 enum class DatasetState
@@ -51,6 +55,13 @@ class Dataset;
 /// Reads a stored date text: "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" (also one-digit month or day,
 /// '/' or 'T' as separators, surrounding blanks). False when it is no date.
 bool parseIsoDateTime(const QString& text, QDate* date, QTime* time);
+
+/// The field kind of a column kind of the schema.
+FieldKind fieldKindOf(jet::ColumnKind kind);
+
+/// A text as a field of that kind stores it (Field::setAsString's conversion): "" (and a blank date)
+/// gives NULL. Throws DbError for a text that does not convert.
+QVariant storedValueOfText(const QString& text, FieldKind kind);
 
 /// A stored value as the text of a field of that kind (Field::asString's conversion), for readers
 /// that take values without moving the dataset (Dataset::peek).

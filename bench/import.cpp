@@ -1,0 +1,164 @@
+// bench/import: the import of a delimited file of N lines (default 100 000) into an empty person
+// table, beside `sqlite3 .import` of the same file into the same table in the same run. The file
+// has every column of the table in its order (the 29 fields the import can assign, then picture,
+// comments and status left empty or 1), so both write the same rows; the import reads, decodes
+// and cuts the file, converts each field to its column's kind and writes each row under its own
+// savepoint, all in one transaction.
+//
+//   import [N]
+//
+// The baseline runs the sqlite3 shell (Debian's sqlite3 package) as a separate program.
+
+#include "benchdb.h"
+
+#include "data/dmunit.h"
+#include "exchange/importfile.h"
+#include "exchange/importmapping.h"
+#include "exchange/importrun.h"
+#include "platform/interaction.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+QTextStream out(stdout);
+
+/// One line of the file: the 29 fields in the table's order, then picture, comments and status.
+QByteArray line(int i, int lines)
+{
+    const QDate birth = QDate(1950, 1, 1).addDays(i % 18000);
+    const QDate joined = birth.addYears(22);
+    const QStringList fields = {benchdb::personId(i, lines),
+                                QStringLiteral("职工%1").arg(i),
+                                i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+                                QString::number(2026 - birth.year()),
+                                birth.toString(Qt::ISODate),
+                                QStringLiteral("汉族"),
+                                QStringLiteral("已婚"),
+                                QStringLiteral("1101011950%1").arg(i, 8, 10, QChar(u'0')),
+                                QStringLiteral("010-6%1").arg(i % 10000000, 7, 10, QChar(u'0')),
+                                QString(),
+                                QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0')),
+                                QStringLiteral("北京"),
+                                QStringLiteral("北京市海淀区某路%1号").arg(i % 500),
+                                QStringLiteral("某某大学"),
+                                QStringLiteral("计算机"),
+                                joined.toString(Qt::ISODate),
+                                QStringLiteral("部门%1").arg(i % 12),
+                                QStringLiteral("科室%1").arg(i % 40),
+                                QString(),
+                                QStringLiteral("正式职工"),
+                                QStringLiteral("月薪制"),
+                                joined.toString(Qt::ISODate),
+                                joined.addYears(3).toString(Qt::ISODate),
+                                QStringLiteral("大学本科"),
+                                QString::number(2026 - joined.year()),
+                                QString::number(2023 - joined.year()),
+                                QStringLiteral("群众"),
+                                QStringLiteral("工程师"),
+                                QStringLiteral("职员"),
+                                QString(),
+                                QString(),
+                                QStringLiteral("1")};
+    return fields.join(u',').toUtf8() + "\r\n";
+}
+
+void writeFile(const QString& path, int lines)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    QStringList headings;
+    for (int i = 0; i < 32; ++i) {
+        headings << QStringLiteral("c%1").arg(i + 1);
+    }
+    file.write(headings.join(u',').toUtf8() + "\r\n");
+    for (int i = 0; i < lines; ++i) {
+        file.write(line(i, lines));
+    }
+}
+
+void freshCopy(const QString& empty, const QString& target)
+{
+    QFile::remove(target);
+    if (!QFile::copy(empty, target)) {
+        qFatal("cannot copy %s", qPrintable(empty));
+    }
+}
+
+/// Shows nothing: the figures are about the rows.
+struct Unseen : importing::RunView
+{
+    void appendReport(const QStringList& newLines) override { lines += int(newLines.size()); }
+    void showProgress(const importing::Progress&) override {}
+    int lines = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    QTemporaryDir dir;
+    paths::setAppPath(dir.path());
+    const QString empty = dir.filePath(QStringLiteral("empty.dat"));
+    const QString database = dir.filePath(QStringLiteral("roster5.dat"));
+    const QString source = dir.filePath(QStringLiteral("persons.csv"));
+    benchdb::buildDatabase(empty, 0);
+    writeFile(source, lines);
+    out << "file of " << lines << " lines, " << QFileInfo(source).size() / 1024 << " KiB" << Qt::endl;
+
+    benchdb::printHeader(out, QStringLiteral("import"));
+
+    interaction::ConsoleInteraction console;
+    int stored = 0;
+    const double product = benchdb::best(3, [&] {
+        freshCopy(empty, database);
+        Tdm dm(console);
+        dm.db->setFileName(database);
+        dm.db->open();
+        importing::LineList list(importing::readFile(source).text, u',');
+        importing::ColumnMap columns;
+        columns.reset(list.dataColumns() + 1);
+        QStringList tableColumns;
+        for (const auto& column : dm.db->tableColumns(QStringLiteral("person"))) {
+            tableColumns << column.first;
+        }
+        for (int tag = 1; tag <= 29; ++tag) {
+            // The file's columns follow the table, the menu does not: take each field's column.
+            columns.choose(int(tableColumns.indexOf(importing::fieldOfTag(tag))) + 1, tag);
+        }
+        importing::RunOptions options;
+        options.backup = false;
+        Unseen view;
+        const importing::RunResult result = importing::runImport(dm, list, columns, options, console, view);
+        stored = result.storedRows;
+        if (result.errors != 0) {
+            qFatal("%d errors in the import", result.errors);
+        }
+    });
+
+    const double baseline = benchdb::best(3, [&] {
+        freshCopy(empty, database);
+        QProcess sqlite;
+        sqlite.setStandardErrorFile(QProcess::nullDevice());
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {database, QStringLiteral(".import --csv --skip 1 %1 person").arg(source)});
+        if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0) {
+            qFatal("sqlite3 .import failed");
+        }
+    });
+
+    benchdb::printLine(out, QStringLiteral("import of every line (ms)"), product, baseline, 0);
+    out << "    " << stored << " rows stored, " << qRound(stored / (product / 1000.0)) << " rows/s; sqlite3 .import "
+        << qRound(lines / (baseline / 1000.0)) << " rows/s" << Qt::endl;
+    return 0;
+}

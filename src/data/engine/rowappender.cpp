@@ -1,0 +1,148 @@
+#include "data/engine/rowappender.h"
+
+#include "data/engine/database.h"
+#include "data/engine/jetsql.h"
+#include "data/engine/statement.h"
+
+namespace engine {
+
+namespace {
+
+QString quoteName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+/// Runs a statement kept for many runs and readies it for the next one's bindings.
+void runAgain(Statement& statement)
+{
+    try {
+        statement.run();
+    } catch (...) {
+        sqlite3_reset(statement.handle());
+        throw;
+    }
+    sqlite3_reset(statement.handle());
+}
+
+} // namespace
+
+RowAppender::RowAppender(Database& db, const QString& table, const QStringList& columns)
+    : m_db(db), m_quotedTable(quoteName(table))
+{
+    db.ensureOpen();
+    for (const QString& column : columns) {
+        const auto kind = db.schema().columnKind(table, column);
+        if (!kind) {
+            throw DbError(QStringLiteral("Field '%1' not found").arg(column));
+        }
+        m_quotedColumns << quoteName(column);
+        m_kinds.push_back(fieldKindOf(*kind));
+    }
+    m_savepoint = std::make_unique<Statement>(db, QStringLiteral("SAVEPOINT roster_row"));
+    m_release = std::make_unique<Statement>(db, QStringLiteral("RELEASE roster_row"));
+    m_rollback = std::make_unique<Statement>(db, QStringLiteral("ROLLBACK TO roster_row"));
+    begin();
+}
+
+RowAppender::~RowAppender() = default;
+
+void RowAppender::begin()
+{
+    // Filled in place: the buffers of the last row are reused, not allocated again for each row.
+    if (m_values.size() != m_quotedColumns.size()) {
+        m_values = QVariantList(m_quotedColumns.size());
+        m_set = QByteArray(m_quotedColumns.size(), '0');
+        m_texts.resize(size_t(m_quotedColumns.size()));
+        m_inText.resize(size_t(m_quotedColumns.size()));
+    }
+    m_set.fill('0');
+}
+
+void RowAppender::setText(int index, QStringView text)
+{
+    const size_t at = size_t(index);
+    if (m_kinds[at] == FieldKind::Text && !text.isEmpty()) {
+        // Texts are most of an import: straight into the UTF-8 the INSERT binds.
+        m_texts[at] = text.toUtf8();
+        m_inText[at] = true;
+    } else {
+        const QVariant value = storedValueOfText(text.toString(), m_kinds[at]);
+        m_inText[at] = value.typeId() == QMetaType::QString;
+        if (m_inText[at]) {
+            m_texts[at] = value.toString().toUtf8();
+        } else {
+            m_values[index] = value;
+        }
+    }
+    m_set[index] = '1';
+}
+
+Statement& RowAppender::insertFor(const QByteArray& set)
+{
+    std::unique_ptr<Statement>& insert = m_inserts[set];
+    if (!insert) {
+        QStringList names;
+        QStringList marks;
+        for (int i = 0; i < set.size(); ++i) {
+            if (set[i] == '1') {
+                names << m_quotedColumns[i];
+                marks << QStringLiteral("?%1").arg(marks.size() + 1);
+            }
+        }
+        insert = std::make_unique<Statement>(
+            m_db, names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable)
+                                  : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(m_quotedTable, names.join(u','), marks.join(u',')));
+    }
+    return *insert;
+}
+
+void RowAppender::store()
+{
+    Statement& insert = insertFor(m_set);
+    int parameter = 0;
+    for (int i = 0; i < m_set.size(); ++i) {
+        if (m_set[i] != '1') {
+            continue;
+        }
+        ++parameter;
+        if (m_inText[size_t(i)]) {
+            // Bound from the buffer, which outlives the step, without a copy.
+            const QByteArray& text = m_texts[size_t(i)];
+            sqlite3_bind_text64(insert.handle(), parameter, text.constData(), sqlite3_uint64(text.size()),
+                                SQLITE_STATIC, SQLITE_UTF8);
+        } else {
+            insert.bind(parameter, m_values[i]);
+        }
+    }
+    runAgain(*m_savepoint);
+    try {
+        runAgain(insert);
+    } catch (const DbError&) {
+        runAgain(*m_rollback);
+        runAgain(*m_release);
+        throw;
+    }
+    runAgain(*m_release);
+}
+
+QList<qint64> rowidsOf(Database& db, const QString& table)
+{
+    db.ensureOpen();
+    QList<qint64> rowids;
+    Statement select(db, QStringLiteral("SELECT rowid FROM %1").arg(quoteName(table)));
+    while (select.step()) {
+        rowids << select.int64(0);
+    }
+    return rowids;
+}
+
+void deleteRowid(Database& db, const QString& table, qint64 rowid)
+{
+    Statement remove(db, QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quoteName(table)));
+    remove.bind(1, rowid);
+    remove.run();
+}
+
+} // namespace engine

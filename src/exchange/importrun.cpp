@@ -1,0 +1,227 @@
+#include "exchange/importrun.h"
+
+#include "data/databasefile.h"
+#include "data/dmunit.h"
+#include "data/engine/rowappender.h"
+#include "platform/errors.h"
+#include "platform/interaction.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace importing {
+
+namespace {
+
+constexpr qint64 ShowInterval = 100;
+
+const QString& personTable()
+{
+    static const QString name = QStringLiteral("person");
+    return name;
+}
+
+/// Gathers report lines and panel changes and hands them to the view at most every 100 ms, so a
+/// long run spends its time on the rows and not on repainting.
+class Batcher
+{
+public:
+    Batcher(RunView& view, const Clock& clock) : m_view(view), m_clock(clock)
+    {
+        if (!m_clock) {
+            auto timer = std::make_shared<QElapsedTimer>();
+            timer->start();
+            m_clock = [timer] { return timer->elapsed(); };
+        }
+        m_last = m_clock();
+    }
+
+    /// The panels; the view sees them once the run has touched them.
+    Progress& progress()
+    {
+        m_progressShown = true;
+        return m_progress;
+    }
+
+    void append(const QString& line) { m_lines << line; }
+
+    /// Shows what is gathered when the last showing is 100 ms old.
+    void tick()
+    {
+        if (m_clock() - m_last >= ShowInterval) {
+            flush();
+        }
+    }
+
+    void flush()
+    {
+        if (!m_lines.isEmpty()) {
+            m_view.appendReport(m_lines);
+            m_lines.clear();
+        }
+        if (m_progressShown) {
+            m_view.showProgress(m_progress);
+        }
+        m_last = m_clock();
+    }
+
+private:
+    RunView& m_view;
+    Clock m_clock;
+    qint64 m_last = 0;
+    QStringList m_lines;
+    Progress m_progress;
+    bool m_progressShown = false;
+};
+
+/// Backs the database up into roster.bak through the database-file service; false when the run
+/// must stop because no good copy could be made.
+bool backUp(engine::Database& db, interaction::Interaction& ui, Batcher& batch)
+{
+    const QString target = backupFile();
+    if (QFileInfo::exists(target)) {
+        batch.flush();
+        if (!ui.AskYesNo(QStringLiteral("备份文件[roster.bak]已经存在，是否覆盖掉这个文件？"))) {
+            return true;
+        }
+    }
+    try {
+        dbfile::copyDatabase(db, target);
+    } catch (const RosterError& e) {
+        batch.append(QStringLiteral("数据库备份失败，导入已取消！"));
+        batch.append(e.message());
+        return false;
+    }
+    batch.append(QStringLiteral("原有数据库文件已经备份为[") + target + u']');
+    return true;
+}
+
+void deleteEveryPerson(engine::Database& db, Batcher& batch)
+{
+    batch.append(QStringLiteral("开始删除原表中的记录!"));
+    const QList<qint64> rowids = engine::rowidsOf(db, personTable());
+    for (int i = 0; i < rowids.size(); ++i) {
+        batch.progress().state = QStringLiteral("正在删除原表第%1条记录").arg(i);
+        try {
+            engine::deleteRowid(db, personTable(), rowids[i]);
+        } catch (const engine::DbError&) {
+            batch.append(QStringLiteral("原表中的第%1记录删除失败!").arg(i));
+        }
+        batch.tick();
+    }
+    batch.append(QStringLiteral("原表中的记录删除完毕!"));
+}
+
+void importRows(engine::Database& db, const LineList& lines, const ColumnMap& columns, Batcher& batch,
+                RunResult& result)
+{
+    const QList<ColumnMap::Assigned> assigned = columns.assigned();
+    QStringList fieldNames;
+    for (const ColumnMap::Assigned& column : assigned) {
+        fieldNames << column.field;
+    }
+    engine::RowAppender appender(db, personTable(), fieldNames);
+
+    batch.append(QStringLiteral("开始导入记录!"));
+    batch.progress().errors = 0;
+    batch.progress().state = QStringLiteral("正在导入中……");
+    batch.progress().total = lines.rowCount();
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        batch.progress().current = i + 1;
+        batch.tick();
+        if (!lines.ticked(i)) {
+            continue;
+        }
+        appender.begin();
+        const QList<QStringView> fields = lines.fieldViews(i);
+        for (int k = 0; k < assigned.size(); ++k) {
+            const int at = assigned[k].column - 1;
+            bool stored = at < fields.size();
+            if (stored) {
+                try {
+                    appender.setText(k, fields[at]);
+                } catch (const engine::DbError&) {
+                    stored = false;
+                }
+            }
+            if (!stored) {
+                ++batch.progress().errors;
+                batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(assigned[k].heading));
+            }
+        }
+        try {
+            appender.store();
+            ++result.storedRows;
+        } catch (const engine::DbError& e) {
+            ++result.failedRows;
+            ++batch.progress().errors;
+            batch.append(QStringLiteral("在列表第%1处,数据库追加记录失败!").arg(i) + e.message());
+        }
+    }
+    result.errors = batch.progress().errors;
+}
+
+} // namespace
+
+QString backupFile()
+{
+    return paths::apppath() + QStringLiteral("roster.bak");
+}
+
+RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, const RunOptions& options,
+                    interaction::Interaction& ui, RunView& view, const Clock& clock)
+{
+    engine::Database& db = *dm.db;
+    Batcher batch(view, clock);
+    RunResult result;
+
+    if (options.backup && !options.dryRun && !backUp(db, ui, batch)) {
+        result.outcome = Outcome::BackupFailed;
+        batch.flush();
+        return result;
+    }
+    if (options.clearFirst) {
+        batch.flush();
+        if (!ui.AskYesNo(QStringLiteral("真的要删除原数据库中的所有记录吗？"))) {
+            result.outcome = Outcome::ClearDeclined;
+            batch.flush();
+            return result;
+        }
+    }
+
+    {
+        // The deletion and every row in one transaction: a run cut short leaves the table as it was.
+        engine::Transaction transaction(db);
+        if (options.clearFirst) {
+            deleteEveryPerson(db, batch);
+        }
+        importRows(db, lines, columns, batch, result);
+        if (options.dryRun) {
+            transaction.rollback();
+        } else {
+            transaction.commit();
+        }
+    }
+    if (dm.persontable->active()) {
+        dm.persontable->refresh();
+    }
+
+    batch.progress().state = QStringLiteral("数据导入完毕!");
+    batch.append(QStringLiteral("数据导入过程结束!"));
+    if (options.dryRun) {
+        batch.append(QStringLiteral("（只检查不导入：以上结果没有写入数据库）"));
+    }
+    batch.flush();
+    return result;
+}
+
+void saveReport(const QString& path, const QStringList& lines)
+{
+    textfile::writeLines(path, lines);
+}
+
+} // namespace importing

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "exchange/importfile.h"
+#include "exchange/importmapping.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class Tdm;
+
+namespace interaction {
+class Interaction;
+}
+
+/// The import's run: the backup, the optional deletion of every person and the rows of the line
+/// list, in one transaction with a savepoint per row, reported line by line. The wizard and
+/// roster-cli import run the same code.
+namespace importing {
+
+/// The status panels of the run.
+struct Progress
+{
+    QString state = QStringLiteral("空闲中……");
+    int total = 0;
+    int current = 0;
+    int errors = 0;
+};
+
+/// Where a run shows itself.
+class RunView
+{
+public:
+    virtual ~RunView() = default;
+    /// Report lines appended since the last call: at most every 100 ms while the run goes on,
+    /// before each question, and at its end.
+    virtual void appendReport(const QStringList& lines) = 0;
+    /// The panels as they stand, with the report lines, once the run has begun its deletion or its
+    /// rows; the panels of an earlier run stay until then.
+    virtual void showProgress(const Progress& progress) = 0;
+};
+
+struct RunOptions
+{
+    bool backup = true;      ///< "数据导入前在本目录下备份当前数据库"
+    bool clearFirst = false; ///< "数据导入时删除数据库中原有所有的纪录"
+    bool dryRun = false;     ///< "只检查不导入": everything runs and is rolled back; no backup
+};
+
+enum class Outcome
+{
+    Finished,      ///< the rows were gone through (stored, or rolled back in a dry run)
+    ClearDeclined, ///< the deletion question was answered No: nothing deleted or imported
+    BackupFailed,  ///< the backup could not be made: nothing deleted or imported
+};
+
+struct RunResult
+{
+    Outcome outcome = Outcome::Finished;
+    int storedRows = 0;
+    int failedRows = 0;
+    int errors = 0; ///< fields and rows that failed
+};
+
+/// apppath + "roster.bak", where the run backs the database up.
+QString backupFile();
+
+/// Milliseconds of a monotonic clock; tests replace it.
+using Clock = std::function<qint64()>;
+
+/// Runs the import of the ticked rows of `lines` into table person, each assigned column of
+/// `columns` into its field (every other field keeps the table's default). Questions go to `ui`.
+/// A failure outside the rows (the commit) throws and leaves the table as it was.
+RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, const RunOptions& options,
+                    interaction::Interaction& ui, RunView& view, const Clock& clock = {});
+
+/// Saves report lines as a text file of the installation (GBK, CR LF), atomically.
+void saveReport(const QString& path, const QStringList& lines);
+
+} // namespace importing

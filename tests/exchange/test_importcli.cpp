@@ -1,0 +1,121 @@
+#include "data/installationlock.h"
+#include "importfixture.h"
+#include "support/clirun.h"
+#include "support/foreignlock.h"
+
+#include <QFileInfo>
+
+using importfixture::Installation;
+
+namespace {
+
+clirun::Result runCli(const Installation& home, const QStringList& args)
+{
+    return clirun::run(QStringList{"import", "--home", home.folder()} + args);
+}
+
+} // namespace
+
+/// roster-cli import: the wizard's run from the command line, with its report and exit codes.
+class TestImportCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void importsAndReports();
+    void checkStoresNothing();
+    void clearReplacesEveryPerson();
+    void exitCodes_data();
+    void exitCodes();
+    void refusedWhileTheProgramHoldsTheLock();
+};
+
+void TestImportCli::importsAndReports()
+{
+    Installation home;
+    const QString file =
+        home.write("p.csv", importfixture::gbk("工号;备注;姓名;性别\nQ1;x;甲;男\nA001;y;乙;女\nQ2;z;丙\n"));
+    const auto result = runCli(home, {file, "--columns", "工号,-,姓名,性别", "--separator", ";"});
+    QCOMPARE(result.exitCode, 1); // one row and one field failed, the others stored
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], QStringLiteral("原有数据库文件已经备份为[") + home.folder() + QStringLiteral("/roster.bak]"));
+    QCOMPARE(lines[1], QStringLiteral("开始导入记录!"));
+    QVERIFY(lines[2].startsWith(QStringLiteral("在列表第2处,数据库追加记录失败!")));
+    QCOMPARE(lines[3], QStringLiteral("在列表第3处,字段性别导入失败!"));
+    QCOMPARE(lines[4], QStringLiteral("数据导入过程结束!"));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "Q1", "Q2"}));
+    QCOMPARE(testdb::personIds(home.folder() + "/roster.bak"), QStringList({"A001", "A002"}));
+
+    // A second run replaces roster.bak without asking; --first-line imports the first line too.
+    const QString clean = home.write("q.csv", "Q3,丁\nQ4,戊\n");
+    const auto again = runCli(home, {clean, "--columns", "工号,姓名", "--first-line"});
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(testdb::personIds(home.folder() + "/roster.bak"), QStringList({"A001", "A002", "Q1", "Q2"}));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "Q1", "Q2", "Q3", "Q4"}));
+}
+
+void TestImportCli::checkStoresNothing()
+{
+    Installation home;
+    const QString file = home.write("p.csv", "工号,姓名\nR1,甲\nR1,乙\n");
+    const auto checked = runCli(home, {file, "--columns", "工号,姓名", "--check"});
+    QCOMPARE(checked.exitCode, 1);
+    QVERIFY(checked.out.contains(QStringLiteral("在列表第2处,数据库追加记录失败!")));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+    QVERIFY(!QFileInfo::exists(home.folder() + "/roster.bak"));
+}
+
+void TestImportCli::clearReplacesEveryPerson()
+{
+    Installation home;
+    const QString file = home.write("p.csv", "工号,姓名\nA001,新\n");
+    const auto result = runCli(home, {file, "--columns", "工号,姓名", "--clear", "--no-backup"});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.split(u'\n', Qt::SkipEmptyParts),
+             QStringList({"开始删除原表中的记录!", "原表中的记录删除完毕!", "开始导入记录!", "数据导入过程结束!"}));
+    QCOMPARE(home.stored(), QStringList{"A001"});
+    QVERIFY(!QFileInfo::exists(home.folder() + "/roster.bak"));
+}
+
+void TestImportCli::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("missing file") << QStringList{"nothing.csv", "--columns", "工号,姓名"} << 1;
+    QTest::newRow("empty file") << QStringList{"empty.csv", "--columns", "工号,姓名"} << 1;
+    QTest::newRow("unknown caption") << QStringList{"p.csv", "--columns", "工号,名字"} << 2;
+    QTest::newRow("field twice") << QStringList{"p.csv", "--columns", "工号,工号"} << 2;
+    QTest::newRow("姓名 not assigned") << QStringList{"p.csv", "--columns", "工号,-"} << 2;
+    QTest::newRow("more columns than the file") << QStringList{"p.csv", "--columns", "工号,姓名,性别"} << 2;
+    QTest::newRow("no SPEC") << QStringList{"p.csv"} << 2;
+    QTest::newRow("unknown option") << QStringList{"p.csv", "--columns", "工号,姓名", "--quick"} << 2;
+    QTest::newRow("every row stored") << QStringList{"p.csv", "--columns", "工号,姓名"} << 0;
+}
+
+void TestImportCli::exitCodes()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    Installation home;
+    home.write("p.csv", "工号,姓名\nS1,甲\n");
+    home.write("empty.csv", {});
+    args[0] = home.folder() + u'/' + args[0];
+    const auto result = runCli(home, args);
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(home.stored().size(), exitCode == 0 ? 3 : 2);
+}
+
+void TestImportCli::refusedWhileTheProgramHoldsTheLock()
+{
+    Installation home;
+    const QString file = home.write("p.csv", "工号,姓名\nT1,甲\n");
+    ForeignLock program(InstallationLock::lockFileFor(home.file.path()));
+    QVERIFY(program.locked());
+    const auto result = runCli(home, {file, "--columns", "工号,姓名"});
+    QCOMPARE(result.exitCode, 3);
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+}
+
+QTEST_MAIN(TestImportCli)
+#include "test_importcli.moc"

@@ -1,0 +1,373 @@
+#include "app/exportcommand.h"
+#include "app/tmainform.h"
+#include "exchange/timportform.h"
+#include "importfixture.h"
+#include "platform/errorboundary.h"
+#include "platform/textfile.h"
+#include "support/scriptedinteraction.h"
+#include "support/testcontext.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+namespace {
+
+/// The installation, the scripted seam and a window context whose data module is on the database.
+struct Fixture : importfixture::Installation
+{
+    Fixture()
+    {
+        context.dm.db->setFileName(file.path());
+        context.dm.loginright = QStringLiteral("admin");
+        context.dm.db->open();
+    }
+
+    ScriptedInteraction ui;
+    TestContext context{ui};
+};
+
+/// The captions the field menu offers now for a column.
+QStringList offered(Timportform& form, int column)
+{
+    form.prepareFieldMenu(column);
+    QStringList captions;
+    for (QAction* action : form.PopupMenu1->actions()) {
+        if (!action->isSeparator() && action->isVisible()) {
+            captions << action->text();
+        }
+    }
+    return captions;
+}
+
+void assign(Timportform& form, int column, const QString& caption)
+{
+    form.prepareFieldMenu(column);
+    const int tag = caption == QStringLiteral("[取消本字段]") ? importing::CancelTag : importing::tagOfCaption(caption);
+    form.chooseField(tag);
+}
+
+QString heading(Timportform& form, int column)
+{
+    return form.ListView1->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QStringList panels(Timportform& form)
+{
+    QStringList texts;
+    for (QLabel* panel : std::as_const(form.StatusPanels)) {
+        texts << panel->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+/// The import wizard over the run: its pages and their checks, the column headings with the field
+/// menu, the run with its report and panels, and the menu entry.
+class TestImportForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void layout();
+    void pagesAndTheirChecks();
+    void fileBox();
+    void headingsTakeFields();
+    void showingAgainKeepsTheHeadingsAssigned();
+    void runThroughTheWizard();
+    void deletionAnsweredNoUnticksTheOption();
+    void reportCanBeSaved();
+    void help();
+    void menuEntryRefusesAGuest();
+};
+
+void TestImportForm::layout()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Roster 数据导入向导"));
+    QCOMPARE(form.size(), QSize(660, 483));
+    QVERIFY(!form.isModal());
+    QCOMPARE(form.Notebook1->count(), 3);
+    QCOMPARE(form.page(), 0);
+    QVERIFY(!form.BitBtn1->isEnabled());
+    QVERIFY(form.BitBtn2->isEnabled());
+    QVERIFY(!form.BitBtn3->isEnabled());
+    QCOMPARE(form.BitBtn4->text(), QStringLiteral("退出"));
+    QVERIFY(form.RadioButton1->isChecked());
+    QVERIFY(form.CheckBox1->isChecked());
+    QVERIFY(!form.CheckBox2->isChecked());
+    QVERIFY(!form.CheckBox3->isChecked());
+    QCOMPARE(form.CheckBox2->text(), QStringLiteral("数据导入时删除数据库中原有所有的纪录"));
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("\n        roster 数据导入工具"));
+    QCOMPARE(panels(form),
+             QStringList({"导入状态", "空闲中……", "列表记录总数", "0", "当前正在导入", "0", "导入过程出错次数", "0"}));
+    const QStringList headings = {"Roster数据库导入第一步：", "Roster数据库导入第二步：", "Roster数据库导入第三步："};
+    for (int page = 0; page < 3; ++page) {
+        auto* label = form.Notebook1->widget(page)->findChild<QLabel*>(QStringLiteral("HeadingLabel%1").arg(page + 1));
+        QVERIFY(label != nullptr);
+        QVERIFY(label->text().contains(headings[page]));
+    }
+    // Every control lies inside the window.
+    for (QWidget* child : form.findChildren<QWidget*>()) {
+        if (child->isWindow() || child->objectName().startsWith("qt_") || child->size().isEmpty()) {
+            continue; // the parts Qt makes inside its own widgets
+        }
+        const QRect inWindow(child->mapTo(&form, QPoint(0, 0)), child->size());
+        QVERIFY2(form.rect().contains(inWindow), qPrintable(child->objectName() + QStringLiteral(" %1,%2 %3x%4")
+                                                                                      .arg(inWindow.x())
+                                                                                      .arg(inWindow.y())
+                                                                                      .arg(inWindow.width())
+                                                                                      .arg(inWindow.height())));
+    }
+}
+
+void TestImportForm::pagesAndTheirChecks()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    form.BitBtn2Click();
+    QCOMPARE(home.ui.lastText(), QStringLiteral("请选择要导入的文件"));
+    QCOMPARE(form.page(), 0);
+
+    // An empty file has no first line to count the columns by: told, and the page stays.
+    form.FilenameEdit1->setText(home.write("empty.csv", {}));
+    QVERIFY(!runGuarded(home.ui, [&form] { form.BitBtn2Click(); }));
+    QCOMPARE(home.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
+    QCOMPARE(form.page(), 0);
+
+    form.FilenameEdit1->setText(home.write("p.txt", importfixture::gbk("工号|姓名|性别\r\n001|张三|\r\n1;2\r\n")));
+    form.Edit1->setText("|");
+    form.RadioButton5->setChecked(true);
+    form.BitBtn2Click();
+    QCOMPARE(form.page(), 1);
+    QVERIFY(form.BitBtn1->isEnabled());
+    QCOMPARE(form.ListView1->model()->columnCount(), 4);
+    QCOMPARE(form.ListView1->model()->rowCount(), 3);
+    QCOMPARE(heading(form, 0), QStringLiteral("序号"));
+    QCOMPARE(heading(form, 1), QString());
+    QCOMPARE(form.ListView1->columnWidth(2), 80);
+    const QAbstractItemModel& list = *form.ListView1->model();
+    QCOMPARE(list.index(1, 0).data().toInt(), 2);
+    QCOMPARE(list.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(list.index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(list.index(1, 3).data().toString(), QString());
+    QCOMPARE(list.index(2, 1).data().toString(), QStringLiteral("1;2"));
+
+    form.Button3->click();
+    QVERIFY(!form.lines().ticked(1));
+    form.Button2->click();
+    QVERIFY(form.lines().ticked(0));
+
+    assign(form, 1, "工号");
+    home.ui.clear();
+    form.BitBtn2Click();
+    QCOMPARE(home.ui.texts(), QStringList{"工号和姓名字段必须指定!"});
+    QCOMPARE(form.page(), 1);
+    assign(form, 2, "姓名");
+    form.BitBtn2Click();
+    QCOMPARE(form.page(), 2);
+    QVERIFY(!form.BitBtn2->isEnabled());
+    QVERIFY(form.BitBtn3->isEnabled());
+
+    form.BitBtn1Click();
+    form.BitBtn1Click();
+    QCOMPARE(form.page(), 0);
+    QVERIFY(!form.BitBtn1->isEnabled());
+    QVERIFY(!form.BitBtn3->isEnabled());
+}
+
+void TestImportForm::fileBox()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    // Typing into the box of 其他 chooses it; an empty box gives the comma.
+    QTest::keyClicks(form.Edit1, "|");
+    QVERIFY(form.RadioButton5->isChecked());
+    QCOMPARE(form.separator(), QChar(u'|'));
+    form.Edit1->clear();
+    QCOMPARE(form.separator(), QChar(u','));
+
+    const QString utf8 =
+        home.write("u.csv", QByteArray("\xEF\xBB\xBF") + QStringLiteral("工号,姓名\n甲,乙\n").toUtf8());
+    home.ui.choose({utf8});
+    form.BrowseButton1Click();
+    QCOMPARE(form.FilenameEdit1->text(), utf8);
+    QCOMPARE(form.GroupBox3->title(), QStringLiteral("文件") + utf8 + QStringLiteral("预览"));
+    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("工号,姓名\n甲,乙\n"));
+    QCOMPARE(form.EncodingLabel->text(), QStringLiteral("编码：UTF-8（带BOM）"));
+
+    form.FilenameEdit1->setText(home.folder() + "/nothing.csv");
+    form.FilenameEdit1Exit();
+    QCOMPARE(home.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
+}
+
+void TestImportForm::headingsTakeFields()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    form.FilenameEdit1->setText(home.write("p.csv", "a,b,c\n"));
+    form.BitBtn2Click();
+    QCOMPARE(offered(form, 1).size(), 30);
+    assign(form, 1, "工号");
+    QCOMPARE(heading(form, 1), QStringLiteral("工号"));
+    QVERIFY(!offered(form, 2).contains("工号"));
+    // Reassigning the column offers 工号 again and hides 姓名.
+    assign(form, 1, "姓名");
+    QVERIFY(offered(form, 2).contains("工号"));
+    QVERIFY(!offered(form, 2).contains("姓名"));
+    assign(form, 1, "[取消本字段]");
+    QCOMPARE(heading(form, 1), QString());
+    QCOMPARE(offered(form, 3).size(), 30);
+    // "序号" opens no menu.
+    form.ListView1ColumnClick(0);
+    QVERIFY(!form.PopupMenu1->isVisible());
+    form.ListView1ColumnClick(2);
+    QVERIFY(form.PopupMenu1->isVisible());
+    form.PopupMenu1->hide();
+}
+
+void TestImportForm::showingAgainKeepsTheHeadingsAssigned()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    form.present();
+    QCOMPARE(form.Memo2->toPlainText(), QStringLiteral("\n"));
+    QVERIFY(home.context.dm.persontable->active());
+    form.FilenameEdit1->setText(home.write("p.csv", "工号,姓名\nM1,甲\n"));
+    form.BitBtn2Click();
+    assign(form, 1, "工号");
+    assign(form, 2, "姓名");
+    form.BitBtn4->click();
+    QVERIFY(!form.isVisible());
+
+    form.present();
+    QCOMPARE(form.page(), 1);
+    QCOMPARE(heading(form, 1), QStringLiteral("工号"));
+    QVERIFY(!offered(form, 1).contains("工号"));
+    home.ui.clear();
+    form.BitBtn2Click();
+    QVERIFY(home.ui.texts().isEmpty());
+    QCOMPARE(form.page(), 2);
+    form.hide();
+}
+
+void TestImportForm::runThroughTheWizard()
+{
+    Fixture home;
+    Tdm& dm = home.context.dm;
+    dm.personquery->open();
+    const int before = dm.personquery->recordCount();
+    Timportform form(home.context.context);
+    form.present();
+    form.FilenameEdit1->setText(
+        home.write("p.csv", importfixture::gbk("工号,姓名,性别\nN1,甲,男\nA001,乙,女\nN2,丙\n")));
+    form.BitBtn2Click();
+    assign(form, 1, "工号");
+    assign(form, 2, "姓名");
+    assign(form, 3, "性别");
+    form.BitBtn2Click();
+    form.BitBtn3Click();
+    QVERIFY(form.BitBtn3->isEnabled());
+    const QStringList report = form.Memo2->toPlainText().split(u'\n');
+    QCOMPARE(report.size(), 7);
+    QCOMPARE(report[0] + report[1], QString()); // the two lines showing the wizard appended
+    QCOMPARE(report[2], QStringLiteral("原有数据库文件已经备份为[") + importing::backupFile() + u']');
+    QCOMPARE(report[3], QStringLiteral("开始导入记录!"));
+    QVERIFY(report[4].startsWith(QStringLiteral("在列表第2处,数据库追加记录失败!")));
+    QCOMPARE(report[5], QStringLiteral("在列表第3处,字段性别导入失败!"));
+    QCOMPARE(report[6], QStringLiteral("数据导入过程结束!"));
+    QCOMPARE(panels(form), QStringList({"导入状态", "数据导入完毕!", "列表记录总数", "4", "当前正在导入", "4",
+                                        "导入过程出错次数", "2"}));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "N1", "N2"}));
+    QCOMPARE(dm.persontable->recordCount(), 4);
+    // Closing shows the imported persons in the open person query.
+    form.BitBtn4->click();
+    QCOMPARE(dm.personquery->recordCount(), before + 2);
+}
+
+void TestImportForm::deletionAnsweredNoUnticksTheOption()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    form.FilenameEdit1->setText(home.write("p.csv", "工号,姓名\nP1,甲\n"));
+    form.BitBtn2Click();
+    assign(form, 1, "工号");
+    assign(form, 2, "姓名");
+    form.BitBtn2Click();
+    form.CheckBox1->setChecked(false);
+    form.CheckBox2->setChecked(true);
+    home.ui.answer({false});
+    form.BitBtn3Click();
+    QCOMPARE(home.ui.texts(), QStringList{"真的要删除原数据库中的所有记录吗？"});
+    QVERIFY(!form.CheckBox2->isChecked());
+    QVERIFY(form.BitBtn3->isEnabled());
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+    QVERIFY(!form.Memo2->toPlainText().contains(QStringLiteral("开始导入记录!")));
+}
+
+void TestImportForm::reportCanBeSaved()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    form.Memo2->setPlainText(QStringLiteral("开始导入记录!\n数据导入过程结束!"));
+    const QString path = home.folder() + QStringLiteral("/报告.txt");
+    home.ui.choose({path});
+    form.SaveReportButtonClick();
+    QCOMPARE(textfile::readLines(path), QStringList({"开始导入记录!", "数据导入过程结束!"}));
+    home.ui.choose({QString()}); // cancelled: nothing written, nothing said
+    home.ui.clear();
+    form.SaveReportButtonClick();
+    QVERIFY(home.ui.texts().isEmpty());
+}
+
+void TestImportForm::help()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    form.Button1->click();
+    QCOMPARE(home.ui.lastText(), QStringLiteral("帮助文件不存在!"));
+    QVERIFY(QDir(home.folder()).mkpath("html"));
+    home.write("html/rshelpimport.htm", "<html></html>");
+    form.Button4->click();
+    QCOMPARE(home.ui.opened, QStringList{paths::apppath() + "html/rshelpimport.htm"});
+}
+
+void TestImportForm::menuEntryRefusesAGuest()
+{
+    Fixture home;
+    Tmainform mainform(home.context.context);
+    home.context.context.setOwner(&mainform);
+    QAction* entry = mainform.importEntry();
+    QCOMPARE(entry->text(), QStringLiteral("从文件导入数据库(&I)"));
+    QCOMPARE(entry->shortcut(), QKeySequence(QStringLiteral("F6")));
+    QVERIFY(!entry->isEnabled());
+    bindImportCommand(mainform);
+    QVERIFY(entry->isEnabled());
+
+    home.context.dm.loginright = QStringLiteral("guest");
+    home.ui.clear();
+    entry->trigger();
+    QCOMPARE(home.ui.texts(), QStringList{"你是普通用户，无法完成这项操作，请找管理员协商！"});
+    QVERIFY(!home.context.context.importForm().isVisible());
+
+    home.context.dm.loginright = QStringLiteral("admin");
+    entry->trigger();
+    Timportform& wizard = home.context.context.importForm();
+    QCOMPARE(wizard.parentWidget(), &mainform);
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.Memo2->toPlainText(), QStringLiteral("\n"));
+    wizard.hide();
+}
+
+QTEST_MAIN(TestImportForm)
+#include "test_importform.moc"

@@ -1,0 +1,460 @@
+#include "exchange/importfile.h"
+#include "exchange/importmapping.h"
+#include "exchange/importrun.h"
+#include "importfixture.h"
+#include "platform/errors.h"
+#include "support/scriptedinteraction.h"
+
+#include <QFileInfo>
+
+using importfixture::Installation;
+using importfixture::Recorder;
+using importing::ColumnMap;
+using importing::LineList;
+using importing::Outcome;
+using importing::RunOptions;
+
+namespace {
+
+/// A line list of `text` with the columns assigned in order (an empty caption leaves one free).
+struct Prepared
+{
+    Prepared(const QString& text, const QStringList& captions, QChar separator = u',') : lines(text, separator)
+    {
+        columns.reset(lines.dataColumns() + 1);
+        for (int i = 0; i < captions.size(); ++i) {
+            if (!captions[i].isEmpty() && !columns.choose(i + 1, importing::tagOfCaption(captions[i]))) {
+                qFatal("column %d cannot take %s", i + 1, qPrintable(captions[i]));
+            }
+        }
+    }
+
+    LineList lines;
+    ColumnMap columns;
+};
+
+RunOptions noBackup()
+{
+    RunOptions options;
+    options.backup = false;
+    return options;
+}
+
+QList<QVariantList> rows(Installation& home, const QString& sql)
+{
+    return home.dm.db->selectRows(sql);
+}
+
+} // namespace
+
+/// The import's rules without the window: the parse, the column map and the run.
+class TestImportRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data();
+    void parse();
+    void anEmptyFileHasNoColumns();
+    void encodings_data();
+    void encodings();
+    void separatorChoices();
+    void maskFollowsTheAssignments();
+
+    void importsAssignedFieldsAndKeepsDefaults();
+    void missingAndBadFieldsAreCountedErrors();
+    void rowsTheTableRefusesAreReportedAtTheirOwnPosition();
+    void deletionAnsweredNoChangesNothing();
+    void deletionAndRowsShareOneTransaction();
+    void backup();
+    void aFailedBackupStopsTheRun();
+    void dryRunReportsWhatTheRunReportsAndStoresNothing();
+    void filesOfEachEncodingImportTheSameRows();
+    void theViewIsShownAtMostEvery100ms();
+};
+
+void TestImportRules::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<int>("dataColumns");
+    QTest::addColumn<QList<QStringList>>("fields");
+
+    QTest::newRow("heading line and an empty last field")
+        << "工号,姓名,性别\r\n001,张三,\r\n002,李四,女"
+        << "," << 3 << QList<QStringList>{{"工号", "姓名", "性别"}, {"001", "张三", ""}, {"002", "李四", "女"}};
+    QTest::newRow("another separator does not cut") << "1;2\n3,4"
+                                                    << "," << 1 << QList<QStringList>{{"1;2"}, {"3", "4"}};
+    QTest::newRow("其他 with |, quotes kept and cut inside")
+        << "a|\"b|c\"\rd"
+        << "|" << 3 << QList<QStringList>{{"a", "\"b", "c\""}, {"d"}};
+    QTest::newRow("tab, a trailing line break starts no line") << "a\tb\n\n"
+                                                               << "\t" << 2 << QList<QStringList>{{"a", "b"}, {""}};
+}
+
+void TestImportRules::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(int, dataColumns);
+    QFETCH(QList<QStringList>, fields);
+
+    const LineList lines(text, separator.front());
+    QCOMPARE(lines.dataColumns(), dataColumns);
+    QCOMPARE(lines.rowCount(), fields.size());
+    for (int row = 0; row < fields.size(); ++row) {
+        QCOMPARE(lines.fields(row), fields[row]);
+        QCOMPARE(lines.ticked(row), row > 0); // the first line is commonly the headings
+    }
+}
+
+void TestImportRules::anEmptyFileHasNoColumns()
+{
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        try {
+            LineList(importing::decode(bytes).text, u',');
+            QFAIL("an empty file was parsed");
+        } catch (const FileError& e) {
+            QCOMPARE(e.message(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
+        }
+    }
+}
+
+void TestImportRules::encodings_data()
+{
+    const QString text = QStringLiteral("工号,姓名\r\nB001,张明\r\nB002,欧阳娜娜\r\n");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("GBK") << importfixture::gbk(text) << "GBK" << text;
+    QTest::newRow("UTF-8") << text.toUtf8() << "UTF-8" << text;
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << "UTF-8（带BOM）" << text;
+    QTest::newRow("ASCII is read as GBK") << QByteArray("a,b\r\n") << "GBK"
+                                          << "a,b\r\n";
+    // 倈 is 0x82 0x7C in GBK: its second byte is a '|', which must not cut it.
+    QTest::newRow("GBK character whose second byte is the separator")
+        << importfixture::gbk(QStringLiteral("倈|a")) << "GBK" << QStringLiteral("倈|a");
+}
+
+void TestImportRules::encodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    const importing::FileText file = importing::decode(bytes);
+    QCOMPARE(importing::encodingName(file.encoding), name);
+    QCOMPARE(file.text, expected);
+    QCOMPARE(LineList(file.text, u'|').dataColumns(), int(expected.count(u'|')) + 1);
+}
+
+void TestImportRules::separatorChoices()
+{
+    using importing::Separator;
+    QCOMPARE(importing::separatorChar(Separator::Comma, "|"), QChar(u','));
+    QCOMPARE(importing::separatorChar(Separator::Semicolon, ""), QChar(u';'));
+    QCOMPARE(importing::separatorChar(Separator::Blank, ""), QChar(u' '));
+    QCOMPARE(importing::separatorChar(Separator::Tab, ""), QChar(u'\t'));
+    QCOMPARE(importing::separatorChar(Separator::Other, "|"), QChar(u'|'));
+    QCOMPARE(importing::separatorChar(Separator::Other, ""), QChar(u','));
+}
+
+void TestImportRules::maskFollowsTheAssignments()
+{
+    QCOMPARE(importing::fieldMenu().size(), 30);
+    QCOMPARE(importing::fieldMenu().last().caption, QStringLiteral("[取消本字段]"));
+    QCOMPARE(importing::fieldOfTag(8), QStringLiteral("cardID"));
+    QCOMPARE(importing::fieldOfTag(30), QString());
+
+    ColumnMap columns;
+    columns.reset(4); // 序号 and three data columns
+    QCOMPARE(columns.mask(), QString(30, u'T'));
+    QVERIFY(!columns.choose(0, 1)); // 序号 takes no field
+    QVERIFY(columns.choose(1, 1));
+    QVERIFY(!columns.idAndNameAssigned()); // 工号 without 姓名
+    QVERIFY(!columns.choose(2, 1));        // 工号 is taken: the menu does not offer it
+    // Reassigning the column from 工号 to 姓名 offers 工号 again and hides 姓名.
+    QVERIFY(columns.choose(1, 2));
+    QVERIFY(columns.offered(1));
+    QVERIFY(!columns.offered(2));
+    QCOMPARE(columns.heading(1), QStringLiteral("姓名"));
+    QVERIFY(columns.choose(2, 1));
+    QVERIFY(columns.idAndNameAssigned());
+    QVERIFY(columns.choose(3, 3));
+    QCOMPARE(columns.mask(), QStringLiteral("FFF") + QString(27, u'T'));
+    // The cancel entry clears the column and offers its field again.
+    QVERIFY(columns.choose(3, importing::CancelTag));
+    QVERIFY(!columns.isAssigned(3));
+    QVERIFY(columns.offered(3));
+    QVERIFY(columns.choose(3, importing::CancelTag)); // on a free column: nothing to offer again
+    QCOMPARE(columns.mask(), QStringLiteral("FF") + QString(28, u'T'));
+
+    // Shown again, the wizard offers what the headings leave.
+    columns.rebuildMask();
+    QCOMPARE(columns.mask(), QStringLiteral("FF") + QString(28, u'T'));
+    QVERIFY(columns.idAndNameAssigned());
+    QCOMPARE(columns.assigned().size(), 2);
+    QCOMPARE(columns.assigned().first().field, QStringLiteral("name"));
+
+    // Columns beyond position 32 take fields like any other.
+    columns.reset(41);
+    QVERIFY(columns.choose(40, 1));
+    QCOMPARE(columns.tagOf(40), 1);
+}
+
+void TestImportRules::importsAssignedFieldsAndKeepsDefaults()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名,性别,生日,工龄\n001,王五,,1980-5-6,12\n002,赵六,女,,"),
+                        {"工号", "姓名", "性别", "生日", "工龄"});
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+    QCOMPARE(result.outcome, Outcome::Finished);
+    QCOMPARE(result.storedRows, 2);
+    QCOMPARE(result.errors, 0);
+    QCOMPARE(view.lines, QStringList({"开始导入记录!", "数据导入过程结束!"}));
+    QCOMPARE(view.progress.state, QStringLiteral("数据导入完毕!"));
+    QCOMPARE(view.progress.total, 3);
+    QCOMPARE(view.progress.current, 3);
+    // Unassigned fields keep the table's defaults: the imported persons are on the job.
+    QCOMPARE(rows(home, "SELECT ID,name,sex,birth,workage,status FROM person WHERE ID LIKE \"00*\" ORDER BY ID"),
+             (QList<QVariantList>{{"001", "王五", QVariant(), "1980-05-06", 12, 1},
+                                  {"002", "赵六", "女", QVariant(), QVariant(), 1}}));
+    QVERIFY(ui.shown.isEmpty());
+}
+
+void TestImportRules::missingAndBadFieldsAreCountedErrors()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名,性别,生日\nB1,钱七\nB2,孙八,男,1990-02-30\nB3,周九,男,x,extra"),
+                        {"工号", "姓名", "性别", "生日"});
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+    QCOMPARE(view.lines,
+             QStringList({"开始导入记录!", "在列表第1处,字段性别导入失败!", "在列表第1处,字段生日导入失败!",
+                          "在列表第2处,字段生日导入失败!", "在列表第3处,字段生日导入失败!", "数据导入过程结束!"}));
+    QCOMPARE(result.errors, 4);
+    QCOMPARE(view.progress.errors, 4);
+    QCOMPARE(result.storedRows, 3); // the other fields of each row are stored
+    QCOMPARE(rows(home, "SELECT sex FROM person WHERE ID=\"B2\""), QList<QVariantList>{{"男"}});
+}
+
+void TestImportRules::rowsTheTableRefusesAreReportedAtTheirOwnPosition()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    // A 工号 already stored in the middle, an empty 姓名, and a 工号 of the file repeated at its end.
+    const Prepared file(QStringLiteral("工号,姓名\nC1,甲\nA001,乙\nC2,\nC3,丙\nC1,丁"), {"工号", "姓名"});
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+    QCOMPARE(result.storedRows, 2);
+    QCOMPARE(result.failedRows, 3);
+    QCOMPARE(result.errors, 3);
+    QCOMPARE(view.lines.size(), 5);
+    // Positions count from 0 with the heading line: one less than the row's 序号.
+    QVERIFY(view.lines[1].startsWith(QStringLiteral("在列表第2处,数据库追加记录失败!字段值重复")));
+    QVERIFY(view.lines[2].startsWith(QStringLiteral("在列表第3处,数据库追加记录失败!字段必须有值")));
+    QVERIFY(view.lines[3].startsWith(QStringLiteral("在列表第5处,数据库追加记录失败!字段值重复")));
+    QCOMPARE(view.lines.last(), QStringLiteral("数据导入过程结束!"));
+    // Each refused row is skipped alone: no later row takes its place or its values.
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "C1", "C3"}));
+    QCOMPARE(rows(home, "SELECT name FROM person WHERE ID IN (\"C1\",\"C3\") ORDER BY ID"),
+             (QList<QVariantList>{{"甲"}, {"丙"}}));
+}
+
+void TestImportRules::deletionAnsweredNoChangesNothing()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    ui.answer({false});
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名\nD1,甲"), {"工号", "姓名"});
+    RunOptions options = noBackup();
+    options.clearFirst = true;
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, options, ui, view);
+    QCOMPARE(result.outcome, Outcome::ClearDeclined);
+    QCOMPARE(ui.texts(), QStringList{"真的要删除原数据库中的所有记录吗？"});
+    QVERIFY(view.lines.isEmpty());
+    QCOMPARE(view.progressShows, 0); // the panels of an earlier run stay
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+}
+
+void TestImportRules::deletionAndRowsShareOneTransaction()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    ui.answer({true});
+    // While the run goes on, another connection still sees the table as it was.
+    struct Watcher : Recorder
+    {
+        explicit Watcher(Installation& home) : home(home) {}
+        void showProgress(const importing::Progress& shown) override
+        {
+            Recorder::showProgress(shown);
+            if (shown.state != QStringLiteral("数据导入完毕!")) {
+                seen << home.stored().join(u' ');
+            }
+        }
+        Installation& home;
+        QStringList seen;
+    } view(home);
+    qint64 now = 0;
+    const Prepared file(QStringLiteral("工号,姓名\nE1,甲\nA001,乙\nE2,丙"), {"工号", "姓名"});
+    RunOptions options = noBackup();
+    options.clearFirst = true;
+    const auto result =
+        importing::runImport(home.dm, file.lines, file.columns, options, ui, view, [&now] { return now += 60; });
+    QCOMPARE(view.lines,
+             QStringList({"开始删除原表中的记录!", "原表中的记录删除完毕!", "开始导入记录!", "数据导入过程结束!"}));
+    QCOMPARE(result.storedRows, 3); // A001 is free again once the old persons are gone
+    QVERIFY(view.seen.size() >= 3);
+    for (const QString& seen : std::as_const(view.seen)) {
+        QCOMPARE(seen, QStringLiteral("A001 A002"));
+    }
+    QCOMPARE(home.stored(), QStringList({"E1", "A001", "E2"}));
+    QCOMPARE(rows(home, "SELECT count(*) FROM family"), QList<QVariantList>{{0}});
+}
+
+void TestImportRules::backup()
+{
+    Installation home;
+    ScriptedInteraction ui; // no answers: a question would fail the test
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名\nF1,甲"), {"工号", "姓名"});
+    const QString bak = home.folder() + QStringLiteral("/roster.bak");
+    QCOMPARE(importing::backupFile(), paths::apppath() + QStringLiteral("roster.bak"));
+
+    // No roster.bak: a checked copy of the connection's database without a question.
+    importing::runImport(home.dm, file.lines, file.columns, RunOptions(), ui, view);
+    QVERIFY(ui.shown.isEmpty());
+    QCOMPARE(view.lines.first(), QStringLiteral("原有数据库文件已经备份为[") + importing::backupFile() + u']');
+    QCOMPARE(testdb::personIds(bak), QStringList({"A001", "A002"}));
+
+    // roster.bak there: answered No, the old copy stays and no line says otherwise.
+    const Prepared second(QStringLiteral("工号,姓名\nF2,乙"), {"工号", "姓名"});
+    view.lines.clear();
+    ui.answer({false});
+    importing::runImport(home.dm, second.lines, second.columns, RunOptions(), ui, view);
+    QCOMPARE(ui.texts(), QStringList{"备份文件[roster.bak]已经存在，是否覆盖掉这个文件？"});
+    QCOMPARE(view.lines.first(), QStringLiteral("开始导入记录!"));
+    QCOMPARE(testdb::personIds(bak), QStringList({"A001", "A002"}));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "F1", "F2"}));
+
+    // Answered Yes: the copy is replaced by the database as it is now.
+    ui.answer({true});
+    const Prepared third(QStringLiteral("工号,姓名\nF3,丙"), {"工号", "姓名"});
+    importing::runImport(home.dm, third.lines, third.columns, RunOptions(), ui, view);
+    QCOMPARE(testdb::personIds(bak), QStringList({"A001", "A002", "F1", "F2"}));
+}
+
+void TestImportRules::aFailedBackupStopsTheRun()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    // A folder in the backup's place: no copy can take its name.
+    QVERIFY(QDir(home.folder()).mkdir(QStringLiteral("roster.bak")));
+    QVERIFY(QDir(home.folder()).mkdir(QStringLiteral("roster.bak/keep")));
+    ui.answer({true, true});
+    const Prepared file(QStringLiteral("工号,姓名\nG1,甲"), {"工号", "姓名"});
+    RunOptions options;
+    options.clearFirst = true;
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, options, ui, view);
+    QCOMPARE(result.outcome, Outcome::BackupFailed);
+    QCOMPARE(view.lines.first(), QStringLiteral("数据库备份失败，导入已取消！"));
+    QVERIFY(!view.lines.join(u'\n').contains(QStringLiteral("已经备份为")));
+    QCOMPARE(ui.texts().size(), 1); // the deletion was never asked
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+}
+
+void TestImportRules::dryRunReportsWhatTheRunReportsAndStoresNothing()
+{
+    const QString text = QStringLiteral("工号,姓名,生日\nH1,甲,1990-13-01\nA001,乙,\nH2,丙,1991-01-01\nH1,丁");
+    QStringList reports[2];
+    for (const bool dry : {true, false}) {
+        Installation home;
+        ScriptedInteraction ui;
+        ui.answer({false}); // keep the old persons
+        Recorder view;
+        const Prepared file(text, {"工号", "姓名", "生日"});
+        RunOptions options;
+        options.dryRun = dry;
+        options.clearFirst = false;
+        const auto result = importing::runImport(home.dm, file.lines, file.columns, options, ui, view);
+        QCOMPARE(result.storedRows, 2);
+        QCOMPARE(result.errors, 4);
+        if (dry) {
+            QVERIFY(!QFileInfo::exists(importing::backupFile())); // a check makes no backup
+            QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+            QCOMPARE(view.lines.takeLast(), QStringLiteral("（只检查不导入：以上结果没有写入数据库）"));
+        } else {
+            QVERIFY(view.lines.first().startsWith(QStringLiteral("原有数据库文件已经备份为")));
+            view.lines.removeFirst();
+            QCOMPARE(home.stored(), QStringList({"A001", "A002", "H1", "H2"}));
+        }
+        reports[dry ? 0 : 1] = view.lines;
+    }
+    QCOMPARE(reports[0], reports[1]);
+
+    // The deletion runs inside the check too, and is undone with it.
+    Installation home;
+    ScriptedInteraction ui;
+    ui.answer({true});
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名\nA001,新"), {"工号", "姓名"});
+    RunOptions options;
+    options.dryRun = true;
+    options.clearFirst = true;
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, options, ui, view);
+    QCOMPARE(result.errors, 0); // once the old A001 is deleted, the new one fits
+    QCOMPARE(view.lines.first(), QStringLiteral("开始删除原表中的记录!"));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+    QCOMPARE(rows(home, "SELECT name FROM person WHERE ID=\"A001\""), QList<QVariantList>{{"张三"}});
+}
+
+void TestImportRules::filesOfEachEncodingImportTheSameRows()
+{
+    const QString text = QStringLiteral("工号|姓名|籍贯\r\nJ1|欧阳娜娜|广东省佛山市\r\nJ2|李晓|内蒙古\r\n");
+    QList<QVariantList> first;
+    const QList<QByteArray> files = {importfixture::gbk(text), text.toUtf8(),
+                                     QByteArray("\xEF\xBB\xBF") + text.toUtf8()};
+    for (const QByteArray& bytes : files) {
+        Installation home;
+        ScriptedInteraction ui;
+        Recorder view;
+        const QString path = home.write(QStringLiteral("persons.txt"), bytes);
+        const Prepared file(importing::readFile(path).text, {"工号", "姓名", "籍贯"}, u'|');
+        importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+        const auto stored = rows(home, "SELECT ID,name,native FROM person WHERE ID LIKE \"J*\" ORDER BY ID");
+        QCOMPARE(stored.size(), 2);
+        if (first.isEmpty()) {
+            first = stored;
+            QCOMPARE(first[0], (QVariantList{"J1", "欧阳娜娜", "广东省佛山市"}));
+        }
+        QCOMPARE(stored, first);
+    }
+}
+
+void TestImportRules::theViewIsShownAtMostEvery100ms()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    QString text = QStringLiteral("工号,姓名\n");
+    for (int i = 0; i < 1000; ++i) {
+        text += QStringLiteral("K%1,某%1\n").arg(i);
+    }
+    const Prepared file(text, {"工号", "姓名"});
+    qint64 now = 0;
+    const auto result =
+        importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view, [&now] { return now += 1; });
+    QCOMPARE(result.storedRows, 1000);
+    // About one clock reading per row: 1001 rows over ~1000 ms are at most ~11 showings.
+    QVERIFY2(view.progressShows >= 2 && view.progressShows <= 12, qPrintable(QString::number(view.progressShows)));
+    QVERIFY(view.shows <= view.progressShows);
+    QCOMPARE(view.lines.size(), 2); // every line arrives, batched
+}
+
+QTEST_MAIN(TestImportRules)
+#include "test_importrules.moc"
