@@ -264,13 +264,7 @@ void Texportform::BitBtn2Click()
 void Texportform::openWith(exporting::Source source)
 {
     (source == exporting::Source::FoundPersons ? RadioButton5 : RadioButton4)->setChecked(true);
-    if (!m_placed) {
-        centreOnScreen(*this);
-        m_placed = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    presentReused(*this, m_placed);
 }
 
 exporting::Format Texportform::format() const

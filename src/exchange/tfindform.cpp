@@ -527,13 +527,7 @@ void Tfindform::connectActions()
 
 void Tfindform::present()
 {
-    if (!m_placed) {
-        centreOnScreen(*this);
-        m_placed = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    presentReused(*this, m_placed);
 }
 
 QList<QWidget*> Tfindform::conditionWidgets() const

@@ -379,13 +379,7 @@ QChar Timportform::separator() const
 
 void Timportform::present()
 {
-    if (!m_placed) {
-        centreOnScreen(*this);
-        m_placed = true;
-    }
-    show();
-    raise();
-    activateWindow();
+    presentReused(*this, m_placed);
     engine::Table& table = *m_context.dm().persontable;
     if (!table.active()) {
         table.open();

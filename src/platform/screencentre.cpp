@@ -14,3 +14,14 @@ void centreOnScreen(QWidget& window)
     frame.moveCenter(screen->availableGeometry().center());
     window.move(frame.topLeft());
 }
+
+void presentReused(QWidget& window, bool& placed)
+{
+    if (!placed) {
+        centreOnScreen(window);
+        placed = true;
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+}

@@ -90,4 +90,14 @@ inline void connect(Tdm& dm, const testdb::TempFile& file, const QString& right 
     dm.db->open();
 }
 
+/// The IDs the person query holds, in its order.
+inline QStringList ids(engine::Query& persons)
+{
+    QStringList ids;
+    for (int row = 0; row < persons.rowCount(); ++row) {
+        ids << persons.peek(row, persons.fieldIndex(QStringLiteral("ID"))).toString();
+    }
+    return ids;
+}
+
 } // namespace searchfixture

@@ -50,14 +50,7 @@ struct Fixture : searchfixture::Folder
     Tfindform& form() { return context.context.findForm(); }
     engine::Query& persons() { return *context.dm.personquery; }
     QString where() { return persons().macro(QStringLiteral("where")); }
-    QStringList found()
-    {
-        QStringList ids;
-        for (int row = 0; row < persons().rowCount(); ++row) {
-            ids << persons().peek(row, persons().fieldIndex(QStringLiteral("ID"))).toString();
-        }
-        return ids;
-    }
+    QStringList found() { return searchfixture::ids(persons()); }
 
     ScriptedInteraction ui;
     TestContext context{ui};

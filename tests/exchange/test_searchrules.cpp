@@ -20,14 +20,7 @@ struct Home : searchfixture::Folder
     engine::Query& persons() { return *dm.personquery; }
     QString where() { return persons().macro(QStringLiteral("where")); }
     /// The IDs the person query holds, in its order.
-    QStringList found()
-    {
-        QStringList ids;
-        for (int row = 0; row < persons().rowCount(); ++row) {
-            ids << persons().peek(row, persons().fieldIndex(QStringLiteral("ID"))).toString();
-        }
-        return ids;
-    }
+    QStringList found() { return searchfixture::ids(persons()); }
     SearchOutcome search(std::initializer_list<QPair<QString, QString>> fills, bool exact = false)
     {
         QList<findconditions::Input> inputs = searchfixture::formInputs();
