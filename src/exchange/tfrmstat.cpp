@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/screencentre.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -379,7 +380,5 @@ void TfrmStat::ToolButton3Click()
 
 void TfrmStat::present()
 {
-    show();
-    raise();
-    activateWindow();
+    presentReused(*this, m_placed);
 }

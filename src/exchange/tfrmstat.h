@@ -76,4 +76,5 @@ private:
     ResultModel* m_model = nullptr;
     engine::ResultSet m_result;
     QString m_resultName;
+    bool m_placed = false;
 };
