@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// The commands of roster-cli, one function each, grouped by subsystem in the files beside this
+/// one. Each returns the exit code: 0 success; 1 a data or file failure, or missing input; 2 bad
+/// arguments or a refused statement. A held installation lock leaves them as `LockHeld` (exit 3).
+namespace cli {
+
+// The installation (installcli.cpp)
+int createDb(const QString& folder);
+int installText(const QString& source, const QString& target);
+
+// The data store (datacli.cpp)
+int runSql(const QStringList& args);
+int runCheck(const QStringList& args);
+int runCompact(const QStringList& args);
+int runRepair(const QStringList& args);
+
+// Query and exchange (exchangecli.cpp)
+int runStat(const QStringList& args);
+int runExport(const QStringList& args);
+int runImport(const QStringList& args);
+
+// Personnel records (recordcli.cpp)
+int printCards(const QStringList& args);
+
+// Database safety (safetycli.cpp)
+int runBackup(const QStringList& args);
+int runRestore(const QStringList& args);
+
+// Users and access (accesscli.cpp)
+int listUsers(const QStringList& args);
+int changePassword(const QStringList& args);
+
+// Office tools (toolcli.cpp)
+int remind(const QStringList& args);
+
+} // namespace cli

@@ -1,0 +1,138 @@
+#include "app/cli/commands.h"
+
+#include "app/cli/clicommon.h"
+#include "data/databasefile.h"
+#include "data/engine/database.h"
+#include "data/engine/dbfile.h"
+#include "data/installationlock.h"
+#include "exchange/statistics.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/textfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace cli {
+
+int runSql(const QStringList& args)
+{
+    QString source;
+    QStringList params(9);
+    bool anyParam = false;
+    QString home = QCoreApplication::applicationDirPath();
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--home") && i + 1 < args.size()) {
+            home = args[++i];
+        } else if (arg.startsWith(QLatin1String("--param")) && arg.size() == 8 && arg[7] >= u'1' && arg[7] <= u'9' &&
+                   i + 1 < args.size()) {
+            params[arg[7].digitValue() - 1] = args[++i];
+            anyParam = true;
+        } else if (source.isEmpty() && (arg == QLatin1String("-") || !arg.startsWith(QLatin1String("--")))) {
+            source = arg;
+        } else {
+            err() << "roster-cli sql: unknown argument " << arg << Qt::endl;
+            return 2;
+        }
+    }
+    if (source.isEmpty()) {
+        err() << "usage: roster-cli sql FILE|- [--home DIR] [--param1 VALUE ... --param9 VALUE]" << Qt::endl;
+        return 2;
+    }
+    QStringList lines;
+    if (source == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly)) {
+            throw FileError(QStringLiteral("无法读取标准输入"));
+        }
+        lines = textfile::splitLines(QString::fromUtf8(in.readAll()));
+    } else {
+        // Statistics files are installation texts (GBK, or UTF-8 with a byte order mark).
+        lines = textfile::readLines(source);
+    }
+    if (anyParam) {
+        lines = stats::replaceParams(lines, params);
+    }
+    engine::Database db;
+    openDatabase(db, home);
+    engine::ResultSet result;
+    try {
+        result = db.selectReadOnly(lines.join(u' '));
+    } catch (const engine::RefusedStatement& e) {
+        err() << "roster-cli sql: " << e.message() << Qt::endl;
+        return 2;
+    }
+    printResult(result);
+    return 0;
+}
+
+int runCheck(const QStringList& args)
+{
+    Options options;
+    if (!parseOptions(args, options) || !options.positional.isEmpty()) {
+        err() << "usage: roster-cli check [--home DIR]" << Qt::endl;
+        return 2;
+    }
+    const QString database = dbfile::configuredPath();
+    const dbfile::Check result = dbfile::check(database);
+    if (!result.sound()) {
+        err() << QStringLiteral("数据库文件 %1 已损坏：").arg(database) << '\n'
+              << result.problems.mid(0, 20).join(u'\n') << Qt::endl;
+        return 1;
+    }
+    out() << QStringLiteral("数据库完好：%1，%2 人").arg(database).arg(result.persons) << Qt::endl;
+    return 0;
+}
+
+int runCompact(const QStringList& args)
+{
+    Options options;
+    if (!parseOptions(args, options) || !options.positional.isEmpty()) {
+        err() << "usage: roster-cli compact [--home DIR]" << Qt::endl;
+        return 2;
+    }
+    const QString database = dbfile::configuredPath();
+    InstallationLock lock(database);
+    engine::Database db;
+    db.setFileName(database);
+    try {
+        dbfile::compactDatabase(db, paths::apppath() + QStringLiteral("temp.dat"));
+    } catch (const RosterError& e) {
+        err() << QStringLiteral("本地数据库压缩出错！") << '\n' << e.message() << Qt::endl;
+        return 1;
+    }
+    out() << QStringLiteral("本地数据库压缩完成！") << Qt::endl;
+    return 0;
+}
+
+int runRepair(const QStringList& args)
+{
+    Options options;
+    if (!parseOptions(args, options) || options.positional.size() > 1) {
+        err() << "usage: roster-cli repair [FILE] [--home DIR]" << Qt::endl;
+        return 2;
+    }
+    InstallationLock lock(dbfile::configuredPath());
+    const QString file = options.positional.isEmpty() ? dbfile::configuredPath()
+                                                      : QFileInfo(options.positional.first()).absoluteFilePath();
+    dbfile::RepairResult result;
+    try {
+        result = dbfile::repairFile(file);
+    } catch (const LockHeld&) {
+        throw;
+    } catch (const RosterError& e) {
+        err() << QStringLiteral("数据库修复出错！") << '\n' << e.message() << Qt::endl;
+        return 1;
+    }
+    for (const engine::SalvagedTable& table : std::as_const(result.tables)) {
+        out() << table.table << '\t' << table.copied
+              << (table.damaged ? QStringLiteral("\t有损坏的行未能读出") : QString()) << '\n';
+    }
+    out() << QStringLiteral("本地数据库修复完成！") << QStringLiteral("（%1 人）").arg(result.check.persons)
+          << Qt::endl;
+    return 0;
+}
+
+} // namespace cli

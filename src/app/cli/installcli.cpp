@@ -1,0 +1,49 @@
+#include "app/cli/commands.h"
+
+#include "data/engine/dbfile.h"
+#include "platform/errors.h"
+#include "platform/textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+namespace cli {
+namespace {
+
+QString sourceFolder()
+{
+    return QStringLiteral(ROSTER_INSTALL_SOURCE);
+}
+
+QString readUtf8(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw FileError(QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+int createDb(const QString& folder)
+{
+    const QString target = QDir(folder).filePath(QStringLiteral("roster5.dat"));
+    engine::createDatabaseFile(target, {readUtf8(sourceFolder() + QStringLiteral("/schema.sql")),
+                                        readUtf8(sourceFolder() + QStringLiteral("/sample.sql"))});
+    QTextStream(stdout) << "created " << target << Qt::endl;
+    return 0;
+}
+
+int installText(const QString& source, const QString& target)
+{
+    QString text = readUtf8(source);
+    if (text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);
+    }
+    textfile::writeLines(target, textfile::splitLines(text));
+    return 0;
+}
+
+} // namespace cli

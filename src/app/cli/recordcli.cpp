@@ -1,0 +1,63 @@
+#include "app/cli/commands.h"
+
+#include "app/cli/clicommon.h"
+#include "data/dmunit.h"
+#include "platform/interaction.h"
+#include "records/personprint.h"
+#include "report/report.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace cli {
+
+int printCards(const QStringList& args)
+{
+    QString pdf;
+    QString id;
+    bool all = false;
+    bool full = false;
+    QString home = QCoreApplication::applicationDirPath();
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--pdf") && i + 1 < args.size()) {
+            // Opening the database moves the current folder to the installation's.
+            pdf = QFileInfo(args[++i]).absoluteFilePath();
+        } else if (arg == QLatin1String("--id") && i + 1 < args.size()) {
+            id = args[++i];
+        } else if (arg == QLatin1String("--home") && i + 1 < args.size()) {
+            home = args[++i];
+        } else if (arg == QLatin1String("--all")) {
+            all = true;
+        } else if (arg == QLatin1String("--full")) {
+            full = true;
+        } else {
+            err() << "roster-cli card: unknown argument " << arg << Qt::endl;
+            return 2;
+        }
+    }
+    if (pdf.isEmpty() || all == !id.isEmpty()) {
+        err() << "usage: roster-cli card --pdf FILE (--id ID | --all) [--full] [--home DIR]" << Qt::endl;
+        return 2;
+    }
+
+    interaction::ConsoleInteraction console;
+    Tdm dm(console);
+    dm.db->setFileName(installationDatabase(home));
+    if (all) {
+        dm.personquery->open(); // the browser's list: the persons on the job in 工号 order
+    } else {
+        personprint::selectPerson(*dm.personquery, id);
+        if (dm.personquery->isEmpty()) {
+            err() << QStringLiteral("没有工号为“%1”的人员").arg(id) << Qt::endl;
+            return 1;
+        }
+    }
+    report::installFontSubstitutes();
+    const auto cards = personprint::cards(dm, report::Range::All, QDate::currentDate(), full);
+    report::writePdf(*cards, pdf);
+    QTextStream(stdout) << "wrote " << pdf << Qt::endl;
+    return 0;
+}
+
+} // namespace cli

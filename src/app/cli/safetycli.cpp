@@ -1,0 +1,61 @@
+#include "app/cli/commands.h"
+
+#include "app/cli/clicommon.h"
+#include "data/databasefile.h"
+#include "data/engine/database.h"
+#include "data/installationlock.h"
+#include "platform/errors.h"
+#include "safety/backup.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace cli {
+
+int runBackup(const QStringList& args)
+{
+    Options options;
+    if (!parseOptions(args, options) || !options.positional.isEmpty()) {
+        err() << "usage: roster-cli backup [--dir DIR] [--home DIR]" << Qt::endl;
+        return 2;
+    }
+    engine::Database db;
+    db.setFileName(dbfile::configuredPath());
+    try {
+        const backup::Made made = backup::makeBackup(db, options.dir, QDate::currentDate());
+        out() << made.path << Qt::endl;
+        return 0;
+    } catch (const dbfile::CheckFailed& e) {
+        err() << QStringLiteral("备份文件校验失败！") << '\n' << e.message() << Qt::endl;
+        return 1;
+    }
+}
+
+int runRestore(const QStringList& args)
+{
+    Options options;
+    if (!parseOptions(args, options) || options.positional.size() != 1) {
+        err() << "usage: roster-cli restore DATE|FILE [--dir DIR] [--home DIR]" << Qt::endl;
+        return 2;
+    }
+    const QString database = dbfile::configuredPath();
+    InstallationLock lock(database);
+    const QString source = backup::restoreSource(options.positional.first(), options.dir);
+    if (!QFileInfo(source).isFile()) {
+        err() << QStringLiteral("你选择的文件已被破坏或删除，请重新选择！") << ' ' << source << Qt::endl;
+        return 1;
+    }
+    engine::Database db;
+    db.setFileName(database);
+    try {
+        dbfile::restoreDatabase(db, source);
+    } catch (const RosterError& e) {
+        err() << QStringLiteral("数据库恢复失败") << '\n' << e.message() << Qt::endl;
+        return 1;
+    }
+    out() << QStringLiteral("数据库恢复成功") << ' ' << database << Qt::endl;
+    return 0;
+}
+
+} // namespace cli

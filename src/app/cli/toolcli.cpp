@@ -1,0 +1,39 @@
+#include "app/cli/commands.h"
+
+#include "app/cli/clicommon.h"
+#include "data/engine/database.h"
+#include "tools/reminders.h"
+
+#include <QTextStream>
+
+namespace cli {
+
+int remind(const QStringList& args)
+{
+    Options options;
+    const bool valid = parseOptions(args, options) && options.positional.size() <= 1;
+    const QString which = options.positional.value(0);
+    QList<reminders::List> lists;
+    if (valid && (which.isEmpty() || which == QLatin1String("birthdays"))) {
+        lists << reminders::List::Birthdays;
+    }
+    if (valid && (which.isEmpty() || which == QLatin1String("contracts"))) {
+        lists << reminders::List::Contracts;
+    }
+    if (lists.isEmpty()) {
+        err() << "usage: roster-cli remind [birthdays|contracts] [--home DIR]" << Qt::endl;
+        return 2;
+    }
+    engine::Database db;
+    openDatabase(db, options.home);
+    for (int i = 0; i < lists.size(); ++i) {
+        if (i > 0) {
+            out() << '\n';
+        }
+        out() << reminders::caption(lists[i]) << '\n';
+        printResult(reminders::select(db, lists[i]));
+    }
+    return 0;
+}
+
+} // namespace cli
