@@ -3,6 +3,7 @@
 #include "app/commands.h"
 #include "app/tmainform.h"
 #include "app/windowcontext.h"
+#include "data/dmunit.h"
 #include "exchange/texportform.h"
 #include "exchange/timportform.h"
 #include "platform/interaction.h"
@@ -17,8 +18,7 @@ void bindImportCommand(Tmainform& mainform)
 {
     WindowContext& context = mainform.context();
     mainform.bindEntry(mainform.importEntry(), [&context] {
-        if (context.isGuest()) {
-            context.ui().ShowError(QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！"));
+        if (context.dm().refusesGuest()) {
             return;
         }
         context.importForm().present();

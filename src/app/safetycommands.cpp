@@ -20,8 +20,7 @@ void bindSafetyCommands(Tmainform& mainform, WindowContext& context)
     // Compaction and repair: an administrator's, after a question.
     const auto maintenance = [&context](const QString& question, const std::function<void()>& action) {
         return [&context, question, action] {
-            if (context.isGuest()) {
-                context.ui().ShowError(QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！"));
+            if (context.dm().refusesGuest()) {
                 return;
             }
             if (context.ui().AskYesNo(question)) {

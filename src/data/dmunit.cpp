@@ -95,6 +95,15 @@ engine::Query* Tdm::detailQuery(int page) const
     return query ? this->*query : nullptr;
 }
 
+bool Tdm::refusesGuest() const
+{
+    if (!isGuest()) {
+        return false;
+    }
+    m_ui.ShowError(QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！"));
+    return true;
+}
+
 void Tdm::dbConnect(engine::Database&)
 {
     // A file name without folder ("roster5.dat") names the file next to the program.

@@ -56,6 +56,9 @@ public:
     bool isGuest() const { return isGuestRight(loginright); }
     /// The one reading of a right: "guest" limits, anything else is an administrator's.
     static bool isGuestRight(const QString& right) { return right == QLatin1String("guest"); }
+    /// For the actions a guest may not take: true for a guest, who is told so by the standard
+    /// refusal "你是普通用户，无法完成这项操作，请找管理员协商！".
+    bool refusesGuest() const;
 
     /// The file filter of the repair's file chooser.
     static QString databaseFileFilter() { return QStringLiteral("roster数据库文件(*.dat)|*.dat"); }
@@ -70,6 +73,8 @@ public:
     /// "Now" for the age rule; empty = the local clock (read once per run and advanced by a
     /// monotonic timer, so that each computation still has its own instant).
     agerule::Clock clock;
+    /// "Now" as the age rule and the printed dates read it: the clock above, else the local clock.
+    QDateTime now() const { return clock ? clock() : agerule::systemNow(); }
 
     /// The `id` of the person query's current row; empty when there is none.
     QString currentPersonId() const;

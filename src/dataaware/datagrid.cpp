@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -256,14 +257,11 @@ void DataGrid::followView(const QModelIndex& current, const QModelIndex&)
         return;
     }
     try {
-        m_viewMoving = true;
+        const QScopedValueRollback<bool> moving(m_viewMoving, true);
         m_dataset->moveTo(current.row());
-        m_viewMoving = false;
     } catch (const AbortOp&) {
-        m_viewMoving = false;
         restoreCurrentRow();
     } catch (const std::exception& e) {
-        m_viewMoving = false;
         restoreCurrentRow();
         m_ui.ShowError(exceptionText(e));
     }

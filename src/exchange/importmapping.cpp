@@ -73,13 +73,17 @@ int positionOf(int tag)
 void ColumnMap::reset(int columns)
 {
     m_mask = QString(MaskLength, u'T');
-    m_headings.assign(size_t(columns), QString());
     m_tags.assign(size_t(columns), 0);
+}
+
+QString ColumnMap::heading(int column) const
+{
+    return isAssigned(column) ? fieldMenu().at(tagOf(column) - 1).caption : QString();
 }
 
 bool ColumnMap::isAssigned(int column) const
 {
-    return column > 0 && column < columnCount() && !m_headings[size_t(column)].isEmpty();
+    return column > 0 && column < columnCount() && tagOf(column) != 0;
 }
 
 void ColumnMap::toggle(int tag)
@@ -97,7 +101,7 @@ bool ColumnMap::choose(int column, int tag)
         if (isAssigned(column)) {
             toggle(tagOf(column));
         }
-        m_headings[size_t(column)].clear();
+        m_tags[size_t(column)] = 0;
         return true;
     }
     if (fieldOfTag(tag).isEmpty() || !offered(positionOf(tag))) {
@@ -107,7 +111,6 @@ bool ColumnMap::choose(int column, int tag)
         toggle(tagOf(column));
     }
     toggle(tag);
-    m_headings[size_t(column)] = fieldMenu().at(tag - 1).caption;
     m_tags[size_t(column)] = tag;
     return true;
 }

@@ -29,18 +29,20 @@ QString fieldOfTag(int tag);
 int tagOfCaption(const QString& caption);
 
 /// The assignment of fields to the columns of one parsed file. Column 0 is "序号" and never takes a
-/// field; a column counts as assigned while it shows a heading. The mask has a "T" for each menu
-/// entry still offered and an "F" for each field a column has taken.
+/// field; a column counts as assigned while it shows a heading, the caption of its field's entry.
+/// The mask has a "T" for each menu entry still offered and an "F" for each field a column has
+/// taken.
 class ColumnMap
 {
 public:
     /// After a parse: `columns` columns including "序号", none assigned, every field offered.
     void reset(int columns);
 
-    int columnCount() const { return int(m_headings.size()); }
-    QString heading(int column) const { return m_headings[size_t(column)]; }
+    int columnCount() const { return int(m_tags.size()); }
+    /// The caption of the column's field; empty when it has none.
+    QString heading(int column) const;
     bool isAssigned(int column) const;
-    /// The tag of an assigned column.
+    /// The tag of an assigned column; 0 for a column without field.
     int tagOf(int column) const { return m_tags[size_t(column)]; }
 
     const QString& mask() const { return m_mask; }
@@ -70,8 +72,7 @@ private:
     void toggle(int tag);
 
     QString m_mask = QString(MaskLength, u'T');
-    std::vector<QString> m_headings;
-    std::vector<int> m_tags;
+    std::vector<int> m_tags; ///< by column; 0 for a column without field
 };
 
 } // namespace importing

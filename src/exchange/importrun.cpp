@@ -6,39 +6,22 @@
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
+#include "platform/repaintthrottle.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-
-#include <memory>
 
 namespace importing {
 
 namespace {
 
-constexpr qint64 ShowInterval = 100;
-
-const QString& personTable()
-{
-    static const QString name = QStringLiteral("person");
-    return name;
-}
+const QString kPersonTable = QStringLiteral("person");
 
 /// Gathers report lines and panel changes and hands them to the view at most every 100 ms, so a
 /// long run spends its time on the rows and not on repainting.
 class Batcher
 {
 public:
-    Batcher(RunView& view, const Clock& clock) : m_view(view), m_clock(clock)
-    {
-        if (!m_clock) {
-            auto timer = std::make_shared<QElapsedTimer>();
-            timer->start();
-            m_clock = [timer] { return timer->elapsed(); };
-        }
-        m_last = m_clock();
-    }
+    Batcher(RunView& view, const Clock& clock) : m_view(view), m_throttle(clock) {}
 
     /// The panels; the view sees them once the run has touched them.
     Progress& progress()
@@ -52,7 +35,7 @@ public:
     /// Shows what is gathered when the last showing is 100 ms old.
     void tick()
     {
-        if (m_clock() - m_last >= ShowInterval) {
+        if (m_throttle.due()) {
             flush();
         }
     }
@@ -66,13 +49,12 @@ public:
         if (m_progressShown) {
             m_view.showProgress(m_progress);
         }
-        m_last = m_clock();
+        m_throttle.restart();
     }
 
 private:
     RunView& m_view;
-    Clock m_clock;
-    qint64 m_last = 0;
+    RepaintThrottle m_throttle;
     QStringList m_lines;
     Progress m_progress;
     bool m_progressShown = false;
@@ -103,11 +85,11 @@ bool backUp(engine::Database& db, interaction::Interaction& ui, Batcher& batch)
 void deleteEveryPerson(engine::Database& db, Batcher& batch)
 {
     batch.append(QStringLiteral("开始删除原表中的记录!"));
-    const QList<qint64> rowids = engine::rowidsOf(db, personTable());
+    const QList<qint64> rowids = engine::rowidsOf(db, kPersonTable);
     for (int i = 0; i < rowids.size(); ++i) {
         batch.progress().state = QStringLiteral("正在删除原表第%1条记录").arg(i);
         try {
-            engine::deleteRowid(db, personTable(), rowids[i]);
+            engine::deleteRowid(db, kPersonTable, rowids[i]);
         } catch (const engine::DbError&) {
             batch.append(QStringLiteral("原表中的第%1记录删除失败!").arg(i));
         }
@@ -124,7 +106,7 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
     for (const ColumnMap::Assigned& column : assigned) {
         fieldNames << column.field;
     }
-    engine::RowAppender appender(db, personTable(), fieldNames);
+    engine::RowAppender appender(db, kPersonTable, fieldNames);
 
     batch.append(QStringLiteral("开始导入记录!"));
     batch.progress().errors = 0;
@@ -217,11 +199,6 @@ RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, co
     }
     batch.flush();
     return result;
-}
-
-void saveReport(const QString& path, const QStringList& lines)
-{
-    textfile::writeLines(path, lines);
 }
 
 } // namespace importing

@@ -2,6 +2,7 @@
 
 #include "exchange/importfile.h"
 #include "exchange/importmapping.h"
+#include "platform/repaintthrottle.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,15 +68,12 @@ struct RunResult
 QString backupFile();
 
 /// Milliseconds of a monotonic clock; tests replace it.
-using Clock = std::function<qint64()>;
+using Clock = RepaintThrottle::Clock;
 
 /// Runs the import of the ticked rows of `lines` into table person, each assigned column of
 /// `columns` into its field (every other field keeps the table's default). Questions go to `ui`.
 /// A failure outside the rows (the commit) throws and leaves the table as it was.
 RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, const RunOptions& options,
                     interaction::Interaction& ui, RunView& view, const Clock& clock = {});
-
-/// Saves report lines as a text file of the installation (GBK, CR LF), atomically.
-void saveReport(const QString& path, const QStringList& lines);
 
 } // namespace importing

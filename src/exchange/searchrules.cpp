@@ -90,8 +90,7 @@ QString deleteFailedText(int i)
 DeleteOutcome deleteFound(Tdm& dm, interaction::Interaction& ui, const std::function<void(const QString&)>& status)
 {
     // A guest may look things up, not delete every found person.
-    if (dm.isGuest()) {
-        ui.ShowError(kGuestRefusal);
+    if (dm.refusesGuest()) {
         return DeleteOutcome::Nothing;
     }
     engine::Query& persons = *dm.personquery;

@@ -27,8 +27,6 @@ namespace searchrules {
 
 /// The error box of a condition the query cannot take.
 inline const QString kConditionError = QStringLiteral("查询条件有错，请检查！");
-/// A guest's refusal.
-inline const QString kGuestRefusal = QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！");
 
 /// What a search did to the person query.
 enum class SearchOutcome
@@ -70,7 +68,7 @@ inline const QString kDeleteDone = QStringLiteral("查询到的记录删除完�
 /// What the deletion of the found persons did.
 enum class DeleteOutcome
 {
-    Nothing, ///< no record, or a guest (refused with kGuestRefusal), or the question answered No
+    Nothing, ///< no record, or a guest (refused with the standard refusal), or the question answered No
     Deleted, ///< every found person deleted
     Stopped  ///< a deletion failed; those before it stay deleted
 };

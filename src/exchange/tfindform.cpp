@@ -10,7 +10,6 @@
 #include "platform/interaction.h"
 #include "platform/screencentre.h"
 #include "records/choicebox.h"
-#include "records/codelist.h"
 #include "records/deptdropform.h"
 #include "records/tworkerform.h"
 #include "report/printing.h"
@@ -20,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,6 +31,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -60,18 +59,6 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent)
     result->setFixedWidth(ButtonWidth);
     return result;
 }
-
-/// The animation's stop when the search ends, however it ends.
-struct AnimationRun
-{
-    explicit AnimationRun(SearchAnimation& animation) : m_animation(animation) { m_animation.start(); }
-    ~AnimationRun() { m_animation.stop(); }
-    AnimationRun(const AnimationRun&) = delete;
-    AnimationRun& operator=(const AnimationRun&) = delete;
-
-private:
-    SearchAnimation& m_animation;
-};
 
 } // namespace
 
@@ -453,13 +440,7 @@ void Tfindform::createResults()
     grid->setEditable(false);
     grid->setMultiSelect(true);
     grid->setDeleteConfirmed(true);
-    grid->beforeDelete = [this] {
-        if (m_context.isGuest()) {
-            m_context.ui().ShowError(searchrules::kGuestRefusal);
-            return false;
-        }
-        return true;
-    };
+    grid->beforeDelete = [this] { return !m_context.dm().refusesGuest(); };
 
     statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("StatusBar1StatusBar"));
@@ -569,7 +550,8 @@ void Tfindform::search()
 {
     engine::Query& persons = *m_context.dm().personquery;
     {
-        const AnimationRun run(*animation);
+        animation->start();
+        const auto stop = qScopeGuard([this] { animation->stop(); }); // however the search ends
         resultLabel->setText(searchrules::kSearching);
         resultLabel->repaint();
         searchrules::search(persons, conditionInputs(), exactBox->isChecked(), m_context.ui());
@@ -607,19 +589,13 @@ void Tfindform::help()
     m_context.ui().ShowInfo(QStringLiteral("输入或者选择你要查找的条件，单项或者多项并列均可！"));
 }
 
-QDate Tfindform::today() const
-{
-    const Tdm& dm = m_context.dm();
-    return dm.clock ? dm.clock().date() : QDate::currentDate();
-}
-
 void Tfindform::printResult()
 {
     engine::Query& persons = *m_context.dm().personquery;
     if (!persons.active()) {
         return;
     }
-    m_context.printing().preview(*searchrules::foundList(persons, today()), this);
+    m_context.printing().preview(*searchrules::foundList(persons, m_context.dm().now().date()), this);
 }
 
 void Tfindform::exportResult()
@@ -636,22 +612,14 @@ void Tfindform::deleteFound()
 {
     // The status bar only repaints, at most every 100 ms: running pending events here would let
     // another window write into the open transaction or close the query the loop holds.
-    if (!statusClock) {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        statusClock = [timer] { return timer->elapsed(); };
-    }
-    qint64 lastRepaint = statusClock() - WorkProgress::RepaintInterval;
+    RepaintThrottle throttle(statusClock, RepaintThrottle::Start::Due);
     bool pending = false;
     auto status = [&](const QString& text) {
         statusPanel1->setText(text);
-        pending = true;
-        const qint64 now = statusClock();
-        if (now - lastRepaint >= WorkProgress::RepaintInterval) {
+        pending = !throttle.due();
+        if (!pending) {
             statusBar->repaint();
             ++m_statusRepaints;
-            lastRepaint = now;
-            pending = false;
         }
     };
     searchrules::deleteFound(m_context.dm(), m_context.ui(), status);
@@ -688,21 +656,6 @@ void Tfindform::pickDepartment()
     deptBox->repaint();
 }
 
-void Tfindform::reloadCodeList(QComboBox* box)
-{
-    const QString list = codelistfile(box->toolTip());
-    if (!codelist::exists(list)) {
-        return;
-    }
-    const QStringList items = codelist::read(list);
-    const QString text = box->currentText();
-    const QSignalBlocker block(box);
-    box->clear();
-    box->addItems(items);
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
-
 void Tfindform::reject()
 {
     QDialog::reject();
@@ -730,7 +683,7 @@ bool Tfindform::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn) {
         for (QComboBox* box : m_codeListBoxes) {
             if (watched == box) {
-                runGuarded(m_context.ui(), [this, box] { reloadCodeList(box); });
+                runGuarded(m_context.ui(), [box] { reloadCodeList(*box, box->toolTip()); });
                 break;
             }
         }

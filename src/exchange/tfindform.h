@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/findconditions.h"
-#include "platform/workprogress.h"
+#include "platform/repaintthrottle.h"
 
 #include <QDialog>
 
@@ -98,14 +98,12 @@ public:
     void openPerson();
     /// Drops down "隶属部门": the department picker fills 隶属部门, 二级部门 and 三级部门.
     void pickDepartment();
-    /// A code-list choice box got the focus: its items are read again from its list file.
-    void reloadCodeList(QComboBox* box);
 
     /// Shows the personnel browser; the main window sets it (photo mode included). Without it the
     /// context's browser is shown as it is.
     std::function<void()> showBrowser;
     /// The clock of the status bar's repaints during the deletion; tests replace it.
-    WorkProgress::Clock statusClock;
+    RepaintThrottle::Clock statusClock;
     /// How often the status bar was repainted by the deletion so far.
     int statusRepaints() const { return m_statusRepaints; }
 
@@ -187,7 +185,6 @@ private:
     TickedDateEdit* addDate(const QString& hint, const QString& name, const QDate& initial);
     /// Whether the key is one of the menu's shortcuts, which win over a box's own use of it.
     bool isMenuShortcut(const QKeyEvent& key) const;
-    QDate today() const;
 
     WindowContext& m_context;
     QList<Condition> m_conditions;

@@ -9,6 +9,7 @@
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
+#include "platform/textfile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -545,6 +546,7 @@ void Timportform::SaveReportButtonClick()
     if (path.isEmpty()) {
         return;
     }
-    importing::saveReport(path, Memo2->toPlainText().split(u'\n'));
+    // A text file of the installation: GBK with CR LF, written atomically.
+    textfile::writeLines(path, Memo2->toPlainText().split(u'\n'));
     m_context.ui().ShowInfo(QStringLiteral("数据导入报告已经保存为[") + path + u']');
 }

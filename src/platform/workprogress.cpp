@@ -1,18 +1,12 @@
 #include "platform/workprogress.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QWidget>
 
 WorkProgress::WorkProgress(const QString& label, QWidget* parent, Clock clock)
-    : m_dialog(std::make_unique<QProgressDialog>(label, QString(), 0, 0, parent)), m_clock(std::move(clock))
+    : m_dialog(std::make_unique<QProgressDialog>(label, QString(), 0, 0, parent)), m_throttle(std::move(clock))
 {
-    if (!m_clock) {
-        auto timer = std::make_shared<QElapsedTimer>();
-        timer->start();
-        m_clock = [timer] { return timer->elapsed(); };
-    }
     // Titled as the window whose work it shows.
     if (parent) {
         m_dialog->setWindowTitle(parent->window()->windowTitle());
@@ -26,7 +20,7 @@ WorkProgress::WorkProgress(const QString& label, QWidget* parent, Clock clock)
     m_dialog->show();
     // Once, to let the window appear; input stays queued.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_lastRepaint = m_clock();
+    m_throttle.restart();
 }
 
 WorkProgress::~WorkProgress()
@@ -36,13 +30,14 @@ WorkProgress::~WorkProgress()
 
 void WorkProgress::step(int done, int total)
 {
-    const qint64 now = m_clock();
-    if (now - m_lastRepaint < RepaintInterval && done < total) {
-        return;
+    if (!m_throttle.due()) {
+        if (done < total) {
+            return;
+        }
+        m_throttle.restart(); // the end is always shown
     }
     m_dialog->setMaximum(total);
     m_dialog->setValue(done);
     m_dialog->repaint();
-    m_lastRepaint = now;
     ++m_repaints;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/repaintthrottle.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,10 +18,7 @@ class QWidget;
 class WorkProgress
 {
 public:
-    /// Milliseconds of a monotonic clock; tests replace it.
-    using Clock = std::function<qint64()>;
-
-    static constexpr qint64 RepaintInterval = 100;
+    using Clock = RepaintThrottle::Clock;
 
     /// Shows the dialog with `label` over `parent`.
     WorkProgress(const QString& label, QWidget* parent, Clock clock = {});
@@ -36,7 +35,6 @@ public:
 
 private:
     std::unique_ptr<QProgressDialog> m_dialog;
-    Clock m_clock;
-    qint64 m_lastRepaint = 0;
+    RepaintThrottle m_throttle;
     int m_repaints = 0;
 };

@@ -334,7 +334,7 @@ void Tworkerform::createPersonPage()
             } else {
                 DropDownCombo* combo = choice->combo();
                 combo->beforeDropDown = [this, combo, field] {
-                    reloadChoiceItems(combo, field);
+                    reloadCodeList(*combo, field);
                     return false;
                 };
             }
@@ -852,7 +852,7 @@ void Tworkerform::recomputeYears(const QString& dateField, const QString& target
         if (!from.isValid()) {
             return;
         }
-        const QDateTime now = m_dm.clock ? m_dm.clock() : agerule::systemNow();
+        const QDateTime now = m_dm.now();
         const int years = (!pastOnly || now > from) ? agerule::yearsBetween(from, now) : 0;
         if (person->state() == DatasetState::Browse) {
             person->edit();
@@ -877,19 +877,6 @@ void Tworkerform::leaveDate2()
 }
 
 // --- choice boxes and the department -------------------------------------------------------
-
-void Tworkerform::reloadChoiceItems(QComboBox* combo, const QString& field)
-{
-    const QString list = codelistfile(field);
-    if (!codelist::exists(list)) {
-        return;
-    }
-    const QString text = combo->currentText();
-    const QSignalBlocker block(combo);
-    combo->clear();
-    combo->addItems(codelist::read(list));
-    combo->setEditText(text);
-}
 
 void Tworkerform::openListEditor(const QString& field)
 {

@@ -121,7 +121,6 @@ private:
     void recomputeYears(const QString& dateField, const QString& targetField, bool pastOnly);
     void pickDepartment(QWidget* below);
     void openListEditor(const QString& field);
-    void reloadChoiceItems(QComboBox* combo, const QString& field);
     QString filterFieldOfChoice() const;
 
     WindowContext& m_context;

@@ -54,7 +54,7 @@ void WorkerPrint::printArchive()
 
 QDate WorkerPrint::today() const
 {
-    return m_dm.clock ? m_dm.clock().date() : QDate::currentDate();
+    return m_dm.now().date();
 }
 
 void WorkerPrint::printGuarded(const report::Report& report)
