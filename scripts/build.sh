@@ -3,6 +3,8 @@
 # assembles the installation folder build/roster/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# ccache keys on paths relative to the checkout, so every clone of the tree shares one cache.
+export CCACHE_BASEDIR="$PWD"
 
 # Unix Makefiles: their moc step runs on every build, so a new header is always seen.
 if [ ! -f build/CMakeCache.txt ]; then
