@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need.
-# Installs nothing when everything is already present.
+# Installs the Debian packages the build and the program need; with --tests also those that only the
+# tests need (readers of the written files, a second compiler). Installs nothing when everything is
+# already present.
 set -euo pipefail
 
 packages=(
@@ -9,8 +10,10 @@ packages=(
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libzip-dev
     fonts-noto-cjk fonts-liberation2
-    poppler-utils python3-openpyxl python3-docx libreoffice-writer-nogui
 )
+if [ "${1:-}" = "--tests" ]; then
+    packages+=(poppler-utils python3-openpyxl python3-docx libreoffice-writer-nogui clang)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
