@@ -323,6 +323,10 @@ void TestImportRules::clearingTakesDetailRowsAlongAndOrphansAreReported()
     home.dm.db->executeScript(
         QStringLiteral("INSERT INTO family(id,name) VALUES ('A001','妻'),('A002','父'),('E9','旧');"
                        "INSERT INTO contracts(person_id) VALUES ('A001');"));
+    // A person being edited in the browser: the edit ends before the run deletes him.
+    home.dm.personquery->open();
+    home.dm.personquery->edit();
+    home.dm.personquery->field(QStringLiteral("name")).setAsString(QStringLiteral("改了一半"));
     ScriptedInteraction ui;
     ui.answer({true});
     Recorder view;
@@ -331,6 +335,7 @@ void TestImportRules::clearingTakesDetailRowsAlongAndOrphansAreReported()
     options.clearFirst = true;
     const auto result = importing::runImport(home.dm, file.lines, file.columns, options, ui, view);
     QCOMPARE(result.storedRows, 2);
+    QCOMPARE(home.dm.personquery->state(), engine::DatasetState::Browse);
     // The deleted persons' rows went with them: the new A001 does not inherit the old one's.
     QCOMPARE(rows(home, "SELECT id, name FROM family ORDER BY rowid"), (QList<QVariantList>{{"E9", "旧"}}));
     QCOMPARE(rows(home, "SELECT count(*) FROM contracts"), QList<QVariantList>{{0}});
