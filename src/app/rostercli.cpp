@@ -18,8 +18,9 @@
 //                                      puts a backup (a date listed in the folder's backup.ini, else a
 //                                      file) in the database's place; the old file is kept as
 //                                      <database>.before-restore
-//   roster-cli check [--home DIR]      full integrity check of the database and its person count; exit
-//                                      code 0 only when it is sound (only reads, takes no lock)
+//   roster-cli check [--home DIR]      full integrity check of the database and its person count, then
+//                                      the detail rows that belong to no person; exit code 0 only when
+//                                      it is sound (only reads, takes no lock)
 //   roster-cli compact [--home DIR]    compacts the database file
 //   roster-cli repair [FILE] [--home DIR]
 //                                      repairs the database file (or FILE); a damaged file is kept as

@@ -1,6 +1,7 @@
 #include "data/dmunit.h"
 
 #include "data/databasefile.h"
+#include "data/personrecords.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -32,6 +33,10 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     personquery->setFilter(QStringLiteral("status=1"));
     personquery->setFiltered(true);
     personquery->beforeScroll = [this](engine::Dataset& d) { personqueryBeforeScroll(d); };
+    // A refresh may land on another person: the row typed into belongs to the one still current.
+    personquery->beforeRefresh = [this](engine::Dataset& d) { personqueryBeforeScroll(d); };
+    personquery->beforePost = [this](engine::Dataset& d) { personqueryBeforePost(d); };
+    personquery->beforeDelete = [this](engine::Dataset& d) { personBeforeDelete(d); };
     personquery->afterScroll = [this](engine::Dataset& d) { personqueryAfterScroll(d); };
     personquery->afterPost = [this](engine::Dataset& d) { personqueryAfterPost(d); };
     personquery->onPostError = [this](engine::Dataset& d, const engine::DbError& e, engine::DataAction& a) {
@@ -57,6 +62,7 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     persontable = new engine::Table(db, this);
     persontable->setObjectName(QStringLiteral("persontable"));
     persontable->setTableName(QStringLiteral("person"));
+    persontable->beforeDelete = [this](engine::Dataset& d) { personBeforeDelete(d); };
 
     tblpass = new engine::Table(db, this);
     tblpass->setObjectName(QStringLiteral("tblpass"));
@@ -72,6 +78,11 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     redeployquery = makeQuery("redeployquery", {"select", "* ", "from redeployments", "%where", "ORDER BY", "%order"},
                               QStringLiteral("0"), QStringLiteral("id desc"));
     redeployquery->beforePost = [this](engine::Dataset& d) { redeployqueryBeforePost(d); };
+    for (int page = 1; page < workerpages::NotesPage; ++page) {
+        engine::Query* detail = detailQuery(page);
+        detail->beforeInsert = [this](engine::Dataset&) { requireCurrentPerson(); };
+        detail->beforeDelete = [this](engine::Dataset&) { requireCurrentPerson(); };
+    }
 }
 
 Tdm::~Tdm()
@@ -134,7 +145,8 @@ void Tdm::selectdetail(int page)
     }
     query->close();
     if (key.isEmpty()) {
-        query->clearMacro(QStringLiteral("where"));
+        // Nobody is current: the page shows nothing, rather than every person's rows.
+        query->setMacro(QStringLiteral("where"), QStringLiteral("WHERE 1 = 0"));
     } else {
         const QString field =
             QStringLiteral("WHERE ") + workerpages::description(page).tieField + QStringLiteral(" = ");
@@ -173,6 +185,32 @@ void Tdm::personqueryAfterScroll(engine::Dataset&)
     }
 }
 
+void Tdm::personqueryBeforePost(engine::Dataset& dataset)
+{
+    const engine::Field id = dataset.field(QStringLiteral("id"));
+    const QString newId = id.asString();
+    const QString oldId = engine::fieldText(id.oldValue(), id.kind());
+    if (newId.isEmpty() || oldId == newId) {
+        return;
+    }
+    // Rows left behind by a person deleted long ago would otherwise become this person's.
+    const int orphans = personrecords::orphanCount(*db, newId);
+    if (orphans > 0 && m_ui.AskYesNo(personrecords::orphanQuestion(newId, orphans))) {
+        personrecords::removeBelongings(*db, newId);
+    }
+    // A changed 工号 takes the person's detail rows and photo along, in the post's transaction.
+    personrecords::moveBelongings(*db, oldId, newId);
+}
+
+void Tdm::personBeforeDelete(engine::Dataset& dataset)
+{
+    // A row still typed into on a detail page belongs to the person going now.
+    for (int page = 1; page < workerpages::NotesPage; ++page) {
+        detailQuery(page)->cancel();
+    }
+    personrecords::removeBelongings(*db, dataset.field(QStringLiteral("id")).asString());
+}
+
 void Tdm::personqueryAfterPost(engine::Dataset&)
 {
     if (photoAfterPost) {
@@ -194,8 +232,18 @@ void Tdm::personqueryPostError(engine::Dataset&, const engine::DbError& error, e
     action = engine::DataAction::Abort;
 }
 
+void Tdm::requireCurrentPerson() const
+{
+    // A detail row of nobody would be lost to every person; with nobody current there is no row
+    // to delete either (the detail queries select none).
+    if (currentPersonId().isEmpty()) {
+        throw AbortOp();
+    }
+}
+
 void Tdm::stampKey(engine::Dataset& detail, const QString& keyField)
 {
+    requireCurrentPerson();
     const QString personId = currentPersonId();
     engine::Field key = detail.field(keyField);
     if (key.asString() != personId) {
@@ -342,21 +390,41 @@ private:
 
 } // namespace
 
+void Tdm::changeDatabaseFile(const std::function<void()>& change)
+{
+    for (engine::Dataset* dataset : findChildren<engine::Dataset*>()) {
+        dataset->cancel();
+    }
+    emit databaseChanging();
+    try {
+        change();
+    } catch (...) {
+        emit databaseChanged();
+        throw;
+    }
+    emit databaseChanged();
+}
+
 void Tdm::compactdb()
 {
-    db->close();
-    {
+    bool compacted = false;
+    changeDatabaseFile([this, &compacted] {
+        db->close();
         const WaitCursor wait;
         try {
             dbfile::compactDatabase(*db, paths::apppath() + QStringLiteral("temp.dat"));
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
-            m_ui.ShowError(QStringLiteral("本地数据库压缩出错！"));
             return;
         }
         db->open();
+        compacted = true;
+    });
+    if (compacted) {
+        m_ui.ShowInfo(QStringLiteral("本地数据库压缩完成！"));
+    } else {
+        m_ui.ShowError(QStringLiteral("本地数据库压缩出错！"));
     }
-    m_ui.ShowInfo(QStringLiteral("本地数据库压缩完成！"));
 }
 
 void Tdm::repairdb(const QString& name)
@@ -368,20 +436,27 @@ void Tdm::repairdb(const QString& name)
         if (file.isEmpty()) {
             return;
         }
-        db->close();
     }
-    {
+    bool repaired = false;
+    changeDatabaseFile([this, &file, chosen, &repaired] {
+        if (chosen) {
+            db->close();
+        }
         const WaitCursor wait;
         try {
             dbfile::repairFile(file);
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
-            m_ui.ShowError(QStringLiteral("数据库修复出错！"));
             return;
         }
         if (chosen) {
             db->open();
         }
+        repaired = true;
+    });
+    if (repaired) {
+        m_ui.ShowInfo(QStringLiteral("本地数据库修复完成！"));
+    } else {
+        m_ui.ShowError(QStringLiteral("数据库修复出错！"));
     }
-    m_ui.ShowInfo(QStringLiteral("本地数据库修复完成！"));
 }

@@ -93,6 +93,12 @@ public:
     /// store fails).
     void storeDetailEdits(int page);
     void personqueryAfterScroll(engine::Dataset& dataset);
+    /// A new 工号 (a new person, or a changed one): rows of that 工号 that belong to nobody are
+    /// offered for deletion, and a changed 工号 takes the person's detail rows and photo along.
+    void personqueryBeforePost(engine::Dataset& dataset);
+    /// Before a person is deleted (from the person query or table): his detail rows and photo go
+    /// with him, in the deletion's transaction.
+    void personBeforeDelete(engine::Dataset& dataset);
     void personqueryAfterPost(engine::Dataset& dataset);
     void personqueryPostError(engine::Dataset& dataset, const engine::DbError& error, engine::DataAction& action);
     void familyqueryBeforePost(engine::Dataset& dataset);
@@ -117,13 +123,28 @@ public:
     /// (the recovery wizard) that file is repaired and the connection left alone.
     void repairdb(const QString& name);
 
+    /// Runs a change of the database file (a restore, a compaction, a repair, an import): every
+    /// edit in progress ends first (the data module's datasets are cancelled and databaseChanging
+    /// tells the windows to drop theirs), and databaseChanged lets them reload afterwards, also
+    /// when the change failed.
+    void changeDatabaseFile(const std::function<void()>& change);
+
     /// The value written into a derived field for one source date (the batch's rule): "0" for an
     /// empty text, a date not before now, or less than a year; throws when the text is no date.
     static QString derivedYears(engine::Field source, const QDateTime& now);
 
+signals:
+    /// The database file is about to change: an edit still in progress would be written into
+    /// another file or over another row. Windows with an edit or a query of their own drop it.
+    void databaseChanging();
+    /// The change is over (or failed): windows that are shown open their queries again.
+    void databaseChanged();
+
 private:
     engine::Query* makeQuery(const char* name, const QStringList& lines, const QString& where, const QString& order);
     void stampKey(engine::Dataset& detail, const QString& keyField);
+    /// Gives a detail row's insert, store or deletion up silently (AbortOp) while nobody is current.
+    void requireCurrentPerson() const;
 
     interaction::Interaction& m_ui;
 };

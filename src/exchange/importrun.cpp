@@ -3,6 +3,7 @@
 #include "data/databasefile.h"
 #include "data/dmunit.h"
 #include "data/engine/rowappender.h"
+#include "data/personrecords.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -85,17 +86,36 @@ bool backUp(engine::Database& db, interaction::Interaction& ui, Batcher& batch)
 void deleteEveryPerson(engine::Database& db, Batcher& batch)
 {
     batch.append(QStringLiteral("开始删除原表中的记录!"));
-    const QList<qint64> rowids = engine::rowidsOf(db, kPersonTable);
-    for (int i = 0; i < rowids.size(); ++i) {
+    const QList<QVariantList> persons = db.selectRows(QStringLiteral("SELECT rowid, ID FROM person"));
+    for (int i = 0; i < persons.size(); ++i) {
         batch.progress().state = QStringLiteral("正在删除原表第%1条记录").arg(i);
         try {
-            engine::deleteRowid(db, kPersonTable, rowids[i]);
-        } catch (const engine::DbError&) {
+            // A person goes with his detail rows and photo, or not at all.
+            engine::Transaction one(db);
+            personrecords::removeBelongings(db, persons[i].value(1).toString());
+            engine::deleteRowid(db, kPersonTable, persons[i].value(0).toLongLong());
+            one.commit();
+        } catch (const RosterError&) {
             batch.append(QStringLiteral("原表中的第%1记录删除失败!").arg(i));
         }
         batch.tick();
     }
     batch.append(QStringLiteral("原表中的记录删除完毕!"));
+}
+
+/// Detail rows that belonged to nobody now belong to the person stored under their 工号: said
+/// in the report line of his row.
+void reportOrphans(QHash<QString, int>& orphans, const QString& key, int row, Batcher& batch)
+{
+    const auto found = orphans.constFind(key.toCaseFolded());
+    if (key.isEmpty() || found == orphans.constEnd()) {
+        return;
+    }
+    batch.append(QStringLiteral("在列表第%1处,工号%2下原有%3条不属于任何人员的明细记录，现归该人员所有!")
+                     .arg(row)
+                     .arg(key)
+                     .arg(found.value()));
+    orphans.erase(found);
 }
 
 void importRows(engine::Database& db, const LineList& lines, const ColumnMap& columns, Batcher& batch,
@@ -107,6 +127,8 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
         fieldNames << column.field;
     }
     engine::RowAppender appender(db, kPersonTable, fieldNames);
+    const int keyColumn = fieldNames.indexOf(QStringLiteral("ID"), 0);
+    QHash<QString, int> orphans = personrecords::orphanCounts(db);
 
     batch.append(QStringLiteral("开始导入记录!"));
     batch.progress().errors = 0;
@@ -138,6 +160,8 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
         try {
             appender.store();
             ++result.storedRows;
+            reportOrphans(orphans, keyColumn < 0 ? QString() : fields.value(assigned[keyColumn].column - 1).toString(),
+                          i, batch);
         } catch (const engine::DbError& e) {
             ++result.failedRows;
             ++batch.progress().errors;
@@ -175,22 +199,25 @@ RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, co
         }
     }
 
-    {
-        // The deletion and every row in one transaction: a run cut short leaves the table as it was.
-        engine::Transaction transaction(db);
-        if (options.clearFirst) {
-            deleteEveryPerson(db, batch);
+    // An edit left open in a window would be stored over what the run changes.
+    dm.changeDatabaseFile([&] {
+        {
+            // The deletion and every row in one transaction: a run cut short leaves the table as it was.
+            engine::Transaction transaction(db);
+            if (options.clearFirst) {
+                deleteEveryPerson(db, batch);
+            }
+            importRows(db, lines, columns, batch, result);
+            if (options.dryRun) {
+                transaction.rollback();
+            } else {
+                transaction.commit();
+            }
         }
-        importRows(db, lines, columns, batch, result);
-        if (options.dryRun) {
-            transaction.rollback();
-        } else {
-            transaction.commit();
+        if (dm.persontable->active()) {
+            dm.persontable->refresh();
         }
-    }
-    if (dm.persontable->active()) {
-        dm.persontable->refresh();
-    }
+    });
 
     batch.progress().state = QStringLiteral("数据导入完毕!");
     batch.append(QStringLiteral("数据导入过程结束!"));

@@ -1,6 +1,7 @@
 #include "records/photos.h"
 
 #include "data/dmunit.h"
+#include "data/personrecords.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
@@ -77,12 +78,7 @@ void PersonPhotos::setPhotoOnDisk(bool photoondisk)
 
 QString PersonPhotos::photoFile(const QString& personId)
 {
-    // The key is typed by the user; it must not lead the file out of the photo folder.
-    if (personId.isEmpty() || personId == QStringLiteral(".") || personId == QStringLiteral("..") ||
-        personId.contains(u'/') || personId.contains(u'\\') || personId.contains(QChar(0))) {
-        return {};
-    }
-    return paths::apppath() + QStringLiteral("photo/") + personId + QStringLiteral(".jpg");
+    return personrecords::photoFile(personId);
 }
 
 void PersonPhotos::attach()

@@ -492,6 +492,7 @@ void Tworkerform::createConnections()
             guarded(m_context.ui(), this, &Tworkerform::leaveDate1));
     connect(qobject_cast<DateEdit*>(personBox("date2")), &DateEdit::editingFinished, this,
             guarded(m_context.ui(), this, &Tworkerform::leaveDate2));
+    connect(&m_dm, &Tdm::databaseChanged, this, guarded(m_context.ui(), this, &Tworkerform::reloadAfterFileChange));
     qApp->installEventFilter(this);
 }
 
@@ -524,21 +525,32 @@ void Tworkerform::showEvent(QShowEvent* event)
     // The photo component learns its mode before the query opens, so that the opening's move
     // shows the current person's photo as every later move does.
     m_photos->setPhotoOnDisk(m_photoOnDisk);
-    // The detail queries open selected to the current person: opened over their whole tables they
-    // would sort every detail row of the archive for pages nobody looks at yet.
-    runGuarded(m_context.ui(), [this] {
-        m_dm.personquery->open();
-        for (int page = 1; page < NotesPage; ++page) {
-            if (!m_dm.detailQuery(page)->active()) {
-                m_dm.selectdetail(page);
-            }
-        }
-    });
+    runGuarded(m_context.ui(), [this] { openQueries(); });
     personGrid->setFocus();
     applyRights();
     filePhoto->setVisible(m_photoOnDisk);
     databasePhoto->setVisible(!m_photoOnDisk);
     showPhotos();
+}
+
+void Tworkerform::openQueries()
+{
+    // The detail queries open selected to the current person: opened over their whole tables they
+    // would sort every detail row of the archive for pages nobody looks at yet.
+    m_dm.personquery->open();
+    for (int page = 1; page < NotesPage; ++page) {
+        if (!m_dm.detailQuery(page)->active()) {
+            m_dm.selectdetail(page);
+        }
+    }
+}
+
+void Tworkerform::reloadAfterFileChange()
+{
+    // The file under the lists was replaced or rewritten: a shown window lists it again.
+    if (isVisible()) {
+        openQueries();
+    }
 }
 
 void Tworkerform::showPhotos()
@@ -700,8 +712,6 @@ void Tworkerform::showAllPersons()
     clearValueBox();
     m_dm.personquery->clearMacro(QStringLiteral("where"));
     m_dm.personquery->refresh();
-    // A refresh may land on another person without a move; the details and the photo follow.
-    m_dm.personqueryAfterScroll(*m_dm.personquery);
 }
 
 void Tworkerform::personTitleClicked(int column)
@@ -831,7 +841,9 @@ void Tworkerform::cancelClick()
 void Tworkerform::deleteClick()
 {
     const int page = activePage();
-    if (page == NotesPage || !m_context.ui().AskYesNo(description(page).deleteQuestion)) {
+    // Without a current person a detail page lists nothing to delete.
+    if (page == NotesPage || (isDetailPage(page) && m_dm.currentPersonId().isEmpty()) ||
+        !m_context.ui().AskYesNo(description(page).deleteQuestion)) {
         return;
     }
     Query* query = pageQuery(page);

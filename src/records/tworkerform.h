@@ -104,6 +104,9 @@ private:
     void createButtons();
     void createConnections();
     void showPhotos();
+    /// The person query and the seven detail queries, each selected to the current person.
+    void openQueries();
+    void reloadAfterFileChange();
     void changeStatus();
     /// What the status button moves the current person to in the view shown.
     statuschange::Status newStatusOfButton() const;

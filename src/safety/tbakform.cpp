@@ -246,19 +246,25 @@ void Tbakform::restoreClick()
             QStringLiteral("这个操作会覆盖现有的数据库,\n并且覆盖之后数据不能恢复!!!\n你还要继续吗？"))) {
         return;
     }
-    try {
-        dbfile::restoreDatabase(*m_context.dm().db, file);
-        m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功"));
-    } catch (const std::exception& e) {
-        qWarning().noquote() << exceptionText(e);
-        m_context.ui().ShowError(QStringLiteral("数据库恢复失败"));
+    bool reopened = false;
+    // Every edit in progress ends before the file is replaced; the windows reload after it.
+    m_context.dm().changeDatabaseFile([this, &file, &reopened] {
+        try {
+            dbfile::restoreDatabase(*m_context.dm().db, file);
+            m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功"));
+        } catch (const std::exception& e) {
+            qWarning().noquote() << exceptionText(e);
+            m_context.ui().ShowError(QStringLiteral("数据库恢复失败"));
+        }
+        try {
+            m_context.dm().db->open();
+            reopened = true;
+        } catch (const std::exception& e) {
+            qWarning().noquote() << exceptionText(e);
+            m_context.ui().ShowError(QStringLiteral("打开数据库出错！"));
+        }
+    });
+    if (reopened) {
+        accept();
     }
-    try {
-        m_context.dm().db->open();
-    } catch (const std::exception& e) {
-        qWarning().noquote() << exceptionText(e);
-        m_context.ui().ShowError(QStringLiteral("打开数据库出错！"));
-        return;
-    }
-    accept();
 }

@@ -323,5 +323,8 @@ void Terrorform::restore()
 bool Terrorform::restoreFrom(const QString& file)
 {
     // Into the file the connection opens, checked first; the replaced file stays as .before-restore.
-    return ignoreErrors("restore", [this, &file] { dbfile::restoreDatabase(*m_context.dm().db, file); });
+    return ignoreErrors("restore", [this, &file] {
+        Tdm& dm = m_context.dm();
+        dm.changeDatabaseFile([&dm, &file] { dbfile::restoreDatabase(*dm.db, file); });
+    });
 }

@@ -1,6 +1,7 @@
 #include "tools/officelistwindow.h"
 
 #include "app/windowcontext.h"
+#include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/datagrid.h"
 #include "platform/errorboundary.h"
@@ -125,6 +126,14 @@ OfficeListWindow::OfficeListWindow(WindowContext& context, engine::Query& query,
     recordstyle::bindListKeys(
         DBGridEh1, [this] { runAction(ToolButton1, &OfficeListWindow::addRecord); },
         [this] { runAction(ToolButton3, &OfficeListWindow::deleteCurrent); });
+
+    // A restore, a compaction, a repair or an import: the edit ends before, the list reloads after.
+    connect(&m_context.dm(), &Tdm::databaseChanging, this, guarded(m_context.ui(), [this] { dropEdit(); }));
+    connect(&m_context.dm(), &Tdm::databaseChanged, this, guarded(m_context.ui(), [this] {
+        if (isVisible()) {
+            FormActivate();
+        }
+    }));
 
     m_gridFocus = DBGridEh1->focusPolicy();
 }

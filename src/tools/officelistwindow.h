@@ -81,6 +81,9 @@ protected:
     virtual void addRecord() = 0;
     virtual void changeRecord() = 0;
     virtual std::unique_ptr<report::Report> listReport() = 0;
+    /// Drops an edit under way because the database file is about to change; the data module has
+    /// already cancelled the query's pending row. Windows with an edit state of their own end it.
+    virtual void dropEdit() {}
 
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

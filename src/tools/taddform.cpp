@@ -91,6 +91,13 @@ Taddform::Taddform(WindowContext& context, QWidget* parent)
     BitBtn2->setGeometry(372, 356, 75, 25);
     connect(BitBtn1, &QPushButton::clicked, this, guarded(m_ui, this, &Taddform::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, guarded(m_ui, this, &Taddform::BitBtn2Click));
+    // An entry being typed when the database file changes is dropped as "取消" drops it: the next
+    // key must not write into whatever row is current in the reloaded list.
+    connect(&context.dm(), &Tdm::databaseChanging, this, guarded(m_ui, [this] {
+        if (isVisible()) {
+            BitBtn2Click();
+        }
+    }));
 
     // Enter moves on in this order and ends on "确认"; the comments box keeps its Enter.
     m_enterChain = {DBEdit1, DBComboBox1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, BitBtn1};

@@ -159,6 +159,13 @@ void Tnoteform::reject()
     }
 }
 
+void Tnoteform::dropEdit()
+{
+    if (m_editing) {
+        BitBtn2Click();
+    }
+}
+
 void Tnoteform::closeEvent(QCloseEvent* event)
 {
     if (m_editing) {

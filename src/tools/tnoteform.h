@@ -49,6 +49,8 @@ protected:
     void changeRecord() override;
     /// The printed list over the query as it stands.
     std::unique_ptr<report::Report> listReport() override;
+    /// As "取消": the note being added or changed is dropped and the fields become read-only.
+    void dropEdit() override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -22,6 +22,7 @@ private slots:
     void constraintErrorsCarryTheirKind();
     void transactionRollsBackUnlessCommitted();
     void failedCommitStaysOpenUntilRolledBack();
+    void workOutsideTheDatabaseFollowsItsTransaction();
     void readOnlyGuard_data();
     void readOnlyGuard();
 };
@@ -134,6 +135,50 @@ void TestDatabase::transactionRollsBackUnlessCommitted()
         outer.commit();
     }
     QCOMPARE(db->selectValue(QStringLiteral("SELECT count(*) FROM notepad")).toInt(), 1);
+}
+
+void TestDatabase::workOutsideTheDatabaseFollowsItsTransaction()
+{
+    auto db = testdb::memory();
+    QStringList log;
+    auto work = [&](const QString& name) {
+        db->addTransactionWork([&log, name] { log << name + QStringLiteral(" done"); },
+                               [&log, name] { log << name + QStringLiteral(" undone"); });
+    };
+    // Without a transaction the work is final at once.
+    work(QStringLiteral("alone"));
+    QCOMPARE(log, QStringList{"alone done"});
+    log.clear();
+    {
+        engine::Transaction outer(*db);
+        work(QStringLiteral("a"));
+        {
+            engine::Transaction released(*db);
+            work(QStringLiteral("b"));
+            released.commit();
+        }
+        {
+            engine::Transaction rolledBack(*db);
+            work(QStringLiteral("c"));
+            work(QStringLiteral("d"));
+        }
+        // A released savepoint waits for the outer commit; a rolled back one is undone at once,
+        // last work first.
+        QCOMPARE(log, (QStringList{"d undone", "c undone"}));
+        outer.commit();
+    }
+    QCOMPARE(log, (QStringList{"d undone", "c undone", "a done", "b done"}));
+    log.clear();
+    {
+        engine::Transaction outer(*db);
+        work(QStringLiteral("e"));
+        {
+            engine::Transaction inner(*db);
+            work(QStringLiteral("f"));
+            inner.commit();
+        }
+    }
+    QCOMPARE(log, (QStringList{"f undone", "e undone"}));
 }
 
 void TestDatabase::failedCommitStaysOpenUntilRolledBack()

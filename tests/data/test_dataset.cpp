@@ -101,6 +101,7 @@ private slots:
     void eofAndBofVisitEveryRowOnce();
     void filterRequeriesAndGoesFirst();
     void refreshKeepsCurrentRow();
+    void refreshLandingOnAnotherRowIsAMove();
     void macroExpansion_data();
     void macroExpansion();
     void storedDefaultWhereSelectsEverything();
@@ -418,6 +419,41 @@ void TestDataset::refreshKeepsCurrentRow()
     db->execute(QStringLiteral("DELETE FROM person WHERE ID='A002'"));
     q.refresh();
     QCOMPARE(q.field(QStringLiteral("ID")).asString(), QStringLiteral("A003"));
+}
+
+void TestDataset::refreshLandingOnAnotherRowIsAMove()
+{
+    auto db = testdb::memory(QString::fromUtf8(threePersons));
+    Query q(db.get());
+    q.setSql({QStringLiteral("SELECT * FROM person ORDER BY ID")});
+    q.setFilter(QStringLiteral("status=1"));
+    q.setFiltered(true);
+    q.open(); // A001, A003
+    QStringList log;
+    logEvents(q, log);
+    // Who follows the current row learns of every row it lands on: the hooks read it.
+    q.beforeScroll = [&log](engine::Dataset& d) { log << QStringLiteral("BeforeScroll ") + d.field(0).asString(); };
+    q.afterScroll = [&log](engine::Dataset& d) {
+        log << QStringLiteral("AfterScroll ") + (d.isEmpty() ? QString() : d.field(0).asString());
+    };
+    q.refresh();
+    QCOMPARE(log.join(u','), QStringLiteral("BeforeRefresh,AfterRefresh"));
+    log.clear();
+    // The current person leaves the selection (a status change): the refresh lands on the next.
+    db->execute(QStringLiteral("UPDATE person SET status=2 WHERE ID='A001'"));
+    q.refresh();
+    QCOMPARE(log.join(u','), QStringLiteral("BeforeRefresh,AfterRefresh,AfterScroll A003"));
+    log.clear();
+    db->execute(QStringLiteral("UPDATE person SET status=2"));
+    q.refresh();
+    QCOMPARE(log.join(u','), QStringLiteral("BeforeRefresh,AfterRefresh,AfterScroll "));
+    log.clear();
+    // A new filter is a move too: BeforeScroll still sees the row being left.
+    db->execute(QStringLiteral("UPDATE person SET status=1 WHERE ID='A003'"));
+    q.refresh();
+    log.clear();
+    q.setFilter(QStringLiteral("status=2"));
+    QCOMPARE(log.join(u','), QStringLiteral("BeforeScroll A003,AfterScroll A001"));
 }
 
 void TestDataset::macroExpansion_data()

@@ -1,6 +1,8 @@
 #include "data/agerule.h"
 #include "data/dmunit.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
+#include "records/statuschange.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
@@ -62,7 +64,11 @@ private slots:
     void objectsAndDefaults();
     void selectdetail_data();
     void selectdetail();
-    void selectdetailWithEmptyKey();
+    void withNobodyCurrentDetailPagesShowAndTakeNoRow();
+    void detailsFollowEveryChangeOfCurrentPerson_data();
+    void detailsFollowEveryChangeOfCurrentPerson();
+    void statusChangeStoresTheDetailEditUnderItsOwner();
+    void fileChangeEndsEveryEdit();
     void keyStamping_data();
     void keyStamping();
     void personPostErrors_data();
@@ -146,19 +152,149 @@ void TestDmunit::selectdetail()
     }
 }
 
-void TestDmunit::selectdetailWithEmptyKey()
+void TestDmunit::withNobodyCurrentDetailPagesShowAndTakeNoRow()
 {
     Module m;
-    m.file.path();
     m.dm.db->open();
     m.dm.db->execute(QStringLiteral("DELETE FROM person"));
     m.page = 1;
     m.dm.familyquery->setMacro(QStringLiteral("where"), QStringLiteral("WHERE ID = \"A001\""));
     m.dm.personquery->open();
     m.dm.selectdetail();
-    QVERIFY(m.dm.familyquery->isMacroCleared(QStringLiteral("where")));
-    QCOMPARE(m.dm.familyquery->recordCount(), 4);
+    QCOMPARE(m.dm.familyquery->recordCount(), 0);
     QCOMPARE(m.dm.familyquery->macro(QStringLiteral("order")), QStringLiteral("name"));
+
+    // Even over rows selected before nobody was current, a detail page adds, stores and deletes
+    // nothing: a row stored now would carry no key and be lost to its owner.
+    const auto familyRows = [&m] {
+        return m.dm.db->selectRows(QStringLiteral("SELECT id, name FROM family ORDER BY rowid"));
+    };
+    const QList<QVariantList> before = familyRows();
+    m.dm.familyquery->close();
+    m.dm.familyquery->clearMacro(QStringLiteral("where"));
+    m.dm.familyquery->open();
+    QCOMPARE(m.dm.familyquery->recordCount(), 4);
+    QVERIFY_THROWS_EXCEPTION(AbortOp, m.dm.familyquery->append());
+    QVERIFY_THROWS_EXCEPTION(AbortOp, m.dm.familyquery->remove());
+    m.dm.familyquery->edit();
+    m.dm.familyquery->field(QStringLiteral("name")).setAsString(QStringLiteral("改"));
+    QVERIFY_THROWS_EXCEPTION(AbortOp, m.dm.familyquery->post());
+    m.dm.familyquery->cancel();
+    QCOMPARE(familyRows(), before);
+}
+
+void TestDmunit::detailsFollowEveryChangeOfCurrentPerson_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("current"); // after the change; empty: nobody
+    QTest::newRow("status change") << "status"
+                                   << "B\"7";
+    QTest::newRow("refresh after another path changed the list") << "refresh"
+                                                                 << "B\"7";
+    QTest::newRow("deletion") << "delete"
+                              << "B\"7";
+    QTest::newRow("departed view") << "filter"
+                                   << "A002";
+    QTest::newRow("close and reopen elsewhere") << "reopen"
+                                                << "B\"7";
+    QTest::newRow("search that finds nobody") << "search"
+                                              << "";
+}
+
+void TestDmunit::detailsFollowEveryChangeOfCurrentPerson()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, current);
+    Module m;
+    m.page = 1;
+    m.dm.loginright = QStringLiteral("admin");
+    QStringList photos;
+    m.dm.photoAfterScroll = [&photos](const QString& id) { photos << id; };
+    engine::Query& persons = *m.dm.personquery;
+    persons.open(); // A001 and B"7 are on the job
+    QCOMPARE(m.dm.familyquery->recordCount(), 2);
+    photos.clear();
+    if (change == QLatin1String("status")) {
+        m.ui.answer({true});
+        QVERIFY(statuschange::changeStatus(m.dm, statuschange::Status::Departed));
+    } else if (change == QLatin1String("refresh")) {
+        m.dm.db->execute(QStringLiteral("UPDATE person SET status=2 WHERE ID='A001'"));
+        persons.refresh();
+    } else if (change == QLatin1String("delete")) {
+        persons.remove();
+    } else if (change == QLatin1String("filter")) {
+        persons.setFilter(QStringLiteral("status=2"));
+    } else if (change == QLatin1String("reopen")) {
+        persons.close();
+        persons.setMacro(QStringLiteral("where"), QStringLiteral("WHERE name = \"王五\""));
+        persons.open();
+    } else {
+        persons.close();
+        persons.setMacro(QStringLiteral("where"), QStringLiteral("WHERE name = \"无此人\""));
+        persons.open();
+    }
+    QCOMPARE(m.dm.currentPersonId(), current);
+    QCOMPARE(photos, QStringList{current});
+    // The page shows the rows of the person now current, and nobody else's.
+    const QString owners =
+        m.dm.db->selectValue(QStringLiteral("SELECT count(*) FROM family WHERE id = ?"), {current}).toString();
+    QCOMPARE(QString::number(m.dm.familyquery->recordCount()), owners);
+    for (m.dm.familyquery->first(); !m.dm.familyquery->eof(); m.dm.familyquery->next()) {
+        QCOMPARE(m.dm.familyquery->field(QStringLiteral("id")).asString(), current);
+    }
+}
+
+void TestDmunit::statusChangeStoresTheDetailEditUnderItsOwner()
+{
+    Module m;
+    m.page = 1;
+    m.dm.loginright = QStringLiteral("admin");
+    m.dm.personquery->open(); // A001
+    engine::Query& family = *m.dm.familyquery;
+    family.first();
+    family.edit();
+    family.field(QStringLiteral("relation")).setAsString(QStringLiteral("配偶"));
+    m.ui.answer({true});
+    QVERIFY(statuschange::changeStatus(m.dm, statuschange::Status::Departed));
+    // The row typed into belongs to the person who left; the page now lists the next person's.
+    QCOMPARE(m.dm.db->selectValue(QStringLiteral("SELECT id FROM family WHERE relation = '配偶'")).toString(),
+             QStringLiteral("A001"));
+    QCOMPARE(family.state(), DatasetState::Browse);
+    QCOMPARE(family.macro(QStringLiteral("where")), QStringLiteral("WHERE ID = \"B\"\"7\""));
+    // Saving on the page now stamps nothing of A001's with B"7.
+    family.first();
+    family.edit();
+    family.field(QStringLiteral("relation")).setAsString(QStringLiteral("母亲"));
+    family.post();
+    QCOMPARE(m.dm.db->selectRows(QStringLiteral("SELECT id, name FROM family ORDER BY rowid")),
+             (QList<QVariantList>{{"A001", "妻"}, {"A001", "子"}, {"A002", "父"}, {"B\"7", "母"}}));
+}
+
+void TestDmunit::fileChangeEndsEveryEdit()
+{
+    Module m;
+    m.dm.personquery->open();
+    m.dm.notequery->open();
+    m.dm.notequery->append();
+    m.dm.notequery->field(QStringLiteral("caption")).setAsString(QStringLiteral("写了一半"));
+    m.dm.personquery->edit();
+    m.dm.personquery->field(QStringLiteral("name")).setAsString(QStringLiteral("改了一半"));
+    QStringList events;
+    connect(&m.dm, &Tdm::databaseChanging, &m.dm, [&] {
+        // The windows hear of it after the data module's own edits have ended.
+        events
+            << QStringLiteral("changing %1 %2").arg(int(m.dm.notequery->state())).arg(int(m.dm.personquery->state()));
+    });
+    connect(&m.dm, &Tdm::databaseChanged, &m.dm, [&] { events << QStringLiteral("changed"); });
+    m.dm.changeDatabaseFile([&] { events << QStringLiteral("change"); });
+    const QString browse = QString::number(int(DatasetState::Browse));
+    QCOMPARE(events, (QStringList{"changing " + browse + ' ' + browse, "change", "changed"}));
+    // A failed change still lets the windows reload.
+    events.clear();
+    QVERIFY_THROWS_EXCEPTION(FileError, m.dm.changeDatabaseFile([] { throw FileError(QStringLiteral("x")); }));
+    QCOMPARE(events.last(), QStringLiteral("changed"));
+    QCOMPARE(m.dm.db->selectValue(QStringLiteral("SELECT count(*) FROM person WHERE name = '改了一半'")).toInt(), 0);
+    QCOMPARE(m.dm.db->selectValue(QStringLiteral("SELECT count(*) FROM notepad")).toInt(), 0);
 }
 
 void TestDmunit::keyStamping_data()

@@ -425,6 +425,9 @@ void TestFindForm::doubleClickOpensTheBrowser()
 void TestFindForm::ctrlDeleteInTheGrid()
 {
     Fixture home;
+    home.context.dm.db->executeScript(
+        QStringLiteral("INSERT INTO family(id,name) VALUES ('A001','甲'),('A002','乙'),('A005','丙');"
+                       "INSERT INTO contracts(person_id) VALUES ('A005');"));
     Tfindform& form = home.form();
     form.present();
     form.nameEdit->setText(QStringLiteral("张"));
@@ -445,6 +448,9 @@ void TestFindForm::ctrlDeleteInTheGrid()
     QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(home.found(), QStringList{"A002"});
     QCOMPARE(testdb::personIds(home.file.path()), (QStringList{"A002", "A003", "A004", "A006"}));
+    // The deleted persons' detail rows went with them.
+    QCOMPARE(home.context.dm.db->selectRows(QStringLiteral("SELECT id FROM family")), QList<QVariantList>{{"A002"}});
+    QCOMPARE(home.context.dm.db->selectValue(QStringLiteral("SELECT count(*) FROM contracts")).toInt(), 0);
 
     // One row: "Delete record?".
     home.ui.clear();

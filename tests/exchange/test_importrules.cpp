@@ -66,6 +66,7 @@ private slots:
     void rowsTheTableRefusesAreReportedAtTheirOwnPosition();
     void deletionAnsweredNoChangesNothing();
     void deletionAndRowsShareOneTransaction();
+    void clearingTakesDetailRowsAlongAndOrphansAreReported();
     void backup();
     void aFailedBackupStopsTheRun();
     void dryRunReportsWhatTheRunReportsAndStoresNothing();
@@ -314,6 +315,34 @@ void TestImportRules::deletionAndRowsShareOneTransaction()
     }
     QCOMPARE(home.stored(), QStringList({"E1", "A001", "E2"}));
     QCOMPARE(rows(home, "SELECT count(*) FROM family"), QList<QVariantList>{{0}});
+}
+
+void TestImportRules::clearingTakesDetailRowsAlongAndOrphansAreReported()
+{
+    Installation home;
+    home.dm.db->executeScript(
+        QStringLiteral("INSERT INTO family(id,name) VALUES ('A001','妻'),('A002','父'),('E9','旧');"
+                       "INSERT INTO contracts(person_id) VALUES ('A001');"));
+    // A person being edited in the browser: the edit ends before the run deletes him.
+    home.dm.personquery->open();
+    home.dm.personquery->edit();
+    home.dm.personquery->field(QStringLiteral("name")).setAsString(QStringLiteral("改了一半"));
+    ScriptedInteraction ui;
+    ui.answer({true});
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名\nA001,甲\nE9,乙"), {"工号", "姓名"});
+    RunOptions options = noBackup();
+    options.clearFirst = true;
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, options, ui, view);
+    QCOMPARE(result.storedRows, 2);
+    QCOMPARE(home.dm.personquery->state(), engine::DatasetState::Browse);
+    // The deleted persons' rows went with them: the new A001 does not inherit the old one's.
+    QCOMPARE(rows(home, "SELECT id, name FROM family ORDER BY rowid"), (QList<QVariantList>{{"E9", "旧"}}));
+    QCOMPARE(rows(home, "SELECT count(*) FROM contracts"), QList<QVariantList>{{0}});
+    // Rows older deletions left are named in the line of the row that now owns them.
+    QVERIFY2(view.lines.contains("在列表第2处,工号E9下原有1条不属于任何人员的明细记录，现归该人员所有!"),
+             qPrintable(view.lines.join(u'\n')));
+    QCOMPARE(view.lines.filter("不属于任何人员").size(), 1);
 }
 
 void TestImportRules::backup()

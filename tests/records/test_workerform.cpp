@@ -178,15 +178,24 @@ private slots:
         QFETCH(QString, id);
         QFETCH(int, status);
         QFETCH(QString, done);
-        Browser b;
+        Browser b{QString::fromUtf8(kPersons) + "INSERT INTO family(id,name) VALUES('B001','王妻'),('A003','张子');"};
         ScriptedInteraction& ui = b.ui;
         b.form->setview(departed);
+        b.form->setActivePage(1);
         b.moveTo(id);
+        QCOMPARE(b.dm.familyquery->recordCount(), 1);
         ui.answer({true});
         b.form->statusButton->click();
         QCOMPARE(b.stored(QStringLiteral("SELECT status FROM person WHERE ID='%1'").arg(id)).toInt(), status);
         QCOMPARE(ui.lastText(), done);
         QVERIFY(!b.listed().contains(id));
+        // The family page follows the person now current (A003, or nobody in an empty list).
+        const QString current = b.dm.currentPersonId();
+        QCOMPARE(current, departed ? QString() : QString("A003"));
+        QCOMPARE(b.dm.familyquery->recordCount(), departed ? 0 : 1);
+        for (b.dm.familyquery->first(); !b.dm.familyquery->eof(); b.dm.familyquery->next()) {
+            QCOMPARE(b.dm.familyquery->field("id").asString(), current);
+        }
     }
 
     void detailQueriesOpenForTheCurrentPerson()
@@ -238,7 +247,7 @@ private slots:
         QCOMPARE(b.listed().size(), 4);
     }
 
-    void anEmptyListReselectsTheDetails()
+    void anEmptyListShowsNoDetailRowAndTakesNone()
     {
         Browser b;
         b.form->setActivePage(1);
@@ -247,9 +256,13 @@ private slots:
         b.form->fieldChosen(0);
         b.form->valueBox->setEditText("nobody");
         QVERIFY(b.listed().isEmpty());
-        // Without a person the key is empty and the page's query selects every row of its table.
-        QCOMPARE(b.dm.familyquery->macro("where"), QString());
-        QCOMPARE(b.dm.familyquery->recordCount(), 2);
+        // Without a person the page shows nobody's rows, and adds, deletes and stores nothing.
+        QCOMPARE(b.dm.familyquery->recordCount(), 0);
+        b.form->addClick();
+        b.form->deleteClick();
+        b.form->saveClick();
+        QVERIFY(b.ui.shown.isEmpty());
+        QCOMPARE(b.stored("SELECT count(*) FROM family").toInt(), 2);
 
         b.form->showAllPersons();
         QCOMPARE(b.dm.personquery->field("ID").asString(), QString("A001"));
@@ -396,7 +409,7 @@ private slots:
         QCOMPARE(b.dm.familyquery->recordCount(), 0);
     }
 
-    void deletingAPersonLeavesItsDetails()
+    void deletingAPersonTakesItsDetailsAlong()
     {
         Browser b;
         ScriptedInteraction& ui = b.ui;
@@ -406,7 +419,8 @@ private slots:
         b.form->deleteClick();
         QCOMPARE(ui.texts(), (QStringList{"你真的要删除本条记录吗？", "你真的要删除本条记录吗？"}));
         QCOMPARE(b.listed().size(), 3);
-        QCOMPARE(b.stored("SELECT count(*) FROM family WHERE id='A001'").toInt(), 1);
+        QCOMPARE(b.stored("SELECT count(*) FROM family WHERE id='A001'").toInt(), 0);
+        QCOMPARE(b.stored("SELECT count(*) FROM family").toInt(), 1);
     }
 
     void listStaysInStepAfterDeleteAndCancel()

@@ -232,6 +232,17 @@ void TestBakform::restoreReplacesAndReopens()
     makeBackup(backup::defaultFolder(), 2);
     m_dm->personquery->open();
     const QByteArray before = readBytes(m_file->path());
+    // A note being added ends before the file is replaced, and the windows hear of both ends.
+    m_dm->notequery->open();
+    m_dm->notequery->append();
+    m_dm->notequery->field("caption").setAsString("写了一半");
+    QStringList heard;
+    connect(m_dm.get(), &Tdm::databaseChanging, this, [&] {
+        heard << QString("changing, note %1, file %2")
+                     .arg(m_dm->notequery->state() == engine::DatasetState::Browse ? "dropped" : "pending")
+                     .arg(readBytes(m_file->path()) == before ? "old" : "new");
+    });
+    connect(m_dm.get(), &Tdm::databaseChanged, this, [&] { heard << QString("changed"); });
     Tbakform form(*m_context, false);
     form.ListBox1->setCurrentRow(0);
     m_ui->answer({true});
@@ -243,6 +254,8 @@ void TestBakform::restoreReplacesAndReopens()
     QCOMPARE(m_dm->db->selectValue("SELECT count(*) FROM person").toInt(), 2);
     QCOMPARE(readBytes(m_file->path() + ".before-restore"), before);
     QCOMPARE(testdb::personIds(m_file->path() + ".before-restore").size(), 3);
+    QCOMPARE(heard, (QStringList{"changing, note dropped, file old", "changed"}));
+    QCOMPARE(m_dm->db->selectValue("SELECT count(*) FROM notepad").toInt(), 0);
 }
 
 void TestBakform::restoreWithAFailedReopenKeepsTheWindow()

@@ -393,6 +393,50 @@ private slots:
                  QDate::currentDate().toString("yyyy-MM-dd"));
     }
 
+    void anEditInProgressEndsWhenTheDatabaseFileChanges_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("compaction") << "compact";
+        QTest::newRow("repair") << "repair";
+    }
+
+    void anEditInProgressEndsWhenTheDatabaseFileChanges()
+    {
+        QFETCH(QString, change);
+        Tnoteform notes(context("admin"));
+        notes.show();
+        Taddform entry(context());
+        Tworkform addresses(context("admin"), entry);
+        addresses.show();
+        notes.ToolButton1->click();
+        type(notes.DBEdit2, "写了一半");
+        addresses.ToolButton1->click();
+        type(entry.DBEdit1, "半个人");
+        m_ui->clear();
+        if (change == QLatin1String("compact")) {
+            dm().compactdb();
+        } else {
+            m_ui->choose({m_module->file.path()});
+            dm().repairdb(QString());
+        }
+        QCOMPARE(m_ui->texts().size(), 1);
+        // Neither half-typed record was stored, and both lists are open again.
+        QCOMPARE(m_module->count("notepad"), 3);
+        QCOMPARE(m_module->count("addrbook"), 5);
+        QVERIFY(dm().notequery->active() && dm().adbkquery->active());
+        QVERIFY(!notes.editing());
+        QVERIFY(!notes.BitBtn1->isEnabled());
+        QVERIFY(!entry.isVisible());
+        // The next typing changes no note: the fields are read-only until "新增" or "修改".
+        const QStringList captions = column(*dm().notequery, "caption");
+        notes.DBEdit2->setFocus();
+        QTest::keyClicks(notes.DBEdit2, "ZZ");
+        notes.BitBtn1Click();
+        QCOMPARE(column(*dm().notequery, "caption"), captions);
+        QCOMPARE(dm().db->selectValue("SELECT count(*) FROM notepad WHERE caption LIKE '%ZZ%'").toInt(), 0);
+        QCOMPARE(dm().notequery->state(), engine::DatasetState::Browse);
+    }
+
     void cancellingANewNoteLeavesNothing()
     {
         Tnoteform form(context("admin"));

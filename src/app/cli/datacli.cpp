@@ -5,6 +5,7 @@
 #include "data/engine/database.h"
 #include "data/engine/dbfile.h"
 #include "data/installationlock.h"
+#include "data/personrecords.h"
 #include "exchange/statistics.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -68,6 +69,27 @@ int runSql(const QStringList& args)
     return 0;
 }
 
+namespace {
+
+/// Detail rows whose 工号 belongs to no person (left by deletions that did not take them along):
+/// one line per table and 工号 with the number of rows. Nothing when there are none.
+void printOrphans(const QString& database)
+{
+    engine::Database db;
+    db.open(database);
+    const QList<personrecords::Orphans> found = personrecords::orphans(db);
+    if (found.isEmpty()) {
+        return;
+    }
+    out() << QStringLiteral("不属于任何人员的明细记录（表、工号、条数）：") << '\n';
+    for (const personrecords::Orphans& orphan : found) {
+        out() << orphan.table << '\t' << orphan.key << '\t' << orphan.count << '\n';
+    }
+    out() << Qt::flush;
+}
+
+} // namespace
+
 int runCheck(const QStringList& args)
 {
     Options options;
@@ -83,6 +105,7 @@ int runCheck(const QStringList& args)
         return 1;
     }
     out() << QStringLiteral("数据库完好：%1，%2 人").arg(database).arg(result.persons) << Qt::endl;
+    printOrphans(database);
     return 0;
 }
 

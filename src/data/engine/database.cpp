@@ -7,7 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QDebug>
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "data/engine/jetfunctions.h"
 #include "data/engine/jetsql.h"
@@ -700,6 +705,60 @@ bool Database::inTransaction() const
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
+namespace {
+
+void runTransactionWork(const std::function<void()>& work)
+{
+    if (!work) {
+        return;
+    }
+    try {
+        work();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "work outside the database after its transaction ended:" << exceptionText(e);
+    }
+}
+
+} // namespace
+
+void Database::addTransactionWork(std::function<void()> finish, std::function<void()> undo)
+{
+    if (m_transactionDepth == 0) {
+        runTransactionWork(finish);
+        return;
+    }
+    m_transactionWork.push_back({m_transactionDepth, std::move(finish), std::move(undo)});
+}
+
+void Database::transactionEnded(int depth, bool committed)
+{
+    m_transactionDepth = depth - 1;
+    if (committed && depth > 1) {
+        // A released savepoint hands its work to the transaction around it.
+        for (TransactionWork& work : m_transactionWork) {
+            if (work.depth >= depth) {
+                work.depth = depth - 1;
+            }
+        }
+        return;
+    }
+    std::vector<TransactionWork> ended;
+    const auto firstEnded = std::stable_partition(m_transactionWork.begin(), m_transactionWork.end(),
+                                                  [depth](const TransactionWork& work) { return work.depth < depth; });
+    std::move(firstEnded, m_transactionWork.end(), std::back_inserter(ended));
+    m_transactionWork.erase(firstEnded, m_transactionWork.end());
+    if (committed) {
+        for (const TransactionWork& work : ended) {
+            runTransactionWork(work.finish);
+        }
+    } else {
+        // Undone in reverse order, as a rollback takes the rows back.
+        for (auto work = ended.rbegin(); work != ended.rend(); ++work) {
+            runTransactionWork(work->undo);
+        }
+    }
+}
+
 QStringList Database::tableNames() const
 {
     QStringList names;
@@ -746,6 +805,7 @@ Transaction::Transaction(Database& db) : m_db(db)
     } else {
         db.executeScript(QStringLiteral("BEGIN"));
     }
+    m_depth = ++db.m_transactionDepth;
 }
 
 Transaction::~Transaction()
@@ -765,11 +825,14 @@ void Transaction::commit()
     m_db.executeScript(m_savepoint.isEmpty() ? QStringLiteral("COMMIT")
                                              : QStringLiteral("RELEASE %1").arg(m_savepoint));
     m_done = true;
+    m_db.transactionEnded(m_depth, true);
 }
 
 void Transaction::rollback()
 {
     m_done = true;
+    // The work outside the database is undone even when the engine has already rolled back.
+    const auto undo = qScopeGuard([this] { m_db.transactionEnded(m_depth, false); });
     if (!m_db.isOpen() || !m_db.inTransaction()) {
         return;
     }

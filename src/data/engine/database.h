@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct sqlite3;
 
@@ -123,6 +124,13 @@ public:
     int changes() const;
     bool inTransaction() const;
 
+    /// Work outside the database that belongs to the running Transaction (a photo file renamed
+    /// with its person's rows): `undo` runs when that transaction, or the savepoint that was
+    /// innermost when the work was added, is rolled back; `finish` runs once the outermost
+    /// transaction is committed. Without a running Transaction the work is final: `finish` runs
+    /// at once. A failure of either is only reported to qWarning: the rows are already decided.
+    void addTransactionWork(std::function<void()> finish, std::function<void()> undo);
+
     /// Declared types of a table's columns, in order (names as the schema spells them).
     QList<QPair<QString, QString>> tableColumns(const QString& table) const;
     /// Column names of a named index, in index order; empty when there is no such index.
@@ -143,6 +151,16 @@ signals:
     void closed();
 
 private:
+    friend class Transaction;
+    struct TransactionWork
+    {
+        int depth;
+        std::function<void()> finish;
+        std::function<void()> undo;
+    };
+    /// Called by Transaction once its level (1 = outermost) has been committed or rolled back.
+    void transactionEnded(int depth, bool committed);
+
     void openHandle(const QString& path, bool memory);
     void configure();
     void loadSchema();
@@ -153,6 +171,8 @@ private:
     bool m_memory = false;
     std::unique_ptr<StatementCache> m_statements;
     std::unique_ptr<jet::SchemaInfo> m_schema;
+    int m_transactionDepth = 0;
+    std::vector<TransactionWork> m_transactionWork;
 };
 
 /// Begins a transaction (a savepoint when one is already running) and rolls it back on
@@ -171,6 +191,7 @@ public:
 private:
     Database& m_db;
     QString m_savepoint;
+    int m_depth = 0;
     bool m_done = false;
 };
 

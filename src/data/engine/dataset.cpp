@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace engine {
 
@@ -261,6 +262,11 @@ FieldKind Field::kind() const
 QVariant Field::value() const
 {
     return m_dataset->currentValue(m_index);
+}
+
+QVariant Field::oldValue() const
+{
+    return m_dataset->storedValue(m_index);
 }
 
 bool Field::isNull() const
@@ -705,6 +711,10 @@ void Dataset::refresh()
     emit datasetReset();
     emit currentRowChanged(m_current);
     fire(afterRefresh);
+    const bool sameRow = m_keyset ? rowid >= 0 && currentRowid() == rowid : index == oldIndex;
+    if (!sameRow) {
+        fire(afterScroll);
+    }
 }
 
 void Dataset::setFilter(const QString& filter)
@@ -745,6 +755,9 @@ void Dataset::setModified()
 
 void Dataset::loadKeysForFilter()
 {
+    // A move to the first row of the new selection: the row being left is still current for
+    // BeforeScroll (the caller has already posted or dropped its edits).
+    fire(beforeScroll);
     try {
         openCursor();
     } catch (...) {
@@ -755,8 +768,11 @@ void Dataset::loadKeysForFilter()
         throw;
     }
     m_current = isEmpty() ? -1 : 0;
+    m_bof = true;
+    m_eof = isEmpty();
     emit datasetReset();
-    first();
+    emit currentRowChanged(m_current);
+    fire(afterScroll);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -908,6 +924,17 @@ QVariant Dataset::peek(int row, int column) const
         return {};
     }
     return cachedRow(index).value(column);
+}
+
+QVariant Dataset::storedValue(int column) const
+{
+    if (m_state == DatasetState::Insert) {
+        return {};
+    }
+    if (m_state != DatasetState::Edit || !m_keyset || m_current < 0) {
+        return currentValue(column);
+    }
+    return cachedRow(m_current).value(column);
 }
 
 QVariant Dataset::currentValue(int column) const
@@ -1158,8 +1185,17 @@ void Dataset::post()
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert) {
         notEditing();
     }
-    fire(beforePost);
-    runWithRetry([this] { internalPost(); }, onPostError);
+    {
+        std::optional<Transaction> transaction;
+        if (beforePost) {
+            transaction.emplace(*m_database);
+        }
+        fire(beforePost);
+        runWithRetry([this] { internalPost(); }, onPostError);
+        if (transaction) {
+            transaction->commit();
+        }
+    }
     setState(DatasetState::Browse);
     m_modified = false;
     m_buffer.clear();
@@ -1285,9 +1321,23 @@ void Dataset::remove()
     if (!m_keyset) {
         throw DbError(QStringLiteral("Cannot modify a read-only dataset"));
     }
-    fire(beforeDelete);
-    fire(beforeScroll);
-    runWithRetry([this] { internalDelete(); }, onDeleteError);
+    {
+        std::optional<Transaction> transaction;
+        if (beforeDelete) {
+            transaction.emplace(*m_database);
+        }
+        fire(beforeDelete);
+        fire(beforeScroll);
+        runWithRetry([this] { internalDelete(); }, onDeleteError);
+        if (transaction) {
+            transaction->commit();
+        }
+    }
+    // The row leaves the keyset only once its deletion is committed.
+    const qint64 rowid = currentRowid();
+    emit rowAboutToBeRemoved(m_current);
+    m_keys.erase(m_keys.begin() + m_current);
+    m_cache.remove(rowid);
     m_buffer.clear();
     m_changed.clear();
     m_modified = false;
@@ -1309,9 +1359,6 @@ void Dataset::internalDelete()
     Statement stmt(*m_database, QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quotedTable()));
     stmt.bind(1, rowid);
     stmt.run();
-    emit rowAboutToBeRemoved(m_current);
-    m_keys.erase(m_keys.begin() + m_current);
-    m_cache.remove(rowid);
 }
 
 } // namespace engine

@@ -79,6 +79,9 @@ public:
     int index() const { return m_index; }
 
     QVariant value() const;
+    /// The value as stored before the current edit began (Delphi's OldValue): in edit state the
+    /// row as it was read, in insert state NULL, otherwise the value itself.
+    QVariant oldValue() const;
     bool isNull() const;
     QString asString() const;
     qint64 asInteger() const;
@@ -128,7 +131,8 @@ public:
     bool active() const { return m_state != DatasetState::Inactive; }
     DatasetState state() const { return m_state; }
     /// Runs the query again (posting pending changes first) and stays on the same row when it is
-    /// still there, else on the row that took its place.
+    /// still there, else on the row that took its place. Landing on another row (or on none) is a
+    /// move: AfterScroll follows AfterRefresh, so whoever follows the current row learns of it.
     void refresh();
 
     // Rows
@@ -192,6 +196,8 @@ public:
     bool isPendingRow(int row) const { return m_state == DatasetState::Insert && row == m_insertPos; }
 
     // Events, synchronous; a "before" handler that throws AbortOp gives the operation up silently.
+    // What BeforePost and BeforeDelete write runs in one transaction with the row's own write
+    // (a savepoint inside a running transaction): a refused row takes their writes back with it.
     using Event = std::function<void(Dataset&)>;
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, afterInsert, onNewRecord;
@@ -248,6 +254,7 @@ private:
     QVariantList loadFullRow(qint64 rowid) const;
     const QVariantList& cachedRow(int keyIndex) const;
     QVariant currentValue(int column) const;
+    QVariant storedValue(int column) const;
     void setCurrentValue(int column, const QVariant& value);
     QString quotedTable() const;
 
