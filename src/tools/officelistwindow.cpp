@@ -150,8 +150,8 @@ void OfficeListWindow::FormActivate()
 {
     try {
         m_query.open();
-    } catch (const std::exception&) {
-        m_context.ui().ShowError(QStringLiteral("打开数据库出错！"));
+    } catch (const std::exception& e) {
+        showFailure(m_context.ui(), e, QStringLiteral("打开数据库出错！"), "opening an office list");
     }
 }
 
