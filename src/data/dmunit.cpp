@@ -95,6 +95,13 @@ engine::Query* Tdm::detailQuery(int page) const
     return query ? this->*query : nullptr;
 }
 
+void Tdm::setLogin(const QString& user, const QString& right)
+{
+    loginuser = user;
+    loginright = right;
+    emit sessionChanged();
+}
+
 bool Tdm::refusesGuest() const
 {
     if (!isGuest()) {

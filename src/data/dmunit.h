@@ -52,6 +52,9 @@ public:
 
     QString loginuser;
     QString loginright; ///< "admin" or "guest" after a login
+    /// A successful login: sets the user and the right and tells every open window (sessionChanged),
+    /// so that none keeps the right of the user who opened it.
+    void setLogin(const QString& user, const QString& right);
     /// Whether the logged-in user has the guest right (before a login: no).
     bool isGuest() const { return isGuestRight(loginright); }
     /// The one reading of a right: "guest" limits, anything else is an administrator's.
@@ -120,6 +123,10 @@ public:
     /// The value written into a derived field for one source date (the batch's rule): "0" for an
     /// empty text, a date not before now, or less than a year; throws when the text is no date.
     static QString derivedYears(engine::Field source, const QDateTime& now);
+
+signals:
+    /// A login succeeded: the windows that are open apply the new right at once.
+    void sessionChanged();
 
 private:
     engine::Query* makeQuery(const char* name, const QStringList& lines, const QString& where, const QString& order);

@@ -1,6 +1,7 @@
 #include "tools/officelistwindow.h"
 
 #include "app/windowcontext.h"
+#include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/datagrid.h"
 #include "platform/errorboundary.h"
@@ -111,22 +112,23 @@ OfficeListWindow::OfficeListWindow(WindowContext& context, engine::Query& query,
     StatusBar1->setSizeGripEnabled(false);
     layout->addWidget(StatusBar1);
 
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { runAction(ToolButton1, &OfficeListWindow::addRecord); });
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { runChange(ToolButton1, &OfficeListWindow::addRecord); });
     connect(ToolButton2, &QToolButton::clicked, this,
-            [this] { runAction(ToolButton2, &OfficeListWindow::changeRecord); });
+            [this] { runChange(ToolButton2, &OfficeListWindow::changeRecord); });
     connect(ToolButton3, &QToolButton::clicked, this,
-            [this] { runAction(ToolButton3, &OfficeListWindow::deleteCurrent); });
-    connect(ToolButton4, &QToolButton::clicked, this, [this] { runAction(ToolButton4, &OfficeListWindow::printList); });
+            [this] { runChange(ToolButton3, &OfficeListWindow::deleteCurrent); });
+    connect(ToolButton4, &QToolButton::clicked, this, [this] { runAction(ToolButton4, [this] { printList(); }); });
     connect(ToolButton5, &QToolButton::clicked, this, &QWidget::close);
     connect(Edit1, &QLineEdit::textChanged, this, guarded(m_context.ui(), this, &OfficeListWindow::Edit1Change));
     connect(DBGridEh1, &DataGrid::titleClicked, this,
             guarded(m_context.ui(), this, &OfficeListWindow::DBGridEh1TitleBtnClick));
     // The grid's keys do what the buttons do, and only while the buttons may be used.
     recordstyle::bindListKeys(
-        DBGridEh1, [this] { runAction(ToolButton1, &OfficeListWindow::addRecord); },
-        [this] { runAction(ToolButton3, &OfficeListWindow::deleteCurrent); });
+        DBGridEh1, [this] { runChange(ToolButton1, &OfficeListWindow::addRecord); },
+        [this] { runChange(ToolButton3, &OfficeListWindow::deleteCurrent); });
 
     m_gridFocus = DBGridEh1->focusPolicy();
+    connect(&m_context.dm(), &Tdm::sessionChanged, this, guarded(m_context.ui(), this, &OfficeListWindow::applyRights));
 }
 
 void OfficeListWindow::applyRights()
@@ -138,12 +140,23 @@ void OfficeListWindow::applyRights()
     DBGridEh1->setFocusPolicy(m_guest ? Qt::NoFocus : m_gridFocus);
 }
 
-void OfficeListWindow::runAction(QToolButton* button, void (OfficeListWindow::*action)())
+void OfficeListWindow::runAction(QToolButton* button, const std::function<void()>& action)
 {
     if (!button->isEnabled()) {
         return;
     }
-    runGuarded(m_context.ui(), [this, action] { (this->*action)(); });
+    runGuarded(m_context.ui(), action);
+}
+
+void OfficeListWindow::runChange(QToolButton* button, void (OfficeListWindow::*change)())
+{
+    // Adding, changing and deleting read the right again when they run, not only when their
+    // button was enabled.
+    runAction(button, [this, change] {
+        if (!m_context.dm().refusesGuest()) {
+            (this->*change)();
+        }
+    });
 }
 
 void OfficeListWindow::FormActivate()
