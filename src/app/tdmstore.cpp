@@ -40,8 +40,7 @@ QList<access::UserRecord> TdmStore::users()
 
 void TdmStore::setLogin(const QString& user, const QString& right)
 {
-    m_dm.loginuser = user;
-    m_dm.loginright = right;
+    m_dm.setLogin(user, right);
 }
 
 void TdmStore::recalcages(const std::function<void(int, int)>& progress)

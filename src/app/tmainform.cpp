@@ -101,15 +101,19 @@ Tmainform::~Tmainform() = default;
 
 void Tmainform::openDatabase()
 {
+    QString cause;
     try {
         m_store.openDatabase();
         return;
-    } catch (const std::exception&) {
-        // The question below is the whole report.
+    } catch (const std::exception& e) {
+        // The question names the usual causes; where the engine names the real one (a lock, the
+        // disk, a damaged file) the question says it too.
+        cause = failureText(e, QString(), "opening the database");
     }
     const QString question =
         QStringLiteral("打开数据库出错,可能原因有:\n\n1.没有安装Microsoft数据库驱动引擎\n2.本地数据库") +
         m_store.databaseFile() + QStringLiteral("损坏或丢失") + QStringLiteral("\n\n") +
+        (cause.isEmpty() ? QString() : cause + QStringLiteral("\n\n")) +
         QStringLiteral("是否现在就启动【Roster数据库异常用户解决方案】 ？");
     if (!m_context.ui().AskYesNo(question)) {
         m_context.quit();
@@ -613,12 +617,10 @@ void Tmainform::choosebackground()
         return;
     }
     m_picturePage->setPicture(QPixmap::fromImage(image));
-    try {
+    runGuarded(m_context.ui(), [&file] {
         ini::writeString(paths::rosterini(), QStringLiteral("background"), QStringLiteral("image"),
                          QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()));
-    } catch (const std::exception& e) {
-        m_context.ui().showException(e);
-    }
+    });
 }
 
 void Tmainform::relogin()
@@ -708,12 +710,11 @@ void Tmainform::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    try {
+    // The window closes also when the page mode cannot be written.
+    runGuarded(m_context.ui(), [this] {
         ini::writeString(paths::rosterini(), QStringLiteral("user"), QStringLiteral("style"),
                          isPictureMode() ? QStringLiteral("bmpstyle") : QStringLiteral("webstyle"));
-    } catch (const std::exception& e) {
-        m_context.ui().showException(e);
-    }
+    });
     linklist.clear();
     event->accept();
 }

@@ -106,6 +106,13 @@ engine::Query* Tdm::detailQuery(int page) const
     return query ? this->*query : nullptr;
 }
 
+void Tdm::setLogin(const QString& user, const QString& right)
+{
+    loginuser = user;
+    loginright = right;
+    emit sessionChanged();
+}
+
 bool Tdm::refusesGuest() const
 {
     if (!isGuest()) {
@@ -224,7 +231,8 @@ void Tdm::personqueryPostError(engine::Dataset&, const engine::DbError& error, e
         m_ui.ShowError(QStringLiteral("[工号]和[姓名]必须填写!"));
     } else if (!error.isConstraint()) {
         // A read-only or locked database is no duplicate number: the engine's own text says why.
-        m_ui.ShowError(error.message());
+        const QString cause = error.causeText();
+        m_ui.ShowError(cause.isEmpty() ? error.message() : cause);
     } else {
         m_ui.ShowError(
             QStringLiteral("增加新记录出错，请注意[工号]和[姓名]必须填写，而且[工号]不能和以前的记录重复！"));

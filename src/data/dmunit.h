@@ -52,6 +52,9 @@ public:
 
     QString loginuser;
     QString loginright; ///< "admin" or "guest" after a login
+    /// A successful login: sets the user and the right and tells every open window (sessionChanged),
+    /// so that none keeps the right of the user who opened it.
+    void setLogin(const QString& user, const QString& right);
     /// Whether the logged-in user has the guest right (before a login: no).
     bool isGuest() const { return isGuestRight(loginright); }
     /// The one reading of a right: "guest" limits, anything else is an administrator's.
@@ -139,6 +142,8 @@ signals:
     void databaseChanging();
     /// The change is over (or failed): windows that are shown open their queries again.
     void databaseChanged();
+    /// A login succeeded: the windows that are open apply the new right at once.
+    void sessionChanged();
 
 private:
     engine::Query* makeQuery(const char* name, const QStringList& lines, const QString& where, const QString& order);

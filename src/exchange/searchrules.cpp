@@ -3,6 +3,7 @@
 #include "data/dmunit.h"
 #include "data/engine/database.h"
 #include "data/engine/query.h"
+#include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "report/datasetrows.h"
 #include "report/tablereport.h"
@@ -38,8 +39,8 @@ SearchOutcome search(engine::Query& persons, const QList<findconditions::Input>&
         persons.close();
         persons.setMacro(kWhere, where);
         persons.open();
-    } catch (const std::exception&) {
-        ui.ShowError(kConditionError);
+    } catch (const std::exception& e) {
+        showFailure(ui, e, kConditionError, "search");
         return SearchOutcome::Failed;
     }
     return SearchOutcome::Searched;
@@ -62,8 +63,8 @@ void showAll(engine::Query& persons, interaction::Interaction& ui)
         }
         persons.clearMacro(kWhere);
         persons.open();
-    } catch (const std::exception&) {
-        ui.ShowError(kConditionError);
+    } catch (const std::exception& e) {
+        showFailure(ui, e, kConditionError, "showing every person");
     }
 }
 
@@ -72,8 +73,8 @@ void closeSearch(engine::Query& persons, interaction::Interaction& ui)
     try {
         persons.close();
         persons.clearMacro(kWhere);
-    } catch (const std::exception&) {
-        ui.ShowError(kConditionError);
+    } catch (const std::exception& e) {
+        showFailure(ui, e, kConditionError, "closing the search");
     }
 }
 

@@ -249,10 +249,10 @@ void TfrmStat::ListBox1Click()
     } catch (const stats::MissingStatFile& e) {
         m_context.ui().ShowInfo(e.message());
         missing = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An unreadable file is a failure of the run, as a bad statement is.
         setResult({}, name);
-        m_context.ui().ShowError(QStringLiteral("统计出错！"));
+        showFailure(m_context.ui(), e, QStringLiteral("统计出错！"), "reading a statistic");
         missing = true;
     }
     if (!missing) {
@@ -263,9 +263,9 @@ void TfrmStat::ListBox1Click()
             engine::ResultSet result = m_context.dm().db->selectReadOnly(text);
             QApplication::restoreOverrideCursor();
             setResult(result, name);
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             QApplication::restoreOverrideCursor();
-            m_context.ui().ShowError(QStringLiteral("统计出错！"));
+            showFailure(m_context.ui(), e, QStringLiteral("统计出错！"), "running a statistic");
         }
     }
     for (int c = 0; c < m_model->columnCount(); ++c) {

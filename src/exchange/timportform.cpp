@@ -315,6 +315,7 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
     connect(BitBtn3, &QPushButton::clicked, this, guarded(seam, this, &Timportform::BitBtn3Click));
     // The cancel button: Esc does the same (QDialog::reject); both only hide the wizard.
     connect(BitBtn4, &QPushButton::clicked, this, &Timportform::reject);
+    connect(&m_context.dm(), &Tdm::sessionChanged, this, guarded(seam, this, &Timportform::sessionChanged));
 
     showPage(0);
     BitBtn3->setEnabled(false);
@@ -387,6 +388,15 @@ void Timportform::present()
     }
     appendReport({QString(), QString()});
     m_columns.rebuildMask();
+}
+
+void Timportform::sessionChanged()
+{
+    // A guest is refused the wizard when he asks for it; one who logged in while it stood open
+    // is no different.
+    if (m_context.dm().isGuest() && isVisible()) {
+        reject();
+    }
 }
 
 void Timportform::done(int result)
@@ -524,6 +534,9 @@ void Timportform::showProgress(const importing::Progress& progress)
 
 void Timportform::BitBtn3Click()
 {
+    if (m_context.dm().refusesGuest()) {
+        return;
+    }
     BitBtn3->setEnabled(false);
     const auto enable = qScopeGuard([this] { BitBtn3->setEnabled(true); });
     importing::RunOptions options;

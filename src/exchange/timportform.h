@@ -42,6 +42,8 @@ public:
     /// report and the menu's fields offered as the column headings leave them. A table that cannot
     /// be opened throws after the window is shown, with the report and the mask unchanged.
     void present();
+    /// A login: a guest, whom the menu refuses the wizard, does not keep it open either.
+    void sessionChanged();
 
     /// The page shown, 0 to 2.
     int page() const;

@@ -33,4 +33,16 @@ bool ignoreErrors(const char* where, const std::function<void()>& step)
     return false;
 }
 
+QString failureText(const std::exception& e, const QString& ruleText, const char* where)
+{
+    qWarning("%s: %s", where, qUtf8Printable(exceptionText(e)));
+    const QString cause = causeText(e);
+    return cause.isEmpty() ? ruleText : cause;
+}
+
+void showFailure(interaction::Interaction& ui, const std::exception& e, const QString& ruleText, const char* where)
+{
+    ui.ShowError(failureText(e, ruleText, where));
+}
+
 } // namespace errorboundary

@@ -24,6 +24,16 @@ bool runGuarded(interaction::Interaction& ui, const std::function<void()>& actio
 /// still goes to qWarning, prefixed with `where`. True when the step ran to its end.
 bool ignoreErrors(const char* where, const std::function<void()>& step);
 
+/// What a failed action shows where its rule gives the text (`ruleText`, such as
+/// "查询条件有错，请检查！"): that text, unless the failure lies in the surroundings (a full disk, a
+/// lock, a damaged file), which is named instead in the one form of causeMessage, so that nobody
+/// mends a search that was never wrong. Either way the exception's own text goes to qWarning,
+/// prefixed with `where`.
+QString failureText(const std::exception& e, const QString& ruleText, const char* where);
+
+/// Shows failureText in an error box through `ui`.
+void showFailure(interaction::Interaction& ui, const std::exception& e, const QString& ruleText, const char* where);
+
 /// Wraps a slot for connect(): the result takes whatever arguments the signal sends, passes them
 /// on when `action` accepts them (else calls it without), and runs it through runGuarded, which
 /// shows a failure through `ui`.
@@ -50,6 +60,8 @@ template <typename Object, typename Method> auto guarded(interaction::Interactio
 
 } // namespace errorboundary
 
+using errorboundary::failureText;
 using errorboundary::guarded;
 using errorboundary::ignoreErrors;
 using errorboundary::runGuarded;
+using errorboundary::showFailure;

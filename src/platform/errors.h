@@ -10,6 +10,11 @@ public:
     explicit RosterError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     QString message() const { return m_message; }
 
+    /// For a failure of the surroundings rather than of what the action was asked to do (a full
+    /// disk, a lock held by another program, a damaged, unreadable or read-only file): what to
+    /// tell the user, in the form of causeMessage. Empty for every other failure.
+    virtual QString causeText() const { return {}; }
+
 private:
     QString m_message;
 };
@@ -30,3 +35,10 @@ public:
 
 /// The text to show for any exception that reaches the default error display.
 QString exceptionText(const std::exception& e);
+
+/// The one form in which the program names the cause of a failure: a Chinese sentence, then the
+/// underlying layer's own text in brackets, "磁盘已满，无法写入数据库（database or disk is full）".
+QString causeMessage(const QString& sentence, const QString& detail);
+
+/// The cause text of any exception (RosterError::causeText); empty for others.
+QString causeText(const std::exception& e);

@@ -67,13 +67,12 @@ bool redeploy(Tdm& dm, const Target& target)
         if (editing(rows)) {
             rows.checkBrowseMode();
         }
-    } catch (const std::exception&) {
-        dm.ui().ShowError(QStringLiteral("调动失败！"));
+    } catch (const std::exception& e) {
+        showFailure(dm.ui(), e, QStringLiteral("调动失败！"), "redeployment: storing pending edits");
         return false;
     }
 
-    // "调动失败！" below is the whole report to the user; the engine's text goes to the log.
-    const bool stored = ignoreErrors("redeployment", [&] {
+    try {
         engine::Transaction transaction(*dm.db);
         try {
             if (!rows.active()) {
@@ -104,11 +103,10 @@ bool redeploy(Tdm& dm, const Target& target)
             transaction.rollback();
             throw;
         }
-    });
-    if (!stored) {
+    } catch (const std::exception& e) {
         resync(rows);
         resync(person);
-        dm.ui().ShowError(QStringLiteral("调动失败！"));
+        showFailure(dm.ui(), e, QStringLiteral("调动失败！"), "redeployment");
         return false;
     }
     dm.ui().ShowInfo(QStringLiteral("调动成功！"));

@@ -131,15 +131,14 @@ void TSetDlgForm::BitBtn2Click()
 void TSetDlgForm::enteredWindow()
 {
     m_keepFile = false;
-    try {
-        loadList();
-    } catch (const std::exception& e) {
+    // The error box about a file that cannot be read must not count as leaving the window.
+    m_watcher->setSuspended(true);
+    const bool read = runGuarded(m_ui, [this] { loadList(); });
+    m_watcher->setSuspended(false);
+    if (!read) {
         // The file is there but could not be read: leaving unchanged must not replace it with nothing.
         ListBox1->clear();
         m_keepFile = true;
-        m_watcher->setSuspended(true);
-        m_ui.showException(e);
-        m_watcher->setSuspended(false);
     }
 }
 
@@ -148,9 +147,5 @@ void TSetDlgForm::leftWindow()
     if (m_keepFile) {
         return;
     }
-    try {
-        saveList();
-    } catch (const std::exception& e) {
-        m_ui.showException(e);
-    }
+    runGuarded(m_ui, [this] { saveList(); });
 }

@@ -218,9 +218,5 @@ void Tsetform5::leftWindow()
     if (m_unreadable) {
         return;
     }
-    try {
-        saveTree();
-    } catch (const std::exception& e) {
-        m_context.ui().showException(e);
-    }
+    runGuarded(m_context.ui(), [this] { saveTree(); });
 }

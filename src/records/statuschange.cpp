@@ -32,10 +32,10 @@ bool changeStatus(Tdm& dm, Status newStatus)
         person->field(QStringLiteral("status")).setAsInteger(int(newStatus));
         person->post();
         person->refresh();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The new status must not be stored later by the next move after "操作失败".
         ignoreErrors("status change: dropping the new status", [person] { person->cancel(); });
-        dm.ui().StdError(QStringLiteral("操作失败"));
+        dm.ui().StdError(failureText(e, QStringLiteral("操作失败"), "status change"));
         return false;
     }
     dm.ui().StdInfo(QStringLiteral("操作成功，该人员状态已经转为") + caption + QStringLiteral("！"));

@@ -428,6 +428,9 @@ void Tworkerform::createDetailPages()
             grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
             grid->setTabKeyNavigation(false);
         }
+        // Ctrl+Delete is off for a guest; the right is read again when it is pressed, in case it
+        // changed since.
+        grid->beforeDelete = [this] { return !m_dm.refusesGuest(); };
         detailGrids[size_t(page)] = grid;
         pages->addTab(grid, facts.caption);
     }
@@ -480,10 +483,17 @@ void Tworkerform::createConnections()
                     m_print->printTable(activePage());
                 }
             }));
-    connect(choosePhotoButton, &QPushButton::clicked, m_photos,
-            guarded(m_context.ui(), m_photos, &PersonPhotos::choosePhoto));
-    connect(clearPhotoButton, &QPushButton::clicked, m_photos,
-            guarded(m_context.ui(), m_photos, &PersonPhotos::clearPhoto));
+    connect(choosePhotoButton, &QPushButton::clicked, m_photos, guarded(m_context.ui(), [this] {
+                if (!m_dm.refusesGuest()) {
+                    m_photos->choosePhoto();
+                }
+            }));
+    connect(clearPhotoButton, &QPushButton::clicked, m_photos, guarded(m_context.ui(), [this] {
+                if (!m_dm.refusesGuest()) {
+                    m_photos->clearPhoto();
+                }
+            }));
+    connect(&m_dm, &Tdm::sessionChanged, this, guarded(m_context.ui(), this, &Tworkerform::sessionChanged));
     connect(m_photos->fileBox(), &PhotoBox::changed, this, guarded(m_context.ui(), this, &Tworkerform::showPhotos));
     connect(m_photos->databaseBox(), &PhotoBox::changed, this, guarded(m_context.ui(), this, &Tworkerform::showPhotos));
     connect(qobject_cast<DateEdit*>(personBox("birth")), &DateEdit::editingFinished, this,
@@ -605,6 +615,17 @@ void Tworkerform::applyRights()
         detailGrids[size_t(page)]->setDeleteConfirmed(admin && !description(page).fixedColumns);
     }
     updatePageButtons();
+}
+
+void Tworkerform::sessionChanged()
+{
+    // What the former user typed into the person and did not store is not the guest's to store:
+    // the next move or save would write it under his name.
+    Query* person = m_dm.personquery;
+    if (m_dm.isGuest() && isEditing(*person)) {
+        person->cancel();
+    }
+    applyRights();
 }
 
 void Tworkerform::updatePageButtons()
@@ -784,6 +805,9 @@ void Tworkerform::pageChanged(int page)
 
 void Tworkerform::addClick()
 {
+    if (m_dm.refusesGuest()) {
+        return;
+    }
     const int page = activePage();
     if (page == PersonPage) {
         Query* person = m_dm.personquery;
@@ -840,6 +864,9 @@ void Tworkerform::cancelClick()
 
 void Tworkerform::deleteClick()
 {
+    if (m_dm.refusesGuest()) {
+        return;
+    }
     const int page = activePage();
     // Without a current person a detail page lists nothing to delete.
     if (page == NotesPage || (isDetailPage(page) && m_dm.currentPersonId().isEmpty()) ||

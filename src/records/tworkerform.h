@@ -119,6 +119,8 @@ private:
     void clearValueBox();
     void applyWhere(const QString& where);
     void applyRights();
+    /// A login while the window exists: the new right applies at once.
+    void sessionChanged();
     void updatePageButtons();
     engine::Query* pageQuery(int page) const;
     void recomputeYears(const QString& dateField, const QString& targetField, bool pastOnly);

@@ -112,20 +112,20 @@ OfficeListWindow::OfficeListWindow(WindowContext& context, engine::Query& query,
     StatusBar1->setSizeGripEnabled(false);
     layout->addWidget(StatusBar1);
 
-    connect(ToolButton1, &QToolButton::clicked, this, [this] { runAction(ToolButton1, &OfficeListWindow::addRecord); });
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { runChange(ToolButton1, &OfficeListWindow::addRecord); });
     connect(ToolButton2, &QToolButton::clicked, this,
-            [this] { runAction(ToolButton2, &OfficeListWindow::changeRecord); });
+            [this] { runChange(ToolButton2, &OfficeListWindow::changeRecord); });
     connect(ToolButton3, &QToolButton::clicked, this,
-            [this] { runAction(ToolButton3, &OfficeListWindow::deleteCurrent); });
-    connect(ToolButton4, &QToolButton::clicked, this, [this] { runAction(ToolButton4, &OfficeListWindow::printList); });
+            [this] { runChange(ToolButton3, &OfficeListWindow::deleteCurrent); });
+    connect(ToolButton4, &QToolButton::clicked, this, [this] { runAction(ToolButton4, [this] { printList(); }); });
     connect(ToolButton5, &QToolButton::clicked, this, &QWidget::close);
     connect(Edit1, &QLineEdit::textChanged, this, guarded(m_context.ui(), this, &OfficeListWindow::Edit1Change));
     connect(DBGridEh1, &DataGrid::titleClicked, this,
             guarded(m_context.ui(), this, &OfficeListWindow::DBGridEh1TitleBtnClick));
     // The grid's keys do what the buttons do, and only while the buttons may be used.
     recordstyle::bindListKeys(
-        DBGridEh1, [this] { runAction(ToolButton1, &OfficeListWindow::addRecord); },
-        [this] { runAction(ToolButton3, &OfficeListWindow::deleteCurrent); });
+        DBGridEh1, [this] { runChange(ToolButton1, &OfficeListWindow::addRecord); },
+        [this] { runChange(ToolButton3, &OfficeListWindow::deleteCurrent); });
 
     // A restore, a compaction, a repair or an import: the edit ends before, the list reloads after.
     connect(&m_context.dm(), &Tdm::databaseChanging, this, guarded(m_context.ui(), [this] { dropEdit(); }));
@@ -136,6 +136,7 @@ OfficeListWindow::OfficeListWindow(WindowContext& context, engine::Query& query,
     }));
 
     m_gridFocus = DBGridEh1->focusPolicy();
+    connect(&m_context.dm(), &Tdm::sessionChanged, this, guarded(m_context.ui(), this, &OfficeListWindow::applyRights));
 }
 
 void OfficeListWindow::applyRights()
@@ -147,20 +148,31 @@ void OfficeListWindow::applyRights()
     DBGridEh1->setFocusPolicy(m_guest ? Qt::NoFocus : m_gridFocus);
 }
 
-void OfficeListWindow::runAction(QToolButton* button, void (OfficeListWindow::*action)())
+void OfficeListWindow::runAction(QToolButton* button, const std::function<void()>& action)
 {
     if (!button->isEnabled()) {
         return;
     }
-    runGuarded(m_context.ui(), [this, action] { (this->*action)(); });
+    runGuarded(m_context.ui(), action);
+}
+
+void OfficeListWindow::runChange(QToolButton* button, void (OfficeListWindow::*change)())
+{
+    // Adding, changing and deleting read the right again when they run, not only when their
+    // button was enabled.
+    runAction(button, [this, change] {
+        if (!m_context.dm().refusesGuest()) {
+            (this->*change)();
+        }
+    });
 }
 
 void OfficeListWindow::FormActivate()
 {
     try {
         m_query.open();
-    } catch (const std::exception&) {
-        m_context.ui().ShowError(QStringLiteral("打开数据库出错！"));
+    } catch (const std::exception& e) {
+        showFailure(m_context.ui(), e, QStringLiteral("打开数据库出错！"), "opening an office list");
     }
 }
 

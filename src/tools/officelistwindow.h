@@ -48,7 +48,8 @@ public:
     QStatusBar* StatusBar1 = nullptr;
 
     /// The rights of the user logged in now: a guest can neither add, change nor delete, and the
-    /// grid does not take the focus. Applied when the window is made and each time it is shown.
+    /// grid does not take the focus. Applied when the window is made, each time it is shown and
+    /// at once after each login.
     virtual void applyRights();
     bool isGuest() const { return m_guest; }
 
@@ -93,7 +94,10 @@ protected:
     engine::Query& m_query;
 
 private:
-    void runAction(QToolButton* button, void (OfficeListWindow::*action)());
+    /// Runs a button's action while the button is enabled (the grid's keys come here too).
+    void runAction(QToolButton* button, const std::function<void()>& action);
+    /// The same for an action that changes data, which a guest is refused.
+    void runChange(QToolButton* button, void (OfficeListWindow::*change)());
 
     std::function<QString(int)> m_fieldOfChoice;
     Qt::FocusPolicy m_gridFocus = Qt::StrongFocus;

@@ -16,7 +16,7 @@
 #include <QPushButton>
 
 Taddform::Taddform(WindowContext& context, QWidget* parent)
-    : QDialog(parent), m_ui(context.ui()), m_query(*context.dm().adbkquery)
+    : QDialog(parent), m_ui(context.ui()), m_dm(context.dm()), m_query(*context.dm().adbkquery)
 {
     setObjectName(QStringLiteral("addformDialog"));
     setWindowTitle(QStringLiteral("资料输入"));
@@ -98,6 +98,7 @@ Taddform::Taddform(WindowContext& context, QWidget* parent)
             BitBtn2Click();
         }
     }));
+    connect(&m_dm, &Tdm::sessionChanged, this, guarded(m_ui, this, &Taddform::sessionChanged));
 
     // Enter moves on in this order and ends on "确认"; the comments box keeps its Enter.
     m_enterChain = {DBEdit1, DBComboBox1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit7, BitBtn1};
@@ -134,6 +135,9 @@ void Taddform::showEvent(QShowEvent* event)
 
 void Taddform::BitBtn1Click()
 {
+    if (m_dm.refusesGuest()) {
+        return;
+    }
     if (m_mode == Mode::Add) {
         // Appending stores the entry typed so far; an untouched empty one is dropped instead.
         m_query.append();
@@ -151,6 +155,14 @@ void Taddform::BitBtn2Click()
         m_query.cancel();
     }
     hide();
+}
+
+void Taddform::sessionChanged()
+{
+    // An entry the former user was typing is not a guest's to store.
+    if (m_dm.isGuest() && isVisible()) {
+        BitBtn2Click();
+    }
 }
 
 void Taddform::reject()

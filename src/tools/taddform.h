@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class FieldLinks;
+class Tdm;
 class WindowContext;
 
 namespace interaction {
@@ -60,6 +61,8 @@ public:
     /// "取消", Esc and the close box: drops what is pending and closes.
     void BitBtn2Click();
     void reject() override;
+    /// A login: a guest cannot store the entry, which is dropped and the window closed.
+    void sessionChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,6 +70,7 @@ protected:
 
 private:
     interaction::Interaction& m_ui;
+    const Tdm& m_dm;
     engine::Query& m_query;
     FieldLinks* m_links = nullptr;
     QList<QWidget*> m_enterChain;

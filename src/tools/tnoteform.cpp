@@ -94,6 +94,11 @@ Tnoteform::Tnoteform(WindowContext& context, QWidget* parent)
 void Tnoteform::applyRights()
 {
     OfficeListWindow::applyRights();
+    // A note the former user was typing is not a guest's to store.
+    if (isGuest() && m_editing) {
+        BitBtn2Click();
+        return;
+    }
     setEditing(m_editing);
 }
 
@@ -134,6 +139,9 @@ void Tnoteform::changeRecord()
 void Tnoteform::BitBtn1Click()
 {
     if (!m_adding && !m_changing) {
+        return;
+    }
+    if (m_context.dm().refusesGuest()) {
         return;
     }
     m_query.post();

@@ -25,6 +25,7 @@ private slots:
     void workOutsideTheDatabaseFollowsItsTransaction();
     void readOnlyGuard_data();
     void readOnlyGuard();
+    void onlyFailuresOfTheFileOrDiskNameACause();
 };
 
 void TestDatabase::refusesBadFiles_data()
@@ -253,6 +254,36 @@ void TestDatabase::readOnlyGuard()
     }
     QCOMPARE(ran, allowed);
     QCOMPARE(db->selectValue(QStringLiteral("SELECT count(*) FROM person")).toInt(), 1);
+}
+
+void TestDatabase::onlyFailuresOfTheFileOrDiskNameACause()
+{
+    // A damaged or foreign file: the engine's sentence, its own text in brackets.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("roster5.dat"));
+    QFile text(path);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("only text\n").repeated(500));
+    text.close();
+    Database db;
+    try {
+        db.open(path);
+        QFAIL("a text file opened");
+    } catch (const DbError& e) {
+        QVERIFY2(e.causeText().startsWith(QStringLiteral("文件不是数据库（file is not a database")),
+                 qPrintable(e.causeText()));
+        QVERIFY(e.causeText().endsWith(QStringLiteral("）")));
+    }
+    // What the statement itself got wrong is the caller's to tell.
+    auto memory = testdb::memory(QStringLiteral("INSERT INTO person(ID,name) VALUES('A001','张三');"));
+    for (const char* sql : {"INSERT INTO person(ID,name) VALUES('A001','李四')", "UPDATE person SET nosuch = 1"}) {
+        try {
+            memory->execute(QString::fromLatin1(sql));
+            QFAIL(sql);
+        } catch (const DbError& e) {
+            QCOMPARE(e.causeText(), QString());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -342,11 +342,11 @@ void TestDmunit::personPostErrors_data()
                                   << "增加新记录出错，请注意[工号]和[姓名]必须填写，而且[工号]不能和以前的记录重复！"
                                   << false;
     // A database that cannot be written is said to be read-only, not a duplicate number.
-    QTest::newRow("read-only database")
-        << "C002"
-        << "赵六"
-        << "数据库是只读的，无法写入，请检查数据库文件及其所在文件夹是否允许写入：attempt to write a readonly database"
-        << true;
+    QTest::newRow("read-only database") << "C002"
+                                        << "赵六"
+                                        << "数据库是只读的，无法写入，请检查数据库文件及其所在文件夹是否允许写入"
+                                           "（attempt to write a readonly database）"
+                                        << true;
 }
 
 void TestDmunit::personPostErrors()

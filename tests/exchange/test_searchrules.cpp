@@ -166,6 +166,16 @@ private slots:
         QCOMPARE(searchrules::resultLine(home.persons()), searchrules::kNoneFound);
     }
 
+    void aDamagedFileIsNamedNotBlamedOnTheConditions()
+    {
+        Home home;
+        const QString file = home.file.path();
+        testdb::damagePage(file, testdb::rootPage(file, QStringLiteral("person")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^search: .*malformed"));
+        QCOMPARE(home.search({{"name", "张"}}), SearchOutcome::Failed);
+        QCOMPARE(home.ui.texts(), QStringList{QStringLiteral("数据库文件已损坏（database disk image is malformed）")});
+    }
+
     void showAllAndClose()
     {
         Home home;

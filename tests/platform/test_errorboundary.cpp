@@ -18,6 +18,17 @@ signals:
     void fired(int value);
 };
 
+/// A failure of the surroundings, as the engine reports a full disk.
+class DiskFull : public RosterError
+{
+public:
+    DiskFull() : RosterError(QStringLiteral("磁盘已满：database or disk is full")) {}
+    QString causeText() const override
+    {
+        return causeMessage(QStringLiteral("磁盘已满，无法写入数据库"), QStringLiteral("database or disk is full"));
+    }
+};
+
 enum class Failure
 {
     None,
@@ -110,6 +121,40 @@ private slots:
         QCOMPARE(target.seen, (QList<int>{3, 4}));
         QCOMPARE(target.calls, 2);
         QCOMPARE(ui.texts(), (QStringList{QStringLiteral("不能删除"), QStringLiteral("不能删除")}));
+    }
+
+    void aRuleTextGivesWayOnlyToAFailureOfTheSurroundings_data()
+    {
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the action's own failure shows the rule's text")
+            << int(Failure::Roster) << "search: 无法写入文件 a.txt"
+            << "查询条件有错，请检查！";
+        QTest::newRow("so does any other exception") << int(Failure::Standard) << "search: bad_alloc-like failure"
+                                                     << "查询条件有错，请检查！";
+        QTest::newRow("a full disk is named, the engine's text in brackets")
+            << -1 << "search: 磁盘已满：database or disk is full"
+            << "磁盘已满，无法写入数据库（database or disk is full）";
+    }
+
+    void aRuleTextGivesWayOnlyToAFailureOfTheSurroundings()
+    {
+        QFETCH(int, failure);
+        QFETCH(QString, warning);
+        QFETCH(QString, shown);
+        ScriptedInteraction ui;
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(warning));
+        try {
+            if (failure < 0) {
+                throw DiskFull();
+            }
+            fail(Failure(failure));
+        } catch (const std::exception& e) {
+            showFailure(ui, e, QStringLiteral("查询条件有错，请检查！"), "search");
+        }
+        QCOMPARE(ui.texts(), QStringList{shown});
+        QCOMPARE(ui.shown.first().kind, ScriptedInteraction::Kind::Error);
     }
 
     void ignoredFailuresGoToTheWarningsOnly()

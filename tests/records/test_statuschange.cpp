@@ -147,6 +147,16 @@ private slots:
         QCOMPARE(m.storedStatus("A001"), 1);
         QCOMPARE(m.listed(), (QStringList{"A001", "A002"}));
     }
+
+    void aDamagedFileIsNamedBeforeTheFixedText()
+    {
+        Module m;
+        testdb::damagePage(m.file.path(), testdb::rootPage(m.file.path(), QStringLiteral("person")));
+        m.ui.answer({true});
+        QVERIFY(!statuschange::changeStatus(m.dm, statuschange::Status::Departed));
+        QCOMPARE(m.ui.texts(), (QStringList{"确定要将该人员状态转变为离职吗?",
+                                            "数据库文件已损坏（database disk image is malformed）", "操作失败"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStatusChange)

@@ -22,9 +22,29 @@ namespace engine {
 // ---------------------------------------------------------------------------------------------
 // Errors
 
-DbError::DbError(const QString& message, int rc, int extendedRc, const QString& sql)
-    : RosterError(message), m_rc(rc), m_extendedRc(extendedRc ? extendedRc : rc), m_sql(sql)
+DbError::DbError(const QString& message, int rc, int extendedRc, const QString& sql, const QString& detail)
+    : RosterError(message), m_rc(rc), m_extendedRc(extendedRc ? extendedRc : rc), m_sql(sql), m_detail(detail)
 {
+}
+
+QString DbError::causeText() const
+{
+    // A missing file is left out: it is what the actions' own texts about opening the database
+    // ("打开数据库出错！", the start-up question) already say.
+    switch (m_rc & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+        return causeMessage(engineText(m_rc, m_extendedRc, QString()), detail());
+    default:
+        return {};
+    }
 }
 
 bool DbError::isConstraint() const
@@ -163,11 +183,17 @@ QString engineText(int rc, int extendedRc, const QString& detail)
 
 namespace {
 
+/// The error for a failure the engine reports with `detail`, its own text.
+DbError engineFailure(int rc, int extended, const QString& detail, const QString& sql = {})
+{
+    return DbError(engineText(rc, extended, detail), rc & 0xff, extended, sql, detail);
+}
+
 DbError engineError(sqlite3* db, int rc, const QString& sql)
 {
     const int extended = db ? sqlite3_extended_errcode(db) : rc;
     const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    return DbError(engineText(rc, extended, detail), rc & 0xff, extended, sql);
+    return engineFailure(rc, extended, detail, sql);
 }
 
 } // namespace
@@ -464,14 +490,11 @@ void Database::open()
     }
     const QFileInfo info(m_fileName);
     if (m_fileName.isEmpty() || !info.exists() || !info.isFile()) {
-        throw DbError(engineText(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
-                                 QStringLiteral("unable to open database file: %1").arg(m_fileName)),
-                      SQLITE_CANTOPEN);
+        throw engineFailure(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
+                            QStringLiteral("unable to open database file: %1").arg(m_fileName));
     }
     if (info.size() == 0) {
-        throw DbError(
-            engineText(SQLITE_NOTADB, SQLITE_NOTADB, QStringLiteral("file is not a database: %1").arg(m_fileName)),
-            SQLITE_NOTADB);
+        throw engineFailure(SQLITE_NOTADB, SQLITE_NOTADB, QStringLiteral("file is not a database: %1").arg(m_fileName));
     }
     openHandle(m_fileName, false);
 }
@@ -493,9 +516,8 @@ void Database::openHandle(const QString& path, bool memory)
         sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | (memory ? SQLITE_OPEN_MEMORY : 0), nullptr);
     if (rc != SQLITE_OK) {
         const int extended = db ? sqlite3_extended_errcode(db) : rc;
-        const DbError error(
-            engineText(rc, extended, QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_errstr(rc)), path)), rc,
-            extended);
+        const DbError error =
+            engineFailure(rc, extended, QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_errstr(rc)), path));
         sqlite3_close(db);
         throw error;
     }
@@ -533,9 +555,8 @@ void Database::configure()
         }
     }
     if (!problems.isEmpty()) {
-        throw DbError(engineText(SQLITE_CORRUPT, SQLITE_CORRUPT,
-                                 QStringLiteral("database disk image is malformed: %1").arg(problems.join(u'\n'))),
-                      SQLITE_CORRUPT);
+        throw engineFailure(SQLITE_CORRUPT, SQLITE_CORRUPT,
+                            QStringLiteral("database disk image is malformed: %1").arg(problems.join(u'\n')));
     }
     // A page cache of 16 MB keeps a recomputation of every person from spilling to disk.
     executeScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"));
@@ -680,7 +701,7 @@ void Database::executeScript(const QString& sqliteSql)
         const QString detail = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
         const int extended = sqlite3_extended_errcode(m_db);
-        throw DbError(engineText(rc, extended, detail), rc & 0xff, extended, sqliteSql);
+        throw engineFailure(rc, extended, detail, sqliteSql);
     }
     if (sqliteSql.contains(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
         sqliteSql.contains(QLatin1String("ALTER"), Qt::CaseInsensitive) ||

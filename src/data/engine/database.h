@@ -27,7 +27,9 @@ class StatementCache;
 class DbError : public RosterError
 {
 public:
-    explicit DbError(const QString& message, int rc = 0, int extendedRc = 0, const QString& sql = {});
+    /// `detail` is the engine's own text where the message adds to it; without one the message is it.
+    explicit DbError(const QString& message, int rc = 0, int extendedRc = 0, const QString& sql = {},
+                     const QString& detail = {});
 
     int rc() const { return m_rc; }                 ///< SQLite's primary result code (19 = constraint)
     int extendedRc() const { return m_extendedRc; } ///< e.g. 1299 NOT NULL, 2067 UNIQUE, 275 CHECK
@@ -42,11 +44,17 @@ public:
     /// The Jet error number the old engine raised for the same failure (3022 duplicate,
     /// 3314 missing value, 3315 empty text), 0 when there is none.
     int jetCode() const;
+    /// The engine's own text of the failure.
+    QString detail() const { return m_detail.isEmpty() ? message() : m_detail; }
+    /// A full disk, a lock, a damaged, unreadable or read-only file (not a missing one): the
+    /// engine's Chinese text for it, the engine's own text in brackets.
+    QString causeText() const override;
 
 private:
     int m_rc;
     int m_extendedRc;
     QString m_sql;
+    QString m_detail;
 };
 
 /// The message of a failure the engine reports: a Chinese text chosen by the engine's result code
