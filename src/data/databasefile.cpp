@@ -42,6 +42,23 @@ private:
     std::optional<InstallationLock> m_lock;
 };
 
+/// Rolls back the journal a process left when it died during a commit, before the file is read:
+/// a file sound after the rollback is sound. Under the installation lock, so that no process of
+/// ours writes the file meanwhile; while another live process holds the lock, the journal belongs
+/// to its open transaction (or its connection has rolled it back already) and is left alone.
+void settleJournal(const QString& path)
+{
+    if (!QFile::exists(path + QStringLiteral("-journal"))) {
+        return;
+    }
+    try {
+        const LockScope lock(path);
+        engine::rollBackHotJournal(path);
+    } catch (const LockHeld&) {
+        // The file is in another process's hands; the check reads it as it is.
+    }
+}
+
 /// rename(2): replaces the target in one step, or fails and changes nothing.
 void renameOver(const QString& from, const QString& to)
 {
@@ -129,11 +146,13 @@ QString pathOf(const engine::Database& db)
 
 Check check(const QString& path)
 {
+    settleJournal(path);
     return engine::checkDatabaseFile(path);
 }
 
 Check peek(const QString& path)
 {
+    settleJournal(path);
     return engine::checkDatabaseFile(path, false);
 }
 
@@ -147,6 +166,7 @@ Check copyDatabase(engine::Database& db, const QString& target)
 
 Check copyFile(const QString& source, const QString& target)
 {
+    settleJournal(source);
     return copyThroughWorkFile(target, [&source](const QString& work) { engine::backupDatabaseFile(source, work); });
 }
 
@@ -200,6 +220,7 @@ void compactDatabase(engine::Database& db, const QString& workFile)
     const QString target = pathOf(db);
     const LockScope lock(target);
     db.close();
+    settleJournal(target);
     removeFile(workFile);
     removeJournals(workFile);
     engine::vacuumInto(target, workFile);
@@ -219,7 +240,7 @@ RepairResult repairFile(const QString& path)
 {
     const LockScope lock(path);
     RepairResult result;
-    result.check = check(path);
+    result.check = check(path); // rolls a hot journal back first
     if (!result.check.isDatabase || !result.check.hasPersons) {
         throw CheckFailed(path, result.check);
     }

@@ -36,7 +36,10 @@ QString configuredPath();
 /// The file the connection opens.
 QString pathOf(const engine::Database& db);
 
-/// A full integrity check of a file with its person count; only reads.
+/// A full integrity check of a file with its person count. It only reads, except that a journal
+/// left by a process that died during a commit is rolled back first (under the installation lock,
+/// unless another live process holds it), as the next connection would: a file sound after that
+/// rollback is sound. Copies, compaction and repair do the same before they read a file.
 Check check(const QString& path);
 /// Only the schema and the person count, for showing what a file holds (no page-by-page check).
 Check peek(const QString& path);

@@ -30,6 +30,26 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+/// What a process that dies during a commit leaves: at `path` a database file with `rows`, part way
+/// through a transaction that added 40 long rows (pages already written into the file, with a small
+/// cache), and beside it the journal that holds the pages as they were before.
+void makeCrashedDatabase(const QString& path, const QString& rows)
+{
+    testdb::TempFile live(rows);
+    engine::Database db;
+    db.open(live.path());
+    db.executeScript(QStringLiteral("PRAGMA cache_size=2; BEGIN;"));
+    for (int i = 0; i < 40; ++i) {
+        db.execute(QStringLiteral("INSERT INTO person(ID,name,status,addr) VALUES (?1,'未提交',1,?2)"),
+                   {QStringLiteral("Z%1").arg(i), QString(3000, u'y')});
+    }
+    db.executeScript(QStringLiteral("UPDATE person SET name = name || '!';"));
+    QVERIFY(QFile::exists(live.path() + "-journal"));
+    QVERIFY(QFile::copy(live.path(), path));
+    QVERIFY(QFile::copy(live.path() + "-journal", path + "-journal"));
+    db.executeScript(QStringLiteral("ROLLBACK;"));
+}
+
 /// A database file with `rows` at `path` (made elsewhere, then moved in).
 void makeDatabase(const QString& path, const QString& rows)
 {
@@ -61,6 +81,10 @@ private slots:
     void replacementRemovesJournalsAndKeepsTheOldFile();
     void replacementRefusedWhileAnotherProcessHoldsTheLock();
     void restoreOfADamagedFileReplacesNothing();
+
+    void hotJournalIsRolledBackBeforeTheFileIsJudged_data();
+    void hotJournalIsRolledBackBeforeTheFileIsJudged();
+    void journalOfAnotherLiveProcessIsLeftAlone();
 
     void lockHeldElsewhereIsRefused();
     void staleLockIsTakenOver();
@@ -288,6 +312,61 @@ void TestDatabaseFile::restoreOfADamagedFileReplacesNothing()
     QCOMPARE(dbfile::restoreDatabase(db, home("good.bak")).persons, qint64(3));
     QCOMPARE(testdb::personIds(target).size(), 3);
     QCOMPARE(readBytes(target + ".before-restore"), oldBytes);
+}
+
+void TestDatabaseFile::hotJournalIsRolledBackBeforeTheFileIsJudged_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("check") << "check";
+    QTest::newRow("peek") << "peek";
+    QTest::newRow("backup") << "copy";
+    QTest::newRow("restore from it") << "restore";
+    QTest::newRow("compaction") << "compact";
+    QTest::newRow("repair") << "repair";
+}
+
+void TestDatabaseFile::hotJournalIsRolledBackBeforeTheFileIsJudged()
+{
+    QFETCH(QString, operation);
+    const QString crashed = home("roster5.dat");
+    makeCrashedDatabase(crashed, twoPersons);
+    const QStringList committed{"A001", "A002"};
+
+    QString result = crashed; // the file that holds the outcome
+    if (operation == "check" || operation == "peek") {
+        const dbfile::Check found = operation == "check" ? dbfile::check(crashed) : dbfile::peek(crashed);
+        QVERIFY2(found.sound(), qPrintable(found.problems.join('\n')));
+        QCOMPARE(found.persons, qint64(2));
+    } else if (operation == "copy") {
+        result = home("copy.bak");
+        QCOMPARE(dbfile::copyFile(crashed, result).persons, qint64(2));
+    } else if (operation == "restore") {
+        QVERIFY(QFile::rename(crashed, home("crashed.bak")));
+        QVERIFY(QFile::rename(crashed + "-journal", home("crashed.bak-journal")));
+        makeDatabase(crashed, threePersons);
+        engine::Database db;
+        db.open(crashed);
+        QCOMPARE(dbfile::restoreDatabase(db, home("crashed.bak")).persons, qint64(2));
+    } else if (operation == "compact") {
+        engine::Database db;
+        db.setFileName(crashed);
+        dbfile::compactDatabase(db, home("temp.dat"));
+    } else {
+        QCOMPARE(dbfile::repairFile(crashed).how, dbfile::Repair::Sound);
+    }
+    QCOMPARE(testdb::personIds(result), committed);
+    QVERIFY(dbfile::check(result).sound());
+}
+
+void TestDatabaseFile::journalOfAnotherLiveProcessIsLeftAlone()
+{
+    const QString crashed = home("roster5.dat");
+    makeCrashedDatabase(crashed, twoPersons);
+    const QByteArray journal = readBytes(crashed + "-journal");
+    ForeignLock other(InstallationLock::lockFileFor(crashed));
+    QVERIFY(other.locked());
+    dbfile::check(crashed);
+    QCOMPARE(readBytes(crashed + "-journal"), journal);
 }
 
 void TestDatabaseFile::lockHeldElsewhereIsRefused()

@@ -16,8 +16,8 @@ public:
     explicit FullFileSystem(const QByteArray& size = "1m")
     {
         const QByteArray options = "size=" + size;
-        m_mounted = m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0,
-                                               options.constData()) == 0;
+        m_mounted = m_dir.isValid() &&
+                    ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0;
     }
     ~FullFileSystem()
     {

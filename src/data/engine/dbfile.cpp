@@ -109,6 +109,17 @@ void createDatabaseFile(const QString& path, const QStringList& scripts)
     sqlite3_close(db);
 }
 
+void rollBackHotJournal(const QString& path)
+{
+    if (!QFile::exists(path + QStringLiteral("-journal")) || !QFile::exists(path)) {
+        return;
+    }
+    RawConnection db(path, SQLITE_OPEN_READWRITE);
+    if (db.ok()) {
+        db.each("SELECT count(*) FROM sqlite_schema", [](sqlite3_stmt*) {});
+    }
+}
+
 FileCheck checkDatabaseFile(const QString& path, bool integrity)
 {
     FileCheck result;

@@ -24,6 +24,13 @@ struct FileCheck
     bool sound() const { return isDatabase && hasPersons && persons >= 0 && problems.isEmpty(); }
 };
 
+/// Rolls back the journal a process left beside a database file when it died during a commit, as
+/// the next connection that may write does at its first read: a read-only connection cannot, and
+/// reports the sound file as "attempt to write a readonly database". Opens the file read-write for
+/// one read of its schema, only where a journal lies beside it. A file that cannot be written keeps
+/// its journal, and the check that follows says what it finds.
+void rollBackHotJournal(const QString& path);
+
 /// Runs PRAGMA integrity_check (every page, every index) on a file opened read-only and counts its
 /// persons; with `integrity` false only the schema and the count are read. Never throws: a
 /// missing or foreign file is reported in the result.
