@@ -42,6 +42,14 @@ private:
     std::optional<InstallationLock> m_lock;
 };
 
+/// The tables and columns of the schema the program was built with: what a file must hold for the
+/// program to work with it (a file with only person(ID, name) restores, and then nobody can log in).
+const QList<engine::TableColumns>& requiredTables()
+{
+    static const QList<engine::TableColumns> tables = engine::tablesOfSchema(schemaSql());
+    return tables;
+}
+
 /// Rolls back the journal a process left when it died during a commit, before the file is read:
 /// a file sound after the rollback is sound. Under the installation lock, so that no process of
 /// ours writes the file meanwhile; while another live process holds the lock, the journal belongs
@@ -128,6 +136,17 @@ CheckFailed::CheckFailed(const QString& path, const Check& result)
 {
 }
 
+QString missingLine(const Check& result)
+{
+    return result.missing.isEmpty() ? QString() : u'\n' + result.missingText();
+}
+
+QString missingLine(const std::exception& failure)
+{
+    const auto* refused = dynamic_cast<const CheckFailed*>(&failure);
+    return refused ? missingLine(refused->result()) : QString();
+}
+
 QString resolve(const QString& fileName)
 {
     return QDir::cleanPath(QDir(paths::apppath()).absoluteFilePath(fileName));
@@ -147,13 +166,13 @@ QString pathOf(const engine::Database& db)
 Check check(const QString& path)
 {
     settleJournal(path);
-    return engine::checkDatabaseFile(path);
+    return engine::checkDatabaseFile(path, requiredTables());
 }
 
 Check peek(const QString& path)
 {
     settleJournal(path);
-    return engine::checkDatabaseFile(path, false);
+    return engine::checkDatabaseFile(path, requiredTables(), false);
 }
 
 Check copyDatabase(engine::Database& db, const QString& target)
@@ -241,7 +260,8 @@ RepairResult repairFile(const QString& path)
     const LockScope lock(path);
     RepairResult result;
     result.check = check(path); // rolls a hot journal back first
-    if (!result.check.isDatabase || !result.check.hasPersons) {
+    // A salvage into the full schema would turn a foreign file into one that looks like ours.
+    if (!result.check.isDatabase || !result.check.hasPersons || !result.check.missing.isEmpty()) {
         throw CheckFailed(path, result.check);
     }
     if (result.check.sound()) {

@@ -376,7 +376,7 @@ void Tdm::repairdb(const QString& name)
             dbfile::repairFile(file);
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
-            m_ui.ShowError(QStringLiteral("数据库修复出错！"));
+            m_ui.ShowError(QStringLiteral("数据库修复出错！") + dbfile::missingLine(e));
             return;
         }
         if (chosen) {

@@ -312,16 +312,14 @@ void Terrorform::restore()
             return;
         }
     }
-    if (restoreFrom(file)) {
-        m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功，现在就启动本系统！"));
-        accept();
-    } else {
-        m_context.ui().ShowError(QStringLiteral("数据库恢复失败！"));
-    }
-}
-
-bool Terrorform::restoreFrom(const QString& file)
-{
     // Into the file the connection opens, checked first; the replaced file stays as .before-restore.
-    return ignoreErrors("restore", [this, &file] { dbfile::restoreDatabase(*m_context.dm().db, file); });
+    try {
+        dbfile::restoreDatabase(*m_context.dm().db, file);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "restore:" << exceptionText(e);
+        m_context.ui().ShowError(QStringLiteral("数据库恢复失败！") + dbfile::missingLine(e));
+        return;
+    }
+    m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功，现在就启动本系统！"));
+    accept();
 }

@@ -82,6 +82,9 @@ private slots:
     void replacementRefusedWhileAnotherProcessHoldsTheLock();
     void restoreOfADamagedFileReplacesNothing();
 
+    void fileWithoutTheProgramsSchemaIsRefused_data();
+    void fileWithoutTheProgramsSchemaIsRefused();
+
     void hotJournalIsRolledBackBeforeTheFileIsJudged_data();
     void hotJournalIsRolledBackBeforeTheFileIsJudged();
     void journalOfAnotherLiveProcessIsLeftAlone();
@@ -312,6 +315,61 @@ void TestDatabaseFile::restoreOfADamagedFileReplacesNothing()
     QCOMPARE(dbfile::restoreDatabase(db, home("good.bak")).persons, qint64(3));
     QCOMPARE(testdb::personIds(target).size(), 3);
     QCOMPARE(readBytes(target + ".before-restore"), oldBytes);
+}
+
+void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused_data()
+{
+    QTest::addColumn<QString>("schema"); // SQL run on a file with the full schema and two persons, or a whole file
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("only person(ID, name)")
+        << "CREATE TABLE person(ID, name); INSERT INTO person VALUES ('A001','张三');"
+        << QStringList{"列 person.sex", "表 family", "表 password"};
+    QTest::newRow("a column of the users dropped")
+        << "DROP INDEX subkey; ALTER TABLE password DROP COLUMN isadmin;" << QStringList{"列 password.isadmin"};
+    QTest::newRow("a detail table dropped") << "DROP TABLE train;" << QStringList{"表 train"};
+}
+
+void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused()
+{
+    QFETCH(QString, schema);
+    QFETCH(QStringList, missing);
+    const QString foreign = home("foreign.bak");
+    if (schema.startsWith("CREATE")) {
+        engine::createDatabaseFile(foreign, {schema});
+    } else {
+        makeDatabase(foreign, twoPersons);
+        engine::Database db;
+        db.open(foreign);
+        db.executeScript(schema);
+    }
+    const QByteArray foreignBytes = readBytes(foreign);
+
+    for (const dbfile::Check& found : {dbfile::check(foreign), dbfile::peek(foreign)}) {
+        QVERIFY(!found.sound());
+        for (const QString& part : missing) {
+            QVERIFY2(found.missing.contains(part), qPrintable(found.missing.join(u' ')));
+            QVERIFY(found.missingText().contains(part));
+        }
+    }
+
+    // Neither copied, nor restored, nor "repaired" into a file that looks like ours.
+    QVERIFY_THROWS_EXCEPTION(dbfile::CheckFailed, dbfile::copyFile(foreign, home("copy.bak")));
+    QVERIFY(!QFile::exists(home("copy.bak")));
+    const QString target = home("roster5.dat");
+    makeDatabase(target, threePersons);
+    const QByteArray targetBytes = readBytes(target);
+    engine::Database db;
+    db.open(target);
+    try {
+        dbfile::restoreDatabase(db, foreign);
+        QFAIL("a file without the program's tables was restored");
+    } catch (const dbfile::CheckFailed& e) {
+        QVERIFY2(dbfile::missingLine(e).contains(missing.first()), qPrintable(e.message()));
+    }
+    QCOMPARE(readBytes(target), targetBytes);
+    QVERIFY_THROWS_EXCEPTION(dbfile::CheckFailed, dbfile::repairFile(foreign));
+    QCOMPARE(readBytes(foreign), foreignBytes);
+    QVERIFY(!QFile::exists(foreign + ".before-repair"));
 }
 
 void TestDatabaseFile::hotJournalIsRolledBackBeforeTheFileIsJudged_data()
