@@ -26,9 +26,10 @@ void AtomicFile::write(QByteArrayView bytes)
 void AtomicFile::commit()
 {
     // A failed write of a device writer (an image, a PDF) is kept by the save file, which then
-    // refuses to commit.
+    // refuses to commit; its reason is read first, as commit() puts a vaguer one in its place.
+    const QString writeFailure = m_file.error() == QFileDevice::NoError ? QString() : m_file.errorString();
     if (!m_file.commit()) {
-        throw FileError(atomicfile::failureText(m_path, m_file.errorString()));
+        throw FileError(atomicfile::failureText(m_path, writeFailure.isEmpty() ? m_file.errorString() : writeFailure));
     }
 }
 
