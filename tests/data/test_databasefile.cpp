@@ -323,9 +323,9 @@ void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused_data()
     QTest::addColumn<QStringList>("missing");
     QTest::newRow("only person(ID, name)")
         << "CREATE TABLE person(ID, name); INSERT INTO person VALUES ('A001','张三');"
-        << QStringList{"列 person.sex", "表 family", "表 password"};
+        << QStringList{"表 person 的列 sex、age、birth、", "表 family", "表 password"};
     QTest::newRow("a column of the users dropped")
-        << "DROP INDEX subkey; ALTER TABLE password DROP COLUMN isadmin;" << QStringList{"列 password.isadmin"};
+        << "DROP INDEX subkey; ALTER TABLE password DROP COLUMN isadmin;" << QStringList{"表 password 的列 isadmin"};
     QTest::newRow("a detail table dropped") << "DROP TABLE train;" << QStringList{"表 train"};
 }
 
@@ -347,8 +347,7 @@ void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused()
     for (const dbfile::Check& found : {dbfile::check(foreign), dbfile::peek(foreign)}) {
         QVERIFY(!found.sound());
         for (const QString& part : missing) {
-            QVERIFY2(found.missing.contains(part), qPrintable(found.missing.join(u' ')));
-            QVERIFY(found.missingText().contains(part));
+            QVERIFY2(found.missingText().contains(part), qPrintable(found.missingText()));
         }
     }
 

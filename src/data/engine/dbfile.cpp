@@ -159,10 +159,14 @@ QStringList missingParts(RawConnection& db, const QList<TableColumns>& required)
             ++tablesMissing;
             continue;
         }
+        QStringList columns;
         for (const QString& column : table.columns) {
             if (!present.contains(column, Qt::CaseInsensitive)) {
-                missing << QStringLiteral("列 %1.%2").arg(table.table, column);
+                columns << column;
             }
+        }
+        if (!columns.isEmpty()) {
+            missing << QStringLiteral("表 %1 的列 %2").arg(table.table, columns.join(QStringLiteral("、")));
         }
     }
     return tablesMissing == required.size() ? QStringList() : missing;

@@ -20,12 +20,12 @@ struct FileCheck
     bool hasPersons = false; ///< it has the table person
     qint64 persons = -1;     ///< rows of person, -1 when they could not be counted
     QStringList problems;    ///< the check's findings or the engine's error; empty when sound
-    /// What of the schema the program needs the file lacks: "表 users", "列 person.birth". Also
+    /// What of the schema the program needs the file lacks: "表 password", "表 person 的列 sex、birth". Also
     /// one line of `problems`. Empty for a file that holds none of it (not ours at all).
     QStringList missing;
 
     bool sound() const { return isDatabase && hasPersons && persons >= 0 && problems.isEmpty(); }
-    /// "缺少本系统所需的表或列：表 users；列 person.birth", or empty when nothing is missing.
+    /// "缺少本系统所需的表或列：表 password；表 person 的列 sex、birth", or empty when nothing is missing.
     QString missingText() const;
 };
 
