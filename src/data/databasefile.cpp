@@ -42,6 +42,31 @@ private:
     std::optional<InstallationLock> m_lock;
 };
 
+/// The tables and columns of the schema the program was built with: what a file must hold for the
+/// program to work with it (a file with only person(ID, name) restores, and then nobody can log in).
+const QList<engine::TableColumns>& requiredTables()
+{
+    static const QList<engine::TableColumns> tables = engine::tablesOfSchema(schemaSql());
+    return tables;
+}
+
+/// Rolls back the journal a process left when it died during a commit, before the file is read:
+/// a file sound after the rollback is sound. Under the installation lock, so that no process of
+/// ours writes the file meanwhile; while another live process holds the lock, the journal belongs
+/// to its open transaction (or its connection has rolled it back already) and is left alone.
+void settleJournal(const QString& path)
+{
+    if (!QFile::exists(path + QStringLiteral("-journal"))) {
+        return;
+    }
+    try {
+        const LockScope lock(path);
+        engine::rollBackHotJournal(path);
+    } catch (const LockHeld&) {
+        // The file is in another process's hands; the check reads it as it is.
+    }
+}
+
 /// rename(2): replaces the target in one step, or fails and changes nothing.
 void renameOver(const QString& from, const QString& to)
 {
@@ -111,6 +136,17 @@ CheckFailed::CheckFailed(const QString& path, const Check& result)
 {
 }
 
+QString missingLine(const Check& result)
+{
+    return result.missing.isEmpty() ? QString() : u'\n' + result.missingText();
+}
+
+QString missingLine(const std::exception& failure)
+{
+    const auto* refused = dynamic_cast<const CheckFailed*>(&failure);
+    return refused ? missingLine(refused->result()) : QString();
+}
+
 QString resolve(const QString& fileName)
 {
     return QDir::cleanPath(QDir(paths::apppath()).absoluteFilePath(fileName));
@@ -129,12 +165,14 @@ QString pathOf(const engine::Database& db)
 
 Check check(const QString& path)
 {
-    return engine::checkDatabaseFile(path);
+    settleJournal(path);
+    return engine::checkDatabaseFile(path, requiredTables());
 }
 
 Check peek(const QString& path)
 {
-    return engine::checkDatabaseFile(path, false);
+    settleJournal(path);
+    return engine::checkDatabaseFile(path, requiredTables(), false);
 }
 
 Check copyDatabase(engine::Database& db, const QString& target)
@@ -147,6 +185,7 @@ Check copyDatabase(engine::Database& db, const QString& target)
 
 Check copyFile(const QString& source, const QString& target)
 {
+    settleJournal(source);
     return copyThroughWorkFile(target, [&source](const QString& work) { engine::backupDatabaseFile(source, work); });
 }
 
@@ -200,6 +239,7 @@ void compactDatabase(engine::Database& db, const QString& workFile)
     const QString target = pathOf(db);
     const LockScope lock(target);
     db.close();
+    settleJournal(target);
     removeFile(workFile);
     removeJournals(workFile);
     engine::vacuumInto(target, workFile);
@@ -219,8 +259,9 @@ RepairResult repairFile(const QString& path)
 {
     const LockScope lock(path);
     RepairResult result;
-    result.check = check(path);
-    if (!result.check.isDatabase || !result.check.hasPersons) {
+    result.check = check(path); // rolls a hot journal back first
+    // A salvage into the full schema would turn a foreign file into one that looks like ours.
+    if (!result.check.isDatabase || !result.check.hasPersons || !result.check.missing.isEmpty()) {
         throw CheckFailed(path, result.check);
     }
     if (result.check.sound()) {

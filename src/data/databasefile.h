@@ -27,6 +27,11 @@ private:
     Check m_result;
 };
 
+/// For a message that refuses a file: a line break and what of the program's schema the file
+/// lacks, when that is why it was refused; empty otherwise.
+QString missingLine(const Check& result);
+QString missingLine(const std::exception& failure);
+
 /// A configured database file name as the connection resolves it: a name without folder (or a
 /// relative one) against the program's folder, where the data module's connect step puts the
 /// current directory.
@@ -36,7 +41,10 @@ QString configuredPath();
 /// The file the connection opens.
 QString pathOf(const engine::Database& db);
 
-/// A full integrity check of a file with its person count; only reads.
+/// A full integrity check of a file with its person count. It only reads, except that a journal
+/// left by a process that died during a commit is rolled back first (under the installation lock,
+/// unless another live process holds it), as the next connection would: a file sound after that
+/// rollback is sound. Copies, compaction and repair do the same before they read a file.
 Check check(const QString& path);
 /// Only the schema and the person count, for showing what a file holds (no page-by-page check).
 Check peek(const QString& path);
@@ -101,10 +109,10 @@ struct RepairResult
 };
 
 /// Repairs a closed database file: a sound file is left alone; a file that is no database of this
-/// program (not SQLite, or without table person) throws and stays unchanged; otherwise the file is
-/// first kept with its journals as `<name>.before-repair`, then mended by REINDEX when only indexes
-/// are wrong, else salvaged into a fresh file made from the built-in schema, which replaces it.
-/// Throws when nothing could be read. Needs the lock of the file, as replaceFile does.
+/// program (not SQLite, or without a table or column of the built-in schema) throws and stays unchanged; otherwise the
+/// file is first kept with its journals as `<name>.before-repair`, then mended by REINDEX when only indexes are wrong,
+/// else salvaged into a fresh file made from the built-in schema, which replaces it. Throws when nothing could be read.
+/// Needs the lock of the file, as replaceFile does.
 RepairResult repairFile(const QString& path);
 
 /// Removes the -journal, -wal and -shm files of a database file.

@@ -446,7 +446,8 @@ void Tdm::repairdb(const QString& name)
         }
     }
     bool repaired = false;
-    changeDatabaseFile([this, &file, chosen, &repaired] {
+    QString missing;
+    changeDatabaseFile([this, &file, chosen, &repaired, &missing] {
         if (chosen) {
             db->close();
         }
@@ -455,6 +456,7 @@ void Tdm::repairdb(const QString& name)
             dbfile::repairFile(file);
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
+            missing = dbfile::missingLine(e);
             return;
         }
         if (chosen) {
@@ -465,6 +467,6 @@ void Tdm::repairdb(const QString& name)
     if (repaired) {
         m_ui.ShowInfo(QStringLiteral("本地数据库修复完成！"));
     } else {
-        m_ui.ShowError(QStringLiteral("数据库修复出错！"));
+        m_ui.ShowError(QStringLiteral("数据库修复出错！") + missing);
     }
 }

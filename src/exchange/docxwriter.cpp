@@ -203,7 +203,7 @@ private:
 } // namespace
 
 DocxWriter::DocxWriter(const QString& path, const QString& title, const QString& captionLine, const QDate& date)
-    : m_path(path), m_out(m_body)
+    : m_path(path), m_out(m_body, path)
 {
     if (!m_body.open()) {
         throw FileError(QStringLiteral("无法创建临时文件：%1").arg(m_body.errorString()));

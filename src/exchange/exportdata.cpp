@@ -1,6 +1,7 @@
 #include "exchange/exportdata.h"
 
 #include "data/dmunit.h"
+#include "platform/atomicfile.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 
@@ -53,9 +54,7 @@ engine::Dataset* sourceDataset(Tdm& dm, Source source)
 
 void BufferedOutput::flush()
 {
-    if (m_file.write(m_buffer) != m_buffer.size()) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(m_file.fileName(), m_file.errorString()));
-    }
+    atomicfile::writeAll(m_device, m_buffer, m_path);
     m_buffer.clear();
 }
 

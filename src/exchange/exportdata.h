@@ -2,7 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFileDevice>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,11 +64,12 @@ public:
     virtual void finish() = 0;
 };
 
-/// Collects bytes and writes them to a file in large pieces; a failed write throws FileError.
+/// Collects bytes and writes them to a device in large pieces; a failed write throws FileError
+/// naming `path`, the file the user asked for.
 class BufferedOutput
 {
 public:
-    explicit BufferedOutput(QFileDevice& file) : m_file(file) {}
+    BufferedOutput(QIODevice& device, const QString& path) : m_device(device), m_path(path) {}
     void write(QByteArrayView bytes)
     {
         m_buffer.append(bytes);
@@ -80,7 +81,8 @@ public:
 
 private:
     static constexpr qsizetype FlushSize = 1 << 16;
-    QFileDevice& m_file;
+    QIODevice& m_device;
+    QString m_path;
     QByteArray m_buffer;
 };
 

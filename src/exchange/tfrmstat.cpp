@@ -5,6 +5,7 @@
 #include "exchange/resultfile.h"
 #include "exchange/statchart.h"
 #include "exchange/statistics.h"
+#include "platform/atomicfile.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
@@ -28,7 +29,6 @@
 #include <QPieSeries>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -346,10 +346,11 @@ void TfrmStat::SaveChartButtonClick()
         return;
     }
     const QString path = resultfile::withExtension(chosen, QStringLiteral("png"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !ChartView1->grab().save(&file, "PNG") || !file.commit()) {
-        m_context.ui().ShowError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+    AtomicFile file(path);
+    if (!ChartView1->grab().save(&file.device(), "PNG")) {
+        throw FileError(atomicfile::failureText(path, file.device().errorString()));
     }
+    file.commit();
 }
 
 void TfrmStat::ToolButton2Click()

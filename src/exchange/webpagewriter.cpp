@@ -58,11 +58,8 @@ QByteArray WebPageWriter::htmlText(const QString& text)
 }
 
 WebPageWriter::WebPageWriter(const QString& path, const QString& title, const QDate& date)
-    : m_file(path), m_out(m_file), m_title(title), m_date(date), m_gbk("GBK")
+    : m_file(path), m_out(m_file.device(), path), m_title(title), m_date(date), m_gbk("GBK")
 {
-    if (!m_file.open(QIODevice::WriteOnly)) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(path, m_file.errorString()));
-    }
 }
 
 void WebPageWriter::line(const QByteArray& bytes)
@@ -128,9 +125,7 @@ void WebPageWriter::finish()
     line("</body>");
     line("</html>");
     m_out.flush();
-    if (!m_file.commit()) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(m_file.fileName(), m_file.errorString()));
-    }
+    m_file.commit();
 }
 
 } // namespace exporting

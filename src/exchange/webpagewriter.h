@@ -1,10 +1,10 @@
 #pragma once
 
 #include "exchange/exportdata.h"
+#include "platform/atomicfile.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 namespace exporting {
@@ -29,7 +29,7 @@ private:
     QByteArray gbkWithReferences(const QString& text);
     void line(const QByteArray& bytes);
 
-    QSaveFile m_file;
+    AtomicFile m_file;
     BufferedOutput m_out;
     QString m_title;
     QDate m_date;

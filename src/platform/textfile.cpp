@@ -1,9 +1,9 @@
 #include "platform/textfile.h"
 
+#include "platform/atomicfile.h"
 #include "platform/errors.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -76,10 +76,7 @@ QStringList readLines(const QString& path)
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
-    }
+    atomicfile::writeIfChanged(path, bytes);
 }
 
 void writeLines(const QString& path, const QStringList& lines)

@@ -21,7 +21,8 @@ QStringList readLines(const QString& path);
 /// Reads the lines of a file, or nothing when it is missing or unreadable.
 std::optional<QStringList> readLinesIfPresent(const QString& path);
 
-/// Writes atomically: a failed write leaves the old file whole. Throws FileError.
+/// Writes atomically: a failed write leaves the old file byte for byte and throws FileError naming
+/// the file. A file that holds these bytes already is not written.
 void writeLines(const QString& path, const QStringList& lines);
 void writeBytes(const QString& path, const QByteArray& bytes);
 

@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "platform/atomicfile.h"
 #include "platform/errors.h"
 
 #include <QFontDatabase>
@@ -7,7 +8,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -200,20 +200,15 @@ void render(const Report& report, QPagedPaintDevice& device)
 
 void writePdf(const Report& report, const QString& fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
-    }
+    AtomicFile file(fileName);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setTitle(report.title());
         writer.setCreator(QStringLiteral("Roster"));
         prepareDevice(report, writer);
         render(report, writer);
     }
-    if (!file.commit()) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(fileName, file.errorString()));
-    }
+    file.commit();
 }
 
 } // namespace report

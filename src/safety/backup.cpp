@@ -78,6 +78,7 @@ QList<Entry> listBackups(const QString& folder)
             if (found.problems.isEmpty()) {
                 entry.persons = found.persons;
             }
+            entry.missing = found.missingText();
         }
         entries << entry;
     }
@@ -91,7 +92,8 @@ QString describe(const Entry& entry)
     }
     const QString size = QLocale(QLocale::Chinese, QLocale::China).formattedDataSize(entry.size);
     if (entry.persons < 0) {
-        return QStringLiteral("%1，不是可用的数据库").arg(size);
+        const QString why = entry.missing.isEmpty() ? QString() : QStringLiteral("（%1）").arg(entry.missing);
+        return QStringLiteral("%1，不是可用的数据库").arg(size) + why;
     }
     return QStringLiteral("%1，%2 人").arg(size).arg(entry.persons);
 }

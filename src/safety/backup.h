@@ -52,10 +52,11 @@ struct Entry
     bool exists = false;
     qint64 size = 0;
     qint64 persons = -1; ///< -1 when the file is missing or not a database of this program
+    QString missing;     ///< what of the program's schema the file lacks (FileCheck::missingText)
 };
 /// Every listed backup of a folder with its size and person count (read from the file).
 QList<Entry> listBackups(const QString& folder);
-/// "2.0 MB, 20 人" or "文件不存在" for one entry of the list.
+/// "2.0 MB, 20 人", "文件不存在" or "2.0 MB，不是可用的数据库" (with what it lacks) for one entry.
 QString describe(const Entry& entry);
 
 /// A restore's argument from the command line: a date listed in the folder's backup.ini names its

@@ -197,7 +197,7 @@ void Tbakform::backupClick()
         backup::makeBackup(*m_context.dm().db, folder, QDate::currentDate());
     } catch (const dbfile::CheckFailed& e) {
         qWarning().noquote() << e.message();
-        m_context.ui().ShowError(QStringLiteral("备份文件校验失败！"));
+        m_context.ui().ShowError(QStringLiteral("备份文件校验失败！") + dbfile::missingLine(e.result()));
         return;
     } catch (const std::exception& e) {
         // A copy that could not be made is not reported to the user; the reason goes to the log.
@@ -238,8 +238,10 @@ void Tbakform::restoreClick()
     }
     // Looked up in the folder the page names now, which may not be the one the list was read from.
     const QString file = backup::listedFile(folder, selected.first()->data(Qt::UserRole).toString());
-    if (file.isEmpty() || !dbfile::check(file).sound()) {
-        m_context.ui().ShowError(QStringLiteral("你选择的文件已被破坏或删除，请重新选择！"));
+    const dbfile::Check found = file.isEmpty() ? dbfile::Check() : dbfile::check(file);
+    if (!found.sound()) {
+        m_context.ui().ShowError(QStringLiteral("你选择的文件已被破坏或删除，请重新选择！") +
+                                 dbfile::missingLine(found));
         return;
     }
     if (!m_context.ui().AskYesNo(

@@ -312,19 +312,15 @@ void Terrorform::restore()
             return;
         }
     }
-    if (restoreFrom(file)) {
-        m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功，现在就启动本系统！"));
-        accept();
-    } else {
-        m_context.ui().ShowError(QStringLiteral("数据库恢复失败！"));
-    }
-}
-
-bool Terrorform::restoreFrom(const QString& file)
-{
     // Into the file the connection opens, checked first; the replaced file stays as .before-restore.
-    return ignoreErrors("restore", [this, &file] {
-        Tdm& dm = m_context.dm();
+    Tdm& dm = m_context.dm();
+    try {
         dm.changeDatabaseFile([&dm, &file] { dbfile::restoreDatabase(*dm.db, file); });
-    });
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "restore:" << exceptionText(e);
+        m_context.ui().ShowError(QStringLiteral("数据库恢复失败！") + dbfile::missingLine(e));
+        return;
+    }
+    m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功，现在就启动本系统！"));
+    accept();
 }

@@ -63,8 +63,6 @@ private:
     void chooseFile(QLineEdit* edit, const QString& filter);
     void repair();
     void restore();
-    /// Restores `file` into the database the connection opens; true when it was put in place.
-    bool restoreFrom(const QString& file);
 
     WindowContext& m_context;
     QStackedWidget* m_pages = nullptr;

@@ -55,6 +55,10 @@ QList<ToolEntry> editorRows(const QString& file)
 
 void save(const QString& file, const QList<ToolEntry>& rows)
 {
+    // Rows as the file holds them already: rewriting them would only risk the file.
+    if (QFile::exists(file) && rows == editorRows(file)) {
+        return;
+    }
     if (rows.isEmpty() || rows.first().caption.isEmpty()) {
         QFile::remove(file);
         return;

@@ -42,8 +42,8 @@ QList<MenuItem> menuItems(const QString& file);
 QList<ToolEntry> editorRows(const QString& file);
 
 /// Saves the editor's rows: the file is rewritten whole (a new file put in place, so a failed
-/// write leaves the old one) when the first row has a caption, and deleted otherwise. Throws
-/// FileError when the new file cannot be written.
+/// write leaves the old one) when the first row has a caption, and deleted otherwise; rows the
+/// file holds already leave it untouched. Throws FileError when the new file cannot be written.
 void save(const QString& file, const QList<ToolEntry>& rows);
 
 /// The row "新增" appends.

@@ -30,6 +30,26 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+/// What a process that dies during a commit leaves: at `path` a database file with `rows`, part way
+/// through a transaction that added 40 long rows (pages already written into the file, with a small
+/// cache), and beside it the journal that holds the pages as they were before.
+void makeCrashedDatabase(const QString& path, const QString& rows)
+{
+    testdb::TempFile live(rows);
+    engine::Database db;
+    db.open(live.path());
+    db.executeScript(QStringLiteral("PRAGMA cache_size=2; BEGIN;"));
+    for (int i = 0; i < 40; ++i) {
+        db.execute(QStringLiteral("INSERT INTO person(ID,name,status,addr) VALUES (?1,'未提交',1,?2)"),
+                   {QStringLiteral("Z%1").arg(i), QString(3000, u'y')});
+    }
+    db.executeScript(QStringLiteral("UPDATE person SET name = name || '!';"));
+    QVERIFY(QFile::exists(live.path() + "-journal"));
+    QVERIFY(QFile::copy(live.path(), path));
+    QVERIFY(QFile::copy(live.path() + "-journal", path + "-journal"));
+    db.executeScript(QStringLiteral("ROLLBACK;"));
+}
+
 /// A database file with `rows` at `path` (made elsewhere, then moved in).
 void makeDatabase(const QString& path, const QString& rows)
 {
@@ -61,6 +81,13 @@ private slots:
     void replacementRemovesJournalsAndKeepsTheOldFile();
     void replacementRefusedWhileAnotherProcessHoldsTheLock();
     void restoreOfADamagedFileReplacesNothing();
+
+    void fileWithoutTheProgramsSchemaIsRefused_data();
+    void fileWithoutTheProgramsSchemaIsRefused();
+
+    void hotJournalIsRolledBackBeforeTheFileIsJudged_data();
+    void hotJournalIsRolledBackBeforeTheFileIsJudged();
+    void journalOfAnotherLiveProcessIsLeftAlone();
 
     void lockHeldElsewhereIsRefused();
     void staleLockIsTakenOver();
@@ -288,6 +315,115 @@ void TestDatabaseFile::restoreOfADamagedFileReplacesNothing()
     QCOMPARE(dbfile::restoreDatabase(db, home("good.bak")).persons, qint64(3));
     QCOMPARE(testdb::personIds(target).size(), 3);
     QCOMPARE(readBytes(target + ".before-restore"), oldBytes);
+}
+
+void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused_data()
+{
+    QTest::addColumn<QString>("schema"); // SQL run on a file with the full schema and two persons, or a whole file
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("only person(ID, name)")
+        << "CREATE TABLE person(ID, name); INSERT INTO person VALUES ('A001','张三');"
+        << QStringList{"表 person 的列 sex、age、birth、", "表 family", "表 password"};
+    QTest::newRow("a column of the users dropped")
+        << "DROP INDEX subkey; ALTER TABLE password DROP COLUMN isadmin;" << QStringList{"表 password 的列 isadmin"};
+    QTest::newRow("a detail table dropped") << "DROP TABLE train;" << QStringList{"表 train"};
+}
+
+void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused()
+{
+    QFETCH(QString, schema);
+    QFETCH(QStringList, missing);
+    const QString foreign = home("foreign.bak");
+    if (schema.startsWith("CREATE")) {
+        engine::createDatabaseFile(foreign, {schema});
+    } else {
+        makeDatabase(foreign, twoPersons);
+        engine::Database db;
+        db.open(foreign);
+        db.executeScript(schema);
+    }
+    const QByteArray foreignBytes = readBytes(foreign);
+
+    for (const dbfile::Check& found : {dbfile::check(foreign), dbfile::peek(foreign)}) {
+        QVERIFY(!found.sound());
+        for (const QString& part : missing) {
+            QVERIFY2(found.missingText().contains(part), qPrintable(found.missingText()));
+        }
+    }
+
+    // Neither copied, nor restored, nor "repaired" into a file that looks like ours.
+    QVERIFY_THROWS_EXCEPTION(dbfile::CheckFailed, dbfile::copyFile(foreign, home("copy.bak")));
+    QVERIFY(!QFile::exists(home("copy.bak")));
+    const QString target = home("roster5.dat");
+    makeDatabase(target, threePersons);
+    const QByteArray targetBytes = readBytes(target);
+    engine::Database db;
+    db.open(target);
+    try {
+        dbfile::restoreDatabase(db, foreign);
+        QFAIL("a file without the program's tables was restored");
+    } catch (const dbfile::CheckFailed& e) {
+        QVERIFY2(dbfile::missingLine(e).contains(missing.first()), qPrintable(e.message()));
+    }
+    QCOMPARE(readBytes(target), targetBytes);
+    QVERIFY_THROWS_EXCEPTION(dbfile::CheckFailed, dbfile::repairFile(foreign));
+    QCOMPARE(readBytes(foreign), foreignBytes);
+    QVERIFY(!QFile::exists(foreign + ".before-repair"));
+}
+
+void TestDatabaseFile::hotJournalIsRolledBackBeforeTheFileIsJudged_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("check") << "check";
+    QTest::newRow("peek") << "peek";
+    QTest::newRow("backup") << "copy";
+    QTest::newRow("restore from it") << "restore";
+    QTest::newRow("compaction") << "compact";
+    QTest::newRow("repair") << "repair";
+}
+
+void TestDatabaseFile::hotJournalIsRolledBackBeforeTheFileIsJudged()
+{
+    QFETCH(QString, operation);
+    const QString crashed = home("roster5.dat");
+    makeCrashedDatabase(crashed, twoPersons);
+    const QStringList committed{"A001", "A002"};
+
+    QString result = crashed; // the file that holds the outcome
+    if (operation == "check" || operation == "peek") {
+        const dbfile::Check found = operation == "check" ? dbfile::check(crashed) : dbfile::peek(crashed);
+        QVERIFY2(found.sound(), qPrintable(found.problems.join('\n')));
+        QCOMPARE(found.persons, qint64(2));
+    } else if (operation == "copy") {
+        result = home("copy.bak");
+        QCOMPARE(dbfile::copyFile(crashed, result).persons, qint64(2));
+    } else if (operation == "restore") {
+        QVERIFY(QFile::rename(crashed, home("crashed.bak")));
+        QVERIFY(QFile::rename(crashed + "-journal", home("crashed.bak-journal")));
+        makeDatabase(crashed, threePersons);
+        engine::Database db;
+        db.open(crashed);
+        QCOMPARE(dbfile::restoreDatabase(db, home("crashed.bak")).persons, qint64(2));
+    } else if (operation == "compact") {
+        engine::Database db;
+        db.setFileName(crashed);
+        dbfile::compactDatabase(db, home("temp.dat"));
+    } else {
+        QCOMPARE(dbfile::repairFile(crashed).how, dbfile::Repair::Sound);
+    }
+    QCOMPARE(testdb::personIds(result), committed);
+    QVERIFY(dbfile::check(result).sound());
+}
+
+void TestDatabaseFile::journalOfAnotherLiveProcessIsLeftAlone()
+{
+    const QString crashed = home("roster5.dat");
+    makeCrashedDatabase(crashed, twoPersons);
+    const QByteArray journal = readBytes(crashed + "-journal");
+    ForeignLock other(InstallationLock::lockFileFor(crashed));
+    QVERIFY(other.locked());
+    dbfile::check(crashed);
+    QCOMPARE(readBytes(crashed + "-journal"), journal);
 }
 
 void TestDatabaseFile::lockHeldElsewhereIsRefused()

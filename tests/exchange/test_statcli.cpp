@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 #include "statshome.h"
 #include "support/clirun.h"
+#include "support/fullfilesystem.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -9,7 +10,7 @@ namespace {
 
 using Result = clirun::Result;
 
-Result stat(const QString& home, const QStringList& args)
+Result runStat(const QString& home, const QStringList& args)
 {
     return clirun::run(QStringList{"stat"} + args + QStringList{"--home", home});
 }
@@ -26,6 +27,7 @@ private slots:
     void failures_data();
     void failures();
     void savesByExtension();
+    void saveOnAFullDiskKeepsTheOldFileAndFails();
 };
 
 void TestStatCli::everySampleExitsWithRows()
@@ -34,12 +36,12 @@ void TestStatCli::everySampleExitsWithRows()
     const QStringList names = ini::sectionKeys(paths::sysinifile(), QStringLiteral("statistic"));
     QVERIFY(!names.isEmpty());
     for (const QString& name : names) {
-        const Result r = stat(home.folder(), {name});
+        const Result r = runStat(home.folder(), {name});
         QVERIFY2(r.exitCode == 0, qPrintable(name + u' ' + r.err));
         QVERIFY2(r.out.count(u'\n') >= 2, qPrintable(name + QStringLiteral(" printed no rows")));
     }
     // The headcount by department, as the window shows it.
-    const Result dept = stat(home.folder(), {QStringLiteral("按部门统计人数")});
+    const Result dept = runStat(home.folder(), {QStringLiteral("按部门统计人数")});
     QVERIFY(dept.out.startsWith(QStringLiteral("部门\t人数\n")));
 }
 
@@ -82,7 +84,7 @@ void TestStatCli::failures()
     if (!sql.isEmpty()) {
         home.writeText(QStringLiteral("data/sql/bad.sql"), sql);
     }
-    const Result r = stat(home.folder(), args);
+    const Result r = runStat(home.folder(), args);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(r.out, QString());
@@ -92,7 +94,7 @@ void TestStatCli::savesByExtension()
 {
     StatsHome home;
     const QString target = QDir(home.folder()).filePath(QStringLiteral("部门.CSV"));
-    const Result r = stat(home.folder(), {QStringLiteral("按部门统计人数"), QStringLiteral("--save"), target});
+    const Result r = runStat(home.folder(), {QStringLiteral("按部门统计人数"), QStringLiteral("--save"), target});
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, QString());
     QFile file(target);
@@ -100,6 +102,29 @@ void TestStatCli::savesByExtension()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(QString::fromUtf8(bytes.mid(3)).startsWith(QStringLiteral("部门,人数\r\n")));
+}
+
+void TestStatCli::saveOnAFullDiskKeepsTheOldFileAndFails()
+{
+    StatsHome home;
+    FullFileSystem disk;
+    if (!disk.mounted()) {
+        QSKIP("mounting a small file system is not permitted here");
+    }
+    const QString target = disk.folder() + QStringLiteral("部门.csv");
+    const QStringList args{QStringLiteral("按部门统计人数"), QStringLiteral("--save"), target};
+    QCOMPARE(runStat(home.folder(), args).exitCode, 0);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    disk.fill();
+
+    const Result r = runStat(home.folder(), {QStringLiteral("按文化程度统计人数"), QStringLiteral("--save"), target});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(target), qPrintable(r.err));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestStatCli)

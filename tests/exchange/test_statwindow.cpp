@@ -2,6 +2,7 @@
 #include "exchange/tfrmstat.h"
 #include "platform/inifile.h"
 #include "statshome.h"
+#include "support/fullfilesystem.h"
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
 
@@ -30,6 +31,7 @@ private slots:
     void savesEveryRowAsTheChosenType();
     void showingAgainRefillsTheList();
     void chartSavesAsPicture();
+    void savingOnAFullDiskSaysSoAndKeepsTheOldFiles();
 
 private:
     void click(const QString& name);
@@ -196,6 +198,42 @@ void TestStatWindow::chartSavesAsPicture()
     const QImage picture(base + QStringLiteral(".png"));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() > 100 && picture.height() > 100);
+}
+
+void TestStatWindow::savingOnAFullDiskSaysSoAndKeepsTheOldFiles()
+{
+    FullFileSystem disk;
+    if (!disk.mounted()) {
+        QSKIP("mounting a small file system is not permitted here");
+    }
+    ScriptedInteraction& ui = *m_ui;
+    const QString result = disk.folder() + QStringLiteral("结果.csv");
+    const QString chart = disk.folder() + QStringLiteral("图表.png");
+    for (const QString& path : {result, chart}) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the earlier file");
+    }
+    disk.fill();
+
+    click(QStringLiteral("按部门统计人数"));
+    ui.choose({result});
+    ui.saveTypes = {1};
+    m_window->ToolButton2->trigger();
+    m_window->PageControl1->setCurrentIndex(1);
+    m_window->PieButton->click();
+    ui.choose({chart});
+    m_window->SaveChartButton->click();
+
+    QCOMPARE(ui.texts().size(), 2);
+    QVERIFY2(ui.texts().at(0).contains(result), qPrintable(ui.texts().at(0)));
+    QVERIFY2(ui.texts().at(1).contains(chart), qPrintable(ui.texts().at(1)));
+    for (const QString& path : {result, chart}) {
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the earlier file"));
+    }
+    QCOMPARE(disk.files(), (QStringList{QStringLiteral("图表.png"), QStringLiteral("结果.csv")}));
 }
 
 QTEST_MAIN(TestStatWindow)

@@ -47,6 +47,7 @@ private slots:
     void twoBackupsOnOneDay();
     void foldersListedSeparately();
     void listShowsSizeAndPersons();
+    void listMarksAFileWithoutTheProgramsTablesAsNotUsable();
     void configuredDatabaseIsTheOneCopied();
     void unsoundBackupLeavesNothing();
 
@@ -146,6 +147,21 @@ void TestBackup::listShowsSizeAndPersons()
     QVERIFY(entries[2].exists);
     QCOMPARE(entries[2].persons, qint64(-1));
     QVERIFY(backup::describe(entries[2]).endsWith("不是可用的数据库"));
+}
+
+void TestBackup::listMarksAFileWithoutTheProgramsTablesAsNotUsable()
+{
+    const QString folder = backup::defaultFolder();
+    QDir().mkpath(folder);
+    const QString foreign = folder + "2026-03-09.bak";
+    engine::createDatabaseFile(foreign, {"CREATE TABLE person(ID, name); INSERT INTO person VALUES ('A001','张三');"});
+    ini::writeString(backup::indexFile(folder), "bakfile", "2026-03-09", foreign);
+
+    const QList<backup::Entry> entries = backup::listBackups(folder);
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].persons, qint64(-1));
+    const QString shown = backup::describe(entries[0]);
+    QVERIFY2(shown.contains("不是可用的数据库") && shown.contains("表 password"), qPrintable(shown));
 }
 
 void TestBackup::configuredDatabaseIsTheOneCopied()

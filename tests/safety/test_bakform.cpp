@@ -194,6 +194,8 @@ void TestBakform::restoreRefusals_data()
     QTest::newRow("nothing selected") << "no selection" << QStringList{"请先选择要还原的文件！"};
     QTest::newRow("listed file deleted") << "delete" << gone;
     QTest::newRow("listed file damaged") << "damage" << gone;
+    QTest::newRow("listed file without the program's tables")
+        << "foreign" << QStringList{gone.first() + "\n缺少本系统所需的表或列：表 password"};
     QTest::newRow("folder changed after reading") << "other folder" << gone;
     QTest::newRow("answered No") << "no" << QStringList{restoreWarning};
 }
@@ -213,6 +215,10 @@ void TestBakform::restoreRefusals()
         QVERIFY(QFile::remove(path));
     } else if (change == "damage") {
         testdb::damagePage(path, testdb::rootPage(path, "person"));
+    } else if (change == "foreign") {
+        engine::Database backupFile;
+        backupFile.open(path);
+        backupFile.executeScript("DROP TABLE password;");
     } else if (change == "other folder") {
         form.RadioButton4->setChecked(true);
         form.DirectoryEdit2->setText(home("elsewhere"));

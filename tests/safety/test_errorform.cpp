@@ -206,6 +206,11 @@ void TestErrorform::restore_data()
     QTest::newRow("named file not a database") << "notes.bak"
                                                << "text"
                                                << "数据库恢复失败！";
+    QTest::newRow("named file without the program's tables")
+        << "person-only.bak"
+        << "person only"
+        << "数据库恢复失败！\n缺少本系统所需的表或列：表 family；表 history；表 honor；表 assess；表 train；表 "
+           "contracts；表 redeployments；表 addrbook；表 notepad；表 password";
 }
 
 void TestErrorform::restore()
@@ -223,6 +228,13 @@ void TestErrorform::restore()
     }
     if (prepare == "damaged") {
         testdb::damagePage(file, testdb::rootPage(file, "person"));
+    } else if (prepare == "person only") {
+        makeDatabase(file, older);
+        engine::Database backupFile;
+        backupFile.open(file);
+        backupFile.executeScript("DROP TABLE family; DROP TABLE history; DROP TABLE honor; DROP TABLE assess; "
+                                 "DROP TABLE train; DROP TABLE contracts; DROP TABLE redeployments; "
+                                 "DROP TABLE addrbook; DROP TABLE notepad; DROP TABLE password;");
     } else if (prepare == "text") {
         QFile text(file);
         QVERIFY(text.open(QIODevice::WriteOnly));
@@ -235,7 +247,7 @@ void TestErrorform::restore()
         wizard.RadioButton5->setChecked(true);
         wizard.FilenameEdit2->setText(source.isEmpty() ? QString() : file);
     }
-    if (message == "数据库恢复失败！") {
+    if (message.startsWith("数据库恢复失败！")) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^restore: "));
     }
     wizard.show();

@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 #include "platform/textfile.h"
+#include "support/fullfilesystem.h"
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
 #include "tools/toolentries.h"
@@ -202,6 +203,31 @@ private slots:
         QCOMPARE(ini::readString(m_ini, "user", "system", ""), QString("Quillon"));
         QCOMPARE(ini::readString(m_ini, "user", "company", ""), QString("新公司"));
         QCOMPARE(m_ui->texts(), QStringList{"设置完成"});
+    }
+
+    void setupOnAFullDiskSaysSoAndKeepsTheSettings()
+    {
+        FullFileSystem disk;
+        if (!disk.mounted()) {
+            QSKIP("mounting a small file system is not permitted here");
+        }
+        const QString ini = disk.folder() + "roster.ini";
+        ini::writeString(ini, "user", "system", "人事档案");
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        disk.fill();
+
+        MainWindow main;
+        Tsetupform form(context("admin"), main.preview(), ini);
+        form.Edit2->setText("新公司");
+        form.BitBtn1->click();
+        QCOMPARE(m_ui->texts().size(), 1);
+        QVERIFY2(m_ui->texts().first().contains(ini), qPrintable(m_ui->texts().first()));
+        QVERIFY(form.result() != int(QDialog::Accepted));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void setupForAGuest()

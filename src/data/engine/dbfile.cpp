@@ -109,7 +109,92 @@ void createDatabaseFile(const QString& path, const QStringList& scripts)
     sqlite3_close(db);
 }
 
-FileCheck checkDatabaseFile(const QString& path, bool integrity)
+void rollBackHotJournal(const QString& path)
+{
+    if (!QFile::exists(path + QStringLiteral("-journal")) || !QFile::exists(path)) {
+        return;
+    }
+    RawConnection db(path, SQLITE_OPEN_READWRITE);
+    if (db.ok()) {
+        db.each("SELECT count(*) FROM sqlite_schema", [](sqlite3_stmt*) {});
+    }
+}
+
+QString FileCheck::missingText() const
+{
+    if (missing.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("缺少本系统所需的表或列：") + missing.join(QStringLiteral("；"));
+}
+
+namespace {
+
+QStringList columnNames(RawConnection& db, const QString& table)
+{
+    QStringList names;
+    const QByteArray sql = QStringLiteral("SELECT name FROM pragma_table_info(?1)").toUtf8();
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            names << columnText(stmt, 0);
+        }
+    }
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+/// What of `required` a file lacks; nothing for a file that holds none of it (an empty file, another
+/// program's database), which is simply not ours: listing every table would say nothing more.
+QStringList missingParts(RawConnection& db, const QList<TableColumns>& required)
+{
+    QStringList missing;
+    int tablesMissing = 0;
+    for (const TableColumns& table : required) {
+        const QStringList present = columnNames(db, table.table);
+        if (present.isEmpty()) {
+            missing << QStringLiteral("表 %1").arg(table.table);
+            ++tablesMissing;
+            continue;
+        }
+        QStringList columns;
+        for (const QString& column : table.columns) {
+            if (!present.contains(column, Qt::CaseInsensitive)) {
+                columns << column;
+            }
+        }
+        if (!columns.isEmpty()) {
+            missing << QStringLiteral("表 %1 的列 %2").arg(table.table, columns.join(QStringLiteral("、")));
+        }
+    }
+    return tablesMissing == required.size() ? QStringList() : missing;
+}
+
+} // namespace
+
+QList<TableColumns> tablesOfSchema(const QString& schema)
+{
+    RawConnection db(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    char* error = nullptr;
+    if (!db.ok() || sqlite3_exec(db.handle(), schema.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : db.error();
+        sqlite3_free(error);
+        throw DbError(message, db.errorCode());
+    }
+    QList<TableColumns> tables;
+    db.each("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
+            [&](sqlite3_stmt* stmt) {
+                tables << TableColumns{columnText(stmt, 0), {}};
+            });
+    for (TableColumns& table : tables) {
+        table.columns = columnNames(db, table.table);
+    }
+    return tables;
+}
+
+FileCheck checkDatabaseFile(const QString& path, const QList<TableColumns>& required, bool integrity)
 {
     FileCheck result;
     if (!QFile::exists(path)) {
@@ -132,6 +217,10 @@ FileCheck checkDatabaseFile(const QString& path, bool integrity)
         return result;
     }
     result.isDatabase = true;
+    result.missing = missingParts(db, required);
+    if (!result.missing.isEmpty()) {
+        result.problems << result.missingText();
+    }
     const bool checked = !integrity || db.each("PRAGMA integrity_check", [&](sqlite3_stmt* stmt) {
         const QString line = columnText(stmt, 0);
         if (line != QLatin1String("ok")) {

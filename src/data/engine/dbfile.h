@@ -20,14 +20,38 @@ struct FileCheck
     bool hasPersons = false; ///< it has the table person
     qint64 persons = -1;     ///< rows of person, -1 when they could not be counted
     QStringList problems;    ///< the check's findings or the engine's error; empty when sound
+    /// What of the schema the program needs the file lacks: "表 password", "表 person 的列 sex、birth". Also
+    /// one line of `problems`. Empty for a file that holds none of it (not ours at all).
+    QStringList missing;
 
     bool sound() const { return isDatabase && hasPersons && persons >= 0 && problems.isEmpty(); }
+    /// "缺少本系统所需的表或列：表 password；表 person 的列 sex、birth", or empty when nothing is missing.
+    QString missingText() const;
 };
 
-/// Runs PRAGMA integrity_check (every page, every index) on a file opened read-only and counts its
-/// persons; with `integrity` false only the schema and the count are read. Never throws: a
-/// missing or foreign file is reported in the result.
-FileCheck checkDatabaseFile(const QString& path, bool integrity = true);
+/// A table of a schema with its column names.
+struct TableColumns
+{
+    QString table;
+    QStringList columns;
+};
+
+/// The tables and columns a script of CREATE statements makes (run on a database in memory).
+/// Throws DbError when the script does not run.
+QList<TableColumns> tablesOfSchema(const QString& schema);
+
+/// Rolls back the journal a process left beside a database file when it died during a commit, as
+/// the next connection that may write does at its first read: a read-only connection cannot, and
+/// reports the sound file as "attempt to write a readonly database". Opens the file read-write for
+/// one read of its schema, only where a journal lies beside it. A file that cannot be written keeps
+/// its journal, and the check that follows says what it finds.
+void rollBackHotJournal(const QString& path);
+
+/// Runs PRAGMA integrity_check (every page, every index) on a file opened read-only, compares its
+/// tables and columns with `required` (a file the program cannot work with is not sound, whatever
+/// its pages say) and counts its persons; with `integrity` false only the schema and the count are
+/// read. Never throws: a missing or foreign file is reported in the result.
+FileCheck checkDatabaseFile(const QString& path, const QList<TableColumns>& required, bool integrity = true);
 
 /// Copies the open connection's database into `target` (created or overwritten) with SQLite's
 /// backup API, in one step under one read transaction, so the copy is a consistent state even while
