@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -44,17 +45,17 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        try {
-            QStyledItemDelegate::setModelData(editor, model, index);
-        } catch (const engine::ValueRefused& e) {
-            reportInvalid(editor, index, e.reason());
-        } catch (const engine::DbError&) {
-            reportInvalid(editor, index, {});
-        } catch (const AbortOp&) {
-            // The dataset gave the move up silently; the cell keeps its value.
-        } catch (const std::exception& e) {
-            reportLater(exceptionText(e), &interaction::Interaction::ShowError);
-        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+        reportWriteError(editor, index);
+    }
+
+    /// A check box cell is written here, without an editor.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        const bool handled = QStyledItemDelegate::editorEvent(event, model, option, index);
+        reportWriteError(nullptr, index);
+        return handled;
     }
 
     /// Ctrl+Delete typed into a cell's editor deletes the row, not a word: the editor is dropped
@@ -75,9 +76,33 @@ public:
     }
 
 private:
+    /// The model keeps a failed write instead of throwing it through Qt's frames; it is shown here.
+    void reportWriteError(QWidget* editor, const QModelIndex& index) const
+    {
+        const std::exception_ptr error = m_model->takeWriteError();
+        if (!error) {
+            return;
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const engine::ValueRefused& e) {
+            reportInvalid(editor, index, e.reason());
+        } catch (const engine::DbError& e) {
+            if (editor) {
+                reportInvalid(editor, index, {});
+            } else {
+                reportLater(e.message(), &interaction::Interaction::ShowError);
+            }
+        } catch (const AbortOp&) {
+            // The dataset gave the move up silently; the cell keeps its value.
+        } catch (const std::exception& e) {
+            reportLater(exceptionText(e), &interaction::Interaction::ShowError);
+        }
+    }
+
     void reportInvalid(QWidget* editor, const QModelIndex& index, const QString& reason) const
     {
-        const QString typed = editor->property("text").toString();
+        const QString typed = editor ? editor->property("text").toString() : QString();
         const engine::Dataset* dataset = m_model->dataset();
         const int field = dataset ? dataset->fieldIndex(m_model->fieldName(index.column())) : -1;
         reportLater(field >= 0 ? invalidValueText(typed, dataset->fieldKind(field), reason) : typed,

@@ -125,8 +125,6 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         const QModelIndex cell = grid.model()->index(1, 0);
-        grid.setFocus();
-        grid.setCurrentIndex(cell);
         grid.edit(cell);
         auto* editor = grid.viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
