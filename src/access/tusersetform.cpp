@@ -176,6 +176,8 @@ void Tusersetform::BitBtn5Click()
         m_dm.ui().ShowInfo(access::savedText());
         break;
     case access::ConfirmResult::Incomplete:
+    case access::ConfirmResult::NameTaken:
+    case access::ConfirmResult::BadPassword:
     case access::ConfirmResult::Declined:
         break;
     }

@@ -5,8 +5,10 @@
 #include "data/engine/table.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/textfile.h"
 
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 namespace access {
 namespace {
@@ -84,10 +86,37 @@ QList<UserRecord> readUsers(engine::Dataset& users)
     return records;
 }
 
+QString passwordRefusal(const QString& password)
+{
+    QStringDecoder gbk("GBK");
+    if (QString(gbk(textfile::encodeGbk(password))) != password) {
+        return QStringLiteral("密码中有GBK编码以外的字符（例如表情符号），请换用其他字符！");
+    }
+    return {};
+}
+
+bool nameTaken(const engine::Dataset& users, const QString& name)
+{
+    for (int row = 0; row < users.rowCount(); ++row) {
+        if (row != users.currentRow() && !users.isPendingRow(row) &&
+            text(users, row, kUser).compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void storePassword(engine::Dataset& users, const QString& password, const KeyNumbers& numbers)
 {
+    if (const QString refusal = passwordRefusal(password); !refusal.isEmpty()) {
+        throw RosterError(refusal);
+    }
     const QString key = newKey(keysOf(users), numbers);
     users.edit();
+    engine::Field admin = users.field(QStringLiteral("isadmin"));
+    if (admin.isNull()) {
+        admin.setAsBoolean(false);
+    }
     users.field(QStringLiteral("passwd")).setAsString(passwordDigest(password));
     users.field(QStringLiteral("key")).setAsString(key);
     users.post();
@@ -145,6 +174,14 @@ ConfirmResult UserAdmin::confirm(const QString& password, const QString& again)
     if (name.isEmpty() || password != again) {
         m_ui.ShowError(QStringLiteral("请检查资料是否齐全，两次输入密码是否一致！"));
         return ConfirmResult::Incomplete;
+    }
+    if (nameTaken(m_users, name)) {
+        m_ui.ShowError(QStringLiteral("用户名已存在！"));
+        return ConfirmResult::NameTaken;
+    }
+    if (const QString refusal = passwordRefusal(password); !refusal.isEmpty()) {
+        m_ui.ShowError(refusal);
+        return ConfirmResult::BadPassword;
     }
     if (password.isEmpty() &&
         !m_ui.AskYesNo(QStringLiteral("用户") + u'"' + name + u'"' + QStringLiteral("真的要不设置密码吗？"))) {

@@ -31,9 +31,18 @@ QString newKey(const QStringList& taken, const KeyNumbers& numbers);
 /// The users of the password table in its current order (the table object must be open).
 QList<UserRecord> readUsers(engine::Dataset& users);
 
+/// Why a password cannot be stored, or "" when it can. The digest is taken over the password's GBK
+/// bytes, where every character GBK lacks becomes "?": "😀😀" would be stored as "??" and open to it.
+QString passwordRefusal(const QString& password);
+
+/// Whether another row than the current one of the password table carries `name` (without regard to
+/// case, as the table compares names).
+bool nameTaken(const engine::Dataset& users, const QString& name);
+
 /// Stores a password for the current row of the password table: the digest, a new key that no
 /// other row holds (nor this row before), and whatever was typed into the row, in one post. A row
-/// being inserted stays in insert mode.
+/// being inserted stays in insert mode. An administrator flag never set is stored as false, as the
+/// window's unticked box shows it. Throws RosterError for a password passwordRefusal refuses.
 void storePassword(engine::Dataset& users, const QString& password, const KeyNumbers& numbers);
 
 /// The text every successful save shows.
@@ -44,6 +53,8 @@ enum class ConfirmResult
 {
     NotOwnRecord, ///< a guest on another user's record; the window clears both password boxes
     Incomplete,   ///< empty name or two different passwords
+    NameTaken,    ///< another user has the name
+    BadPassword,  ///< characters a stored password cannot hold
     Declined,     ///< the empty password was not wanted
     Stored,
 };

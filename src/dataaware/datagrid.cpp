@@ -3,6 +3,7 @@
 #include "data/engine/database.h"
 #include "data/engine/dataset.h"
 #include "data/engine/datasetmodel.h"
+#include "data/engine/valuecheck.h"
 #include "dataaware/fieldlinks.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -25,8 +27,8 @@ namespace {
 class CellDelegate : public QStyledItemDelegate
 {
 public:
-    CellDelegate(interaction::Interaction& ui, engine::Dataset* dataset, engine::DatasetModel* model, QObject* parent)
-        : QStyledItemDelegate(parent), m_ui(ui), m_dataset(dataset), m_model(model)
+    CellDelegate(interaction::Interaction& ui, engine::DatasetModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), m_ui(ui), m_model(model)
     {
     }
 
@@ -43,18 +45,17 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
-        try {
-            QStyledItemDelegate::setModelData(editor, model, index);
-        } catch (const engine::DbError&) {
-            const QString typed = editor->property("text").toString();
-            const int field = m_dataset->fieldIndex(m_model->fieldName(index.column()));
-            reportLater(field >= 0 ? invalidValueText(typed, m_dataset->fieldKind(field)) : typed,
-                        &interaction::Interaction::StdError);
-        } catch (const AbortOp&) {
-            // The dataset gave the move up silently; the cell keeps its value.
-        } catch (const std::exception& e) {
-            reportLater(exceptionText(e), &interaction::Interaction::ShowError);
-        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+        reportWriteError(editor, index);
+    }
+
+    /// A check box cell is written here, without an editor.
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        const bool handled = QStyledItemDelegate::editorEvent(event, model, option, index);
+        reportWriteError(nullptr, index);
+        return handled;
     }
 
     /// Ctrl+Delete typed into a cell's editor deletes the row, not a word: the editor is dropped
@@ -75,6 +76,39 @@ public:
     }
 
 private:
+    /// The model keeps a failed write instead of throwing it through Qt's frames; it is shown here.
+    void reportWriteError(QWidget* editor, const QModelIndex& index) const
+    {
+        const std::exception_ptr error = m_model->takeWriteError();
+        if (!error) {
+            return;
+        }
+        try {
+            std::rethrow_exception(error);
+        } catch (const engine::ValueRefused& e) {
+            reportInvalid(editor, index, e.reason());
+        } catch (const engine::DbError& e) {
+            if (editor) {
+                reportInvalid(editor, index, {});
+            } else {
+                reportLater(e.message(), &interaction::Interaction::ShowError);
+            }
+        } catch (const AbortOp&) {
+            // The dataset gave the move up silently; the cell keeps its value.
+        } catch (const std::exception& e) {
+            reportLater(exceptionText(e), &interaction::Interaction::ShowError);
+        }
+    }
+
+    void reportInvalid(QWidget* editor, const QModelIndex& index, const QString& reason) const
+    {
+        const QString typed = editor ? editor->property("text").toString() : QString();
+        const engine::Dataset* dataset = m_model->dataset();
+        const int field = dataset ? dataset->fieldIndex(m_model->fieldName(index.column())) : -1;
+        reportLater(field >= 0 ? invalidValueText(typed, dataset->fieldKind(field), reason) : typed,
+                    &interaction::Interaction::StdError);
+    }
+
     void reportLater(const QString& text, void (interaction::Interaction::*show)(const QString&)) const
     {
         interaction::Interaction* ui = &m_ui;
@@ -83,7 +117,6 @@ private:
     }
 
     interaction::Interaction& m_ui;
-    engine::Dataset* m_dataset;
     engine::DatasetModel* m_model;
     QColor m_odd;
 };
@@ -100,7 +133,7 @@ DataGrid::DataGrid(interaction::Interaction& ui, engine::Dataset* dataset, const
     }
     m_model->setColumns(modelColumns);
     setModel(m_model);
-    setItemDelegate(new CellDelegate(ui, dataset, m_model, this));
+    setItemDelegate(new CellDelegate(ui, m_model, this));
     for (int i = 0; i < columns.size(); ++i) {
         setColumnWidth(i, columns.at(i).width);
     }
@@ -112,10 +145,17 @@ DataGrid::DataGrid(interaction::Interaction& ui, engine::Dataset* dataset, const
     setEditable(false);
 
     connect(m_model, &engine::DatasetModel::currentRowChanged, this, &DataGrid::followDataset);
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followDataset(m_dataset->currentRow()); });
+    // A dataset destroyed before its grid (a window's query made before the grid) resets the model
+    // once more from its destructor: the grid then shows no row and never reaches it again.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followDataset(datasetRow()); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::followView);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
-    followDataset(m_dataset->currentRow());
+    followDataset(datasetRow());
+}
+
+int DataGrid::datasetRow() const
+{
+    return m_dataset ? m_dataset->currentRow() : -1;
 }
 
 QString DataGrid::fieldName(int column) const
@@ -147,8 +187,8 @@ void DataGrid::restoreCurrentRow()
 {
     // Now and once more after the view has finished the click that asked for the move: the click
     // still selects the row it hit after this handler returns.
-    followDataset(m_dataset->currentRow());
-    QTimer::singleShot(0, this, [this] { followDataset(m_dataset->currentRow()); });
+    followDataset(datasetRow());
+    QTimer::singleShot(0, this, [this] { followDataset(datasetRow()); });
 }
 
 bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -182,15 +222,15 @@ QList<int> DataGrid::rowsToDelete() const
         }
         std::sort(rows.begin(), rows.end());
     }
-    if (rows.isEmpty() && m_dataset->currentRow() >= 0) {
-        rows << m_dataset->currentRow();
+    if (rows.isEmpty() && datasetRow() >= 0) {
+        rows << datasetRow();
     }
     return rows;
 }
 
 void DataGrid::confirmDelete()
 {
-    if (!m_dataset->active() || m_dataset->isEmpty() || (beforeDelete && !beforeDelete())) {
+    if (!m_dataset || !m_dataset->active() || m_dataset->isEmpty() || (beforeDelete && !beforeDelete())) {
         return;
     }
     const QList<int> rows = rowsToDelete();
@@ -252,7 +292,7 @@ void DataGrid::followDataset(int row)
 
 void DataGrid::followView(const QModelIndex& current, const QModelIndex&)
 {
-    if (m_following || m_model->isChanging() || !current.isValid() || !m_dataset->active() ||
+    if (m_following || m_model->isChanging() || !current.isValid() || !m_dataset || !m_dataset->active() ||
         current.row() == m_dataset->currentRow()) {
         return;
     }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/engine/dataset.h"
+
 #include <QColor>
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
@@ -9,7 +12,6 @@ namespace interaction {
 class Interaction;
 }
 namespace engine {
-class Dataset;
 class DatasetModel;
 } // namespace engine
 
@@ -32,6 +34,7 @@ public:
     DataGrid(interaction::Interaction& ui, engine::Dataset* dataset, const QList<Column>& columns,
              QWidget* parent = nullptr);
 
+    /// The dataset shown; null once it has been destroyed.
     engine::Dataset* dataset() const { return m_dataset; }
     QString fieldName(int column) const;
 
@@ -76,8 +79,10 @@ private:
     void followView(const QModelIndex& current, const QModelIndex& previous);
     /// The dataset refused to move: the grid shows its current row again.
     void restoreCurrentRow();
+    /// The dataset's current row, -1 once it is gone.
+    int datasetRow() const;
 
-    engine::Dataset* m_dataset;
+    QPointer<engine::Dataset> m_dataset;
     engine::DatasetModel* m_model;
     bool m_following = false;
     bool m_viewMoving = false; ///< the dataset moves to the row the view made current

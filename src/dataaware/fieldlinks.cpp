@@ -1,38 +1,44 @@
 #include "dataaware/fieldlinks.h"
 
 #include "data/engine/dataset.h"
+#include "data/engine/valuecheck.h"
 #include "dataaware/dateedit.h"
+#include "platform/errorboundary.h"
 #include "platform/interaction.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
+
+#include <utility>
 
 using engine::Dataset;
 using engine::DatasetState;
 
-QString invalidValueText(const QString& typed, engine::FieldKind kind)
+QString invalidValueText(const QString& typed, engine::FieldKind kind, const QString& reason)
 {
     const bool date = kind == engine::FieldKind::Date || kind == engine::FieldKind::DateTime;
     const bool number = kind == engine::FieldKind::Integer || kind == engine::FieldKind::Float;
-    return QStringLiteral("'%1'不是有效的%2")
-        .arg(typed, date     ? QStringLiteral("日期")
-                    : number ? QStringLiteral("数字")
-                             : QStringLiteral("值"));
+    const QString text = QStringLiteral("'%1'不是有效的%2")
+                             .arg(typed, date     ? QStringLiteral("日期")
+                                         : number ? QStringLiteral("数字")
+                                                  : QStringLiteral("值"));
+    return reason.isEmpty() ? text : text + QStringLiteral("：") + reason;
 }
 
 FieldLinks::FieldLinks(interaction::Interaction& ui, Dataset* dataset, QObject* parent)
     : QObject(parent), m_ui(ui), m_dataset(dataset)
 {
-    connect(dataset, &Dataset::currentRowChanged, this, &FieldLinks::reload);
-    connect(dataset, &Dataset::datasetReset, this, &FieldLinks::reload);
-    connect(dataset, &Dataset::rowChanged, this, &FieldLinks::reload);
-    connect(dataset, &Dataset::stateChanged, this, &FieldLinks::reload);
+    connect(dataset, &Dataset::currentRowChanged, this, guarded(m_ui, this, &FieldLinks::reload));
+    connect(dataset, &Dataset::datasetReset, this, guarded(m_ui, this, &FieldLinks::reload));
+    connect(dataset, &Dataset::rowChanged, this, guarded(m_ui, this, &FieldLinks::reload));
+    connect(dataset, &Dataset::stateChanged, this, guarded(m_ui, this, &FieldLinks::reload));
 }
 
 void FieldLinks::add(QWidget* widget, const QString& field)
 {
-    m_links.push_back({widget, field});
+    m_links.push_back({widget, field, false, {}});
     show(m_links.back());
 }
 
@@ -48,8 +54,9 @@ FieldLinks::Link* FieldLinks::linkOf(QWidget* widget)
 
 void FieldLinks::bind(QLineEdit* edit, const QString& field)
 {
-    connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) { write(edit, text); });
-    connect(edit, &QLineEdit::editingFinished, this, [this, edit] { leave(edit); });
+    connect(edit, &QLineEdit::textEdited, this,
+            guarded(m_ui, [this, edit](const QString& text) { write(edit, text); }));
+    connect(edit, &QLineEdit::editingFinished, this, guarded(m_ui, [this, edit] { leave(edit); }));
     add(edit, field);
 }
 
@@ -57,20 +64,21 @@ void FieldLinks::bind(QComboBox* combo, const QString& field)
 {
     if (combo->isEditable()) {
         connect(combo->lineEdit(), &QLineEdit::textEdited, this,
-                [this, combo](const QString& text) { write(combo, text); });
-        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, [this, combo] { leave(combo); });
+                guarded(m_ui, [this, combo](const QString& text) { write(combo, text); }));
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this, guarded(m_ui, [this, combo] { leave(combo); }));
     }
-    connect(combo, &QComboBox::activated, this, [this, combo](int index) { write(combo, combo->itemText(index)); });
+    connect(combo, &QComboBox::activated, this,
+            guarded(m_ui, [this, combo](int index) { write(combo, combo->itemText(index)); }));
     add(combo, field);
 }
 
 void FieldLinks::bind(QPlainTextEdit* memo, const QString& field)
 {
-    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] {
-        if (!m_writing && memo->document()->isModified()) {
-            write(memo, memo->toPlainText());
-        }
-    });
+    connect(memo, &QPlainTextEdit::textChanged, this, guarded(m_ui, [this, memo] {
+                if (!m_writing && memo->document()->isModified()) {
+                    write(memo, memo->toPlainText());
+                }
+            }));
     add(memo, field);
 }
 
@@ -78,13 +86,13 @@ void FieldLinks::bind(DateEdit* date, const QString& field)
 {
     // A date is written only when the box is left: written at each keystroke, the half-typed
     // "2023-02-3" on the way to "2023-02-30" would already be a date, and would stay.
-    connect(date, &DateEdit::textEdited, this, [this, date] { beginTyping(date); });
-    connect(date, &DateEdit::editingFinished, this, [this, date] {
-        if (Link* link = linkOf(date); link && link->pending) {
-            write(date, date->text());
-            leave(date);
-        }
-    });
+    connect(date, &DateEdit::textEdited, this, guarded(m_ui, [this, date] { beginTyping(date); }));
+    connect(date, &DateEdit::editingFinished, this, guarded(m_ui, [this, date] {
+                if (Link* link = linkOf(date); link && link->pending) {
+                    write(date, date->text());
+                    leave(date);
+                }
+            }));
     add(date, field);
 }
 
@@ -96,12 +104,9 @@ void FieldLinks::beginTyping(QWidget* widget)
     }
     link->pending = true;
     if (m_dataset->state() == DatasetState::Browse) {
-        m_writing = true;
-        try {
-            m_dataset->edit();
-        } catch (const engine::DbError&) {
-        }
-        m_writing = false;
+        // A dataset that cannot be edited says why through the boundary.
+        const QScopedValueRollback<bool> writing(m_writing, true);
+        m_dataset->edit();
     }
 }
 
@@ -111,18 +116,21 @@ void FieldLinks::write(QWidget* widget, const QString& text)
     if (!link || m_readOnly || !m_dataset->active()) {
         return;
     }
-    m_writing = true;
+    const QScopedValueRollback<bool> writing(m_writing, true);
+    if (m_dataset->state() == DatasetState::Browse) {
+        m_dataset->edit();
+    }
+    link->refusal.clear();
     try {
-        if (m_dataset->state() == DatasetState::Browse) {
-            m_dataset->edit();
-        }
         m_dataset->field(link->field).setAsString(text);
         link->pending = false;
+    } catch (const engine::ValueRefused& e) {
+        link->pending = true;
+        link->refusal = e.reason();
     } catch (const engine::DbError&) {
         // Half-typed dates and numbers do not fit yet; leaving the control reports it.
         link->pending = true;
     }
-    m_writing = false;
 }
 
 void FieldLinks::leave(QWidget* widget)
@@ -132,6 +140,7 @@ void FieldLinks::leave(QWidget* widget)
         return;
     }
     link->pending = false;
+    const QString refusal = std::exchange(link->refusal, QString());
     QString typed;
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         typed = edit->text();
@@ -141,7 +150,7 @@ void FieldLinks::leave(QWidget* widget)
         typed = combo->currentText();
     }
     show(*link);
-    m_ui.StdError(invalidValueText(typed, m_dataset->field(link->field).kind()));
+    m_ui.StdError(invalidValueText(typed, m_dataset->field(link->field).kind(), refusal));
 }
 
 QString FieldLinks::valueText(const QString& field) const
@@ -161,8 +170,7 @@ void FieldLinks::show(const Link& link)
     if (!widget) {
         return;
     }
-    const bool writing = m_writing;
-    m_writing = true;
+    const QScopedValueRollback<bool> writing(m_writing, true);
     const QString text = valueText(link.field);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         if (edit->text() != text) {
@@ -184,7 +192,6 @@ void FieldLinks::show(const Link& link)
     } else if (auto* date = qobject_cast<DateEdit*>(widget)) {
         date->setText(text);
     }
-    m_writing = writing;
 }
 
 void FieldLinks::reload()

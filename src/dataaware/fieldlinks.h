@@ -17,14 +17,16 @@ namespace interaction {
 class Interaction;
 }
 
-/// The message for a text typed into a bound control or a grid cell that does not fit its field.
-QString invalidValueText(const QString& typed, engine::FieldKind kind);
+/// The message for a text typed into a bound control or a grid cell that does not fit its field,
+/// with the reason of a value the field refuses (engine::ValueRefused) after it.
+QString invalidValueText(const QString& typed, engine::FieldKind kind, const QString& reason = {});
 
 /// The data-aware controls of the system: plain widgets bound to fields of one dataset. A bound
 /// control shows its field of the current row and follows every move, refresh and cancel; what
 /// the user types puts the dataset into editing (as a data source with auto-edit does) and is
 /// written into the field at once (a date box's when it is left). A text that does not fit the
-/// field's kind is reported when the control is left, and the field's value comes back.
+/// field's kind is reported when the control is left, and the field's value comes back. Every
+/// handler runs through the error boundary.
 class FieldLinks : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,7 @@ private:
         QPointer<QWidget> widget;
         QString field;
         bool pending = false; ///< the last text typed did not fit the field
+        QString refusal;      ///< why the field refused it, when it converted
     };
 
     void add(QWidget* widget, const QString& field);

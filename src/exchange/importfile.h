@@ -21,14 +21,29 @@ enum class Encoding
 /// "GBK", "UTF-8" or "UTF-8（带BOM）", as the preview names it.
 QString encodingName(Encoding encoding);
 
+/// Whether a line's bytes are text of the file's encoding.
+enum class LineFault
+{
+    None,
+    NotInEncoding, ///< a byte sequence the encoding does not have
+    LooksUtf8,     ///< in a GBK file, a line beyond ASCII that is valid UTF-8: most UTF-8 Chinese
+                   ///< is also valid GBK, and would be stored as other characters
+};
+
+/// The reason a field of a line with that fault is refused ("" for None).
+QString lineFaultText(LineFault fault, Encoding encoding);
+
 struct FileText
 {
     QString text;
     Encoding encoding = Encoding::Gbk;
+    /// One per line of `text`, in the order LineList cuts them.
+    std::vector<LineFault> lineFaults;
 };
 
 /// A byte order mark means UTF-8; bytes that are valid UTF-8 with at least one character beyond
-/// ASCII are UTF-8 (spreadsheet programs write it without the mark); anything else is GBK.
+/// ASCII are UTF-8 (spreadsheet programs write it without the mark); anything else is GBK. Each
+/// line is checked against the encoding chosen.
 FileText decode(const QByteArray& bytes);
 /// Reads and decodes a file; throws FileError when it cannot be read.
 FileText readFile(const QString& path);
@@ -57,6 +72,8 @@ public:
     /// is no first line to count the columns by. Every line but the first (commonly the headings)
     /// is ticked.
     LineList(const QString& text, QChar separator);
+    /// The same for a file's text, keeping the faults of its lines.
+    LineList(const FileText& file, QChar separator);
 
     int rowCount() const { return int(m_lines.size()); }
     int dataColumns() const { return m_dataColumns; }
@@ -67,6 +84,10 @@ public:
     /// The same as views into the list's text, valid while the list is.
     QList<QStringView> fieldViews(int row) const;
 
+    /// The fault of a row's line (None for a list made from a plain text).
+    LineFault fault(int row) const { return size_t(row) < m_faults.size() ? m_faults[size_t(row)] : LineFault::None; }
+    Encoding encoding() const { return m_encoding; }
+
     bool ticked(int row) const { return m_ticked[size_t(row)]; }
     void setTicked(int row, bool ticked) { m_ticked[size_t(row)] = ticked; }
     void setAllTicked(bool ticked);
@@ -74,6 +95,8 @@ public:
 private:
     QStringList m_lines;
     std::vector<bool> m_ticked;
+    std::vector<LineFault> m_faults;
+    Encoding m_encoding = Encoding::Gbk;
     QChar m_separator = u',';
     int m_dataColumns = 0;
 };

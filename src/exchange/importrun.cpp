@@ -3,6 +3,7 @@
 #include "data/databasefile.h"
 #include "data/dmunit.h"
 #include "data/engine/rowappender.h"
+#include "data/engine/valuecheck.h"
 #include "data/personrecords.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
@@ -10,6 +11,8 @@
 #include "platform/repaintthrottle.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace importing {
 
@@ -118,6 +121,11 @@ void reportOrphans(QHash<QString, int>& orphans, const QString& key, int row, Ba
     orphans.erase(found);
 }
 
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 void importRows(engine::Database& db, const LineList& lines, const ColumnMap& columns, Batcher& batch,
                 RunResult& result)
 {
@@ -142,19 +150,30 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
         }
         appender.begin();
         const QList<QStringView> fields = lines.fieldViews(i);
+        const QString lineFault = lineFaultText(lines.fault(i), lines.encoding());
         for (int k = 0; k < assigned.size(); ++k) {
             const int at = assigned[k].column - 1;
             bool stored = at < fields.size();
+            QString reason;
+            if (stored && !lineFault.isEmpty() && !isAscii(fields[at])) {
+                // Its characters are not those the file meant; only ASCII reads the same in both.
+                stored = false;
+                reason = lineFault;
+            }
             if (stored) {
                 try {
                     appender.setText(k, fields[at]);
+                } catch (const engine::ValueRefused& e) {
+                    stored = false;
+                    reason = e.reason();
                 } catch (const engine::DbError&) {
                     stored = false;
                 }
             }
             if (!stored) {
                 ++batch.progress().errors;
-                batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(assigned[k].heading));
+                batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(assigned[k].heading) +
+                             (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason)));
             }
         }
         try {

@@ -446,7 +446,7 @@ void Timportform::FilenameEdit1Exit()
 
 void Timportform::parseFile()
 {
-    importing::LineList parsed(importing::readFile(FilenameEdit1->text()).text, separator());
+    importing::LineList parsed(importing::readFile(FilenameEdit1->text()), separator());
     m_lines = std::move(parsed);
     m_columns.reset(m_lines.dataColumns() + 1);
     m_model->reload();

@@ -2,6 +2,7 @@
 #include "access/md5hex.h"
 #include "access/useradmin.h"
 #include "data/engine/table.h"
+#include "platform/errors.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
@@ -17,6 +18,8 @@ const QString kIncomplete = QStringLiteral("请检查资料是否齐全，两次
 const QString kSelf = QStringLiteral("不能删除自己！");
 const QString kAskDelete = QStringLiteral("你真的要删除本条记录吗？");
 const QString kOwnRight = QStringLiteral("不能操作自己的权限设置！");
+const QString kOutsideGbk = QStringLiteral("密码中有GBK编码以外的字符（例如表情符号），请换用其他字符！");
+const QString kNameTaken = QStringLiteral("用户名已存在！");
 
 /// Three users: an administrator, a guest and a second guest, each with its own key.
 QString usersSql()
@@ -137,6 +140,18 @@ private slots:
                                         << ""
                                         << "" << QList<bool>{false} << int(ConfirmResult::Declined)
                                         << QStringList{askEmpty};
+        QTest::newRow("characters outside GBK")
+            << "张三"
+            << "guest"
+            << "张三"
+            << "😀😀"
+            << "😀😀" << QList<bool>{} << int(ConfirmResult::BadPassword) << QStringList{kOutsideGbk};
+        QTest::newRow("one character outside GBK among others")
+            << "管理员"
+            << "admin"
+            << "张三"
+            << "ab\u20ACc\U0001F600"
+            << "ab\u20ACc\U0001F600" << QList<bool>{} << int(ConfirmResult::BadPassword) << QStringList{kOutsideGbk};
         QTest::newRow("both empty, yes") << "张三"
                                          << "guest"
                                          << "张三"
@@ -229,6 +244,66 @@ private slots:
         m_users->field("isadmin").setAsBoolean(true);
         QCOMPARE(admin.confirm("ww", "ww"), ConfirmResult::Stored);
         QCOMPARE(stored("王五"), (QVariantList{access::passwordDigest("ww"), access::keyFor(500), -1}));
+        QCOMPARE(login("王五", "ww"), access::LoginResult::LoggedIn);
+    }
+
+    void passwordOutsideGbkNeverOpensWithQuestionMarks()
+    {
+        // What the refusal guards against: the GBK bytes of "😀😀" are those of "??".
+        QCOMPARE(MD5Hex("😀😀"), MD5Hex("??"));
+        QVERIFY(!access::passwordRefusal("😀😀").isEmpty());
+        QVERIFY(access::passwordRefusal("中文 password €").isEmpty());
+        select("张三");
+        QVERIFY_THROWS_EXCEPTION(RosterError, access::storePassword(*m_users, "😀😀", numbers({42})));
+        QCOMPARE(m_users->state(), engine::DatasetState::Browse);
+        QCOMPARE(login("张三", "zs"), access::LoginResult::LoggedIn);
+    }
+
+    void existingNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("same letters") << "张三";
+        QTest::newRow("other letter case") << "ADMIN";
+    }
+
+    void existingNameIsRefused()
+    {
+        QFETCH(QString, name);
+        m_db->executeScript("INSERT INTO password(user,passwd,isadmin,key) VALUES ('admin','x',-1,'DDDDDDDD')");
+        m_users->refresh();
+        ScriptedInteraction ui;
+        UserAdmin admin(ui, *m_users, "管理员", "admin", numbers({500}));
+        admin.append();
+        m_users->field("user").setAsString(name);
+        QCOMPARE(admin.confirm("x", "x"), ConfirmResult::NameTaken);
+        QCOMPARE(ui.texts(), QStringList{kNameTaken});
+        QCOMPARE(m_users->state(), engine::DatasetState::Insert);
+        QCOMPARE(m_db->selectValue("SELECT COUNT(*) FROM password WHERE user = ?", {name}).toInt(), 1);
+    }
+
+    void renamingOntoAnotherUserIsRefused()
+    {
+        ScriptedInteraction ui;
+        select("李四");
+        UserAdmin admin(ui, *m_users, "管理员", "admin", numbers({500}));
+        m_users->edit();
+        m_users->field("user").setAsString("张三");
+        QCOMPARE(admin.confirm("x", "x"), ConfirmResult::NameTaken);
+        // Its own name again is no clash.
+        m_users->field("user").setAsString("李四");
+        QCOMPARE(admin.confirm("x", "x"), ConfirmResult::Stored);
+    }
+
+    void untickedAdminFlagIsStoredAsFalse()
+    {
+        ScriptedInteraction ui;
+        UserAdmin admin(ui, *m_users, "管理员", "admin", numbers({500}));
+        admin.append();
+        m_users->field("user").setAsString("王五");
+        QCOMPARE(admin.confirm("ww", "ww"), ConfirmResult::Stored);
+        const QVariant flag = m_db->selectValue("SELECT isadmin FROM password WHERE user = '王五'");
+        QVERIFY(!flag.isNull());
+        QCOMPARE(flag.toInt(), 0);
         QCOMPARE(login("王五", "ww"), access::LoginResult::LoggedIn);
     }
 

@@ -84,6 +84,23 @@ private slots:
         QTest::newRow("no user named") << QStringList{"passwd"} << QByteArray("x\n") << 2 << "";
         QTest::newRow("two users named") << QStringList{"passwd", "张三", "李四"} << QByteArray("x\n") << 2 << "";
         QTest::newRow("unknown option") << QStringList{"users", "--all"} << QByteArray() << 2 << "";
+        QTest::newRow("empty password without --allow-empty")
+            << QStringList{"passwd", "管理员"} << QByteArray("\n") << 1
+            << "密码为空，没有修改；要设置空密码，请加 --allow-empty\n";
+        // Stored as "??", the digest would let "??" in.
+        QTest::newRow("characters outside GBK") << QStringList{"passwd", "管理员"} << QByteArray("😀😀\n") << 1
+                                                << "密码中有GBK编码以外的字符（例如表情符号），请换用其他字符！\n";
+    }
+
+    void emptyPasswordNeedsAllowEmpty()
+    {
+        testdb::TempFile file(usersSql());
+        const clirun::Result result = clirun::run({"passwd", "管理员", "--allow-empty", "--home", file.folder()}, "\n");
+        QCOMPARE(result.exitCode, 0);
+        engine::Database db;
+        db.open(file.path());
+        QCOMPARE(db.selectValue("SELECT passwd FROM password WHERE user = '管理员'").toString(),
+                 access::passwordDigest(""));
     }
 
     void refusals()

@@ -17,6 +17,7 @@ class TestDatasetModel : public QObject
 private slots:
     void showsChosenColumnsWithoutScrolling();
     void editsInPlaceAndPostsOnRowChange();
+    void aRefusedWriteIsKeptNotThrown();
     void followsInsertDeleteAndReopen();
 };
 
@@ -78,6 +79,25 @@ void TestDatasetModel::editsInPlaceAndPostsOnRowChange()
     q.moveTo(4);
     QCOMPARE(db->selectValue(QStringLiteral("SELECT name FROM person WHERE ID='P0002'")).toString(),
              QStringLiteral("改"));
+}
+
+void TestDatasetModel::aRefusedWriteIsKeptNotThrown()
+{
+    // Views call setData from Qt's frames, which an exception must not cross.
+    auto db = people(3);
+    engine::Query q(db.get());
+    q.setSql({QStringLiteral("SELECT * FROM person ORDER BY ID")});
+    q.open();
+    DatasetModel model(&q);
+    model.setColumns({{"ID", "ID"}, {"birth", "birth"}});
+    QVERIFY(!model.setData(model.index(1, 1), QStringLiteral("1980-02-30")));
+    const std::exception_ptr error = model.takeWriteError();
+    QVERIFY(error);
+    QVERIFY_THROWS_EXCEPTION(engine::DbError, std::rethrow_exception(error));
+    QVERIFY(!model.takeWriteError()); // handed over once
+    QVERIFY(model.setData(model.index(1, 1), QStringLiteral("1981-02-28")));
+    QVERIFY(!model.takeWriteError());
+    QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("1981-02-28"));
 }
 
 void TestDatasetModel::followsInsertDeleteAndReopen()

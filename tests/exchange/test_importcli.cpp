@@ -24,6 +24,7 @@ class TestImportCli : public QObject
 private slots:
     void importsAndReports();
     void checkStoresNothing();
+    void aUtf8LineInAGbkFileIsReported();
     void clearReplacesEveryPerson();
     void exitCodes_data();
     void exitCodes();
@@ -64,6 +65,17 @@ void TestImportCli::checkStoresNothing()
     QVERIFY(checked.out.contains(QStringLiteral("在列表第2处,数据库追加记录失败!")));
     QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
     QVERIFY(!QFileInfo::exists(home.folder() + "/roster.bak"));
+}
+
+void TestImportCli::aUtf8LineInAGbkFileIsReported()
+{
+    Installation home;
+    const QString file = home.write("p.csv", importfixture::gbk("工号,姓名\nS1,张三\n") + QByteArray("S2,李四\n"));
+    const auto result = runCli(home, {file, "--columns", "工号,姓名"});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.out.contains(QStringLiteral("在列表第2处,字段姓名导入失败!（疑为UTF-8编码）")),
+             qPrintable(result.out));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "S1"}));
 }
 
 void TestImportCli::clearReplacesEveryPerson()

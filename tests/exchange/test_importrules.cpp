@@ -21,6 +21,16 @@ struct Prepared
 {
     Prepared(const QString& text, const QStringList& captions, QChar separator = u',') : lines(text, separator)
     {
+        assign(captions);
+    }
+    /// A file's lines with the faults of their bytes; captions beyond its columns are left out.
+    Prepared(const importing::FileText& file, const QStringList& captions) : lines(file, u',')
+    {
+        assign(captions.mid(0, lines.dataColumns()));
+    }
+
+    void assign(const QStringList& captions)
+    {
         columns.reset(lines.dataColumns() + 1);
         for (int i = 0; i < captions.size(); ++i) {
             if (!captions[i].isEmpty() && !columns.choose(i + 1, importing::tagOfCaption(captions[i]))) {
@@ -64,6 +74,10 @@ private slots:
     void importsAssignedFieldsAndKeepsDefaults();
     void missingAndBadFieldsAreCountedErrors();
     void rowsTheTableRefusesAreReportedAtTheirOwnPosition();
+    void impossibleValuesAreFieldFailuresWithTheirReason_data();
+    void impossibleValuesAreFieldFailuresWithTheirReason();
+    void linesAreCheckedAgainstTheFilesEncoding_data();
+    void linesAreCheckedAgainstTheFilesEncoding();
     void deletionAnsweredNoChangesNothing();
     void deletionAndRowsShareOneTransaction();
     void clearingTakesDetailRowsAlongAndOrphansAreReported();
@@ -262,6 +276,123 @@ void TestImportRules::rowsTheTableRefusesAreReportedAtTheirOwnPosition()
     QCOMPARE(home.stored(), QStringList({"A001", "A002", "C1", "C3"}));
     QCOMPARE(rows(home, "SELECT name FROM person WHERE ID IN (\"C1\",\"C3\") ORDER BY ID"),
              (QList<QVariantList>{{"甲"}, {"丙"}}));
+}
+
+void TestImportRules::impossibleValuesAreFieldFailuresWithTheirReason_data()
+{
+    using importfixture::gbk;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("report"); ///< the beginnings of the lines between the first and the last
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<QVariantList>>("stored");
+
+    const QString nul = QStringLiteral("含有控制字符U+0000");
+    const QString date = QStringLiteral("日期超出1900年至2100年的范围");
+    const QString number = QStringLiteral("数值超出-32768至32767的范围");
+    // Without 工号 or 姓名 the row then fails as a row, as the report says next.
+    QTest::newRow("NUL in 工号 and 姓名")
+        << gbk("工号,姓名\nH1") + QByteArray(1, '\0') + gbk(",甲\nH2,乙") + QByteArray(1, '\0') + gbk("\nH3,丙")
+        << QStringList{"工号", "姓名"}
+        << QStringList{"在列表第1处,字段工号导入失败!（" + nul + "）", "在列表第1处,数据库追加记录失败!",
+                       "在列表第2处,字段姓名导入失败!（" + nul + "）", "在列表第2处,数据库追加记录失败!"}
+        << "SELECT ID, name FROM person WHERE ID LIKE \"H*\"" << QList<QVariantList>{{"H3", "丙"}};
+    QTest::newRow("an escape in another field: the row is stored without it")
+        << gbk("工号,姓名,籍贯\nP1,甲,\x1b[31m北京\nP2,乙,上海\tX") << QStringList{"工号", "姓名", "籍贯"}
+        << QStringList{"在列表第1处,字段籍贯导入失败!（含有控制字符U+001B）"}
+        << "SELECT ID, native FROM person WHERE ID LIKE \"P*\" ORDER BY ID"
+        << QList<QVariantList>{{"P1", QVariant()}, {"P2", "上海\tX"}};
+    QTest::newRow("dates before 1900, after 2100, negative years")
+        << gbk("工号,姓名,生日\nJ1,甲,1899-12-31\nJ2,乙,2101-01-01\nJ3,丙,1900-01-01\nJ4,丁,2100-12-31\nJ5,戊,-"
+               "1-01-01\nJ6,己,0000-01-01")
+        << QStringList{"工号", "姓名", "生日"}
+        << QStringList{"在列表第1处,字段生日导入失败!（" + date + "）", "在列表第2处,字段生日导入失败!（" + date + "）",
+                       "在列表第5处,字段生日导入失败!", "在列表第6处,字段生日导入失败!"}
+        << "SELECT ID, birth FROM person WHERE ID LIKE \"J*\" ORDER BY ID"
+        << QList<QVariantList>{{"J1", QVariant()},   {"J2", QVariant()}, {"J3", "1900-01-01"},
+                               {"J4", "2100-12-31"}, {"J5", QVariant()}, {"J6", QVariant()}};
+    QTest::newRow("ages and years of service beyond a whole-number field")
+        << gbk("工号,姓名,年龄,工龄,本单位工龄\nK1,甲,32768,1,1\nK2,乙,-32769,-32768,32767\nK3,丙,1,99999999999,0")
+        << QStringList{"工号", "姓名", "年龄", "工龄", "本单位工龄"}
+        << QStringList{"在列表第1处,字段年龄导入失败!（" + number + "）",
+                       "在列表第2处,字段年龄导入失败!（" + number + "）",
+                       "在列表第3处,字段工龄导入失败!（" + number + "）"}
+        << "SELECT ID, age, workage, hereworkage FROM person WHERE ID LIKE \"K*\" ORDER BY ID"
+        << QList<QVariantList>{{"K1", QVariant(), 1, 1}, {"K2", QVariant(), -32768, 32767}, {"K3", 1, QVariant(), 0}};
+}
+
+void TestImportRules::impossibleValuesAreFieldFailuresWithTheirReason()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, report);
+    QFETCH(QString, query);
+    QFETCH(QList<QVariantList>, stored);
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    const Prepared file(importing::decode(bytes), captions);
+    importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+    QCOMPARE(view.lines.size(), report.size() + 2);
+    for (int i = 0; i < report.size(); ++i) {
+        QVERIFY2(view.lines[i + 1].startsWith(report[i]), qPrintable(view.lines[i + 1]));
+    }
+    QCOMPARE(rows(home, query), stored);
+}
+
+void TestImportRules::linesAreCheckedAgainstTheFilesEncoding_data()
+{
+    using importfixture::gbk;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<QStringList>("stored"); ///< the names stored, in file order
+
+    // Most UTF-8 Chinese is also valid GBK: read as GBK, 李四 would be stored as 鏉庡洓.
+    QTest::newRow("a UTF-8 line in a GBK file")
+        << gbk("工号,姓名,籍贯\nL1,张三,北京\n") + QByteArray("L2,李四,x\n") + gbk("L3,王五,上海\n") << "GBK"
+        << QStringList{"在列表第2处,字段姓名导入失败!（疑为UTF-8编码）", "在列表第2处,数据库追加记录失败!"}
+        << QStringList{"张三", "王五"};
+    QTest::newRow("a UTF-8 line whose other fields are ASCII")
+        << gbk("工号,姓名,籍贯\nL1,张三,北京\n") + QByteArray("L2,Li Si,天津\n") + gbk("L3,王五,上海\n") << "GBK"
+        << QStringList{"在列表第2处,字段籍贯导入失败!（疑为UTF-8编码）"} << QStringList{"张三", "Li Si", "王五"};
+    QTest::newRow("bytes GBK does not have")
+        << gbk("工号,姓名,籍贯\nM1,") + QByteArray("\x81\x20") + gbk("甲,Beijing\nM2,Yi,北京") + QByteArray("\xFF\n")
+        << "GBK"
+        << QStringList{"在列表第1处,字段姓名导入失败!（不是GBK编码）", "在列表第1处,数据库追加记录失败!",
+                       "在列表第2处,字段籍贯导入失败!（不是GBK编码）"}
+        << QStringList{"Yi"};
+    QTest::newRow("bytes UTF-8 does not have, after a byte order mark")
+        << QByteArray("\xEF\xBB\xBF") + QString("工号,姓名\nN1,甲\nN2,").toUtf8() + QByteArray("\xC3\x28乙\n")
+        << "UTF-8（带BOM）"
+        << QStringList{"在列表第2处,字段姓名导入失败!（不是UTF-8编码）", "在列表第2处,数据库追加记录失败!"}
+        << QStringList{"甲"};
+    QTest::newRow("a UTF-8 file is UTF-8 throughout")
+        << QString("工号,姓名\nO1,甲\nO2,乙\n").toUtf8() << "UTF-8" << QStringList{} << QStringList{"甲", "乙"};
+}
+
+void TestImportRules::linesAreCheckedAgainstTheFilesEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, encoding);
+    QFETCH(QStringList, report);
+    QFETCH(QStringList, stored);
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    const importing::FileText text = importing::decode(bytes);
+    QCOMPARE(importing::encodingName(text.encoding), encoding);
+    const Prepared file(text, {"工号", "姓名", "籍贯"});
+    importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+    QCOMPARE(view.lines.size(), report.size() + 2);
+    for (int i = 0; i < report.size(); ++i) {
+        QVERIFY2(view.lines[i + 1].startsWith(report[i]), qPrintable(view.lines[i + 1]));
+    }
+    QStringList names;
+    for (const QVariantList& row : rows(home, "SELECT name FROM person WHERE ID <> \"A001\" AND ID <> \"A002\"")) {
+        names << row.first().toString();
+    }
+    QCOMPARE(names, stored);
 }
 
 void TestImportRules::deletionAnsweredNoChangesNothing()

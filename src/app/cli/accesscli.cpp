@@ -8,9 +8,6 @@
 
 #include <QTextStream>
 
-#include <iostream>
-#include <string>
-
 namespace cli {
 
 int listUsers(const QStringList& args)
@@ -32,9 +29,12 @@ int listUsers(const QStringList& args)
 
 int changePassword(const QStringList& args)
 {
+    QStringList rest = args;
+    const bool allowEmpty = rest.removeAll(QStringLiteral("--allow-empty")) > 0;
     Options options;
-    if (!parseOptions(args, options) || options.positional.size() != 1) {
-        err() << "usage: roster-cli passwd USER [--home DIR]   (the new password is read from standard input)"
+    if (!parseOptions(rest, options) || options.positional.size() != 1) {
+        err() << "usage: roster-cli passwd USER [--allow-empty] [--home DIR]   (the new password is read from "
+                 "standard input; an empty one needs --allow-empty)"
               << Qt::endl;
         return 2;
     }
@@ -54,13 +54,15 @@ int changePassword(const QStringList& args)
             err() << QStringLiteral("两次输入密码不一致！") << Qt::endl;
             return 1;
         }
-        if (password.isEmpty()) {
-            err() << QStringLiteral("用户\"%1\"真的要不设置密码吗？(y/n) ").arg(user) << Qt::flush;
-            std::string text;
-            if (!std::getline(std::cin, text) || (text != "y" && text != "Y")) {
-                return 1;
-            }
-        }
+    }
+    // An empty line read from a script is more likely a mistake than a wish for no password.
+    if (password.isEmpty() && !allowEmpty) {
+        err() << QStringLiteral("密码为空，没有修改；要设置空密码，请加 --allow-empty") << Qt::endl;
+        return 1;
+    }
+    if (const QString refusal = access::passwordRefusal(password); !refusal.isEmpty()) {
+        err() << refusal << Qt::endl;
+        return 1;
     }
     switch (access::setPassword(db, user, password)) {
     case access::PasswordChange::Stored:

@@ -273,7 +273,7 @@ int runImport(const QStringList& args)
         err() << QStringLiteral("请选择要导入的文件") << ' ' << file << Qt::endl;
         return 1;
     }
-    importing::LineList lines(importing::readFile(file).text,
+    importing::LineList lines(importing::readFile(file),
                               importing::separatorChar(importing::Separator::Other, separatorText));
     lines.setTicked(0, firstLine);
     QString problem;

@@ -2,6 +2,7 @@
 
 #include "data/engine/jetsql.h"
 #include "data/engine/statement.h"
+#include "data/engine/valuecheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,17 @@ FieldKind fieldKindOf(jet::ColumnKind kind)
     return kindOf(kind);
 }
 
+namespace {
+
+void refuseIf(const QString& reason)
+{
+    if (!reason.isEmpty()) {
+        throw ValueRefused(reason);
+    }
+}
+
+} // namespace
+
 QVariant storedValueOfText(const QString& text, FieldKind kind)
 {
     if (text.isEmpty()) {
@@ -175,6 +187,7 @@ QVariant storedValueOfText(const QString& text, FieldKind kind)
         if (!ok) {
             throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(text));
         }
+        refuseIf(wholeNumberRefusal(number));
         return number;
     }
     case FieldKind::Float: {
@@ -195,6 +208,7 @@ QVariant storedValueOfText(const QString& text, FieldKind kind)
         if (!parseIsoDateTime(text, &date, &time)) {
             throw DbError(QStringLiteral("'%1' is not a valid date").arg(text));
         }
+        refuseIf(dateRefusal(date));
         if (kind == FieldKind::Date && isPlainDate(text)) {
             return text; // already as it is stored: no need to format it again
         }
@@ -214,6 +228,7 @@ QVariant storedValueOfText(const QString& text, FieldKind kind)
     case FieldKind::Blob:
         return text.toUtf8();
     case FieldKind::Text:
+        refuseIf(controlCharacterRefusal(text));
         return text;
     }
     return text;

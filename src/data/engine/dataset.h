@@ -60,7 +60,8 @@ bool parseIsoDateTime(const QString& text, QDate* date, QTime* time);
 FieldKind fieldKindOf(jet::ColumnKind kind);
 
 /// A text as a field of that kind stores it (Field::setAsString's conversion): "" (and a blank date)
-/// gives NULL. Throws DbError for a text that does not convert.
+/// gives NULL. Throws DbError for a text that does not convert, ValueRefused (valuecheck.h) for one
+/// that converts to a value no field may hold.
 QVariant storedValueOfText(const QString& text, FieldKind kind);
 
 /// A stored value as the text of a field of that kind (Field::asString's conversion), for readers

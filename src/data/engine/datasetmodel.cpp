@@ -164,13 +164,19 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
     if (role != Qt::EditRole && !(role == Qt::CheckStateRole && m_dataset->fieldKind(field) == FieldKind::Boolean)) {
         return false;
     }
-    m_dataset->moveTo(index.row());
-    m_dataset->edit();
-    Field target = m_dataset->field(field);
-    if (role == Qt::CheckStateRole) {
-        target.setAsBoolean(value.toInt() == Qt::Checked);
-    } else {
-        target.setAsString(value.toString());
+    m_writeError = nullptr;
+    try {
+        m_dataset->moveTo(index.row());
+        m_dataset->edit();
+        Field target = m_dataset->field(field);
+        if (role == Qt::CheckStateRole) {
+            target.setAsBoolean(value.toInt() == Qt::Checked);
+        } else {
+            target.setAsString(value.toString());
+        }
+    } catch (...) {
+        m_writeError = std::current_exception();
+        return false;
     }
     return true;
 }

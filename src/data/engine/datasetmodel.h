@@ -5,6 +5,9 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
+#include <exception>
+#include <utility>
+
 namespace engine {
 
 /// The item model of the data-aware grids: one row per dataset row (a pending new row included),
@@ -45,7 +48,12 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    /// Never throws: Qt calls it from frames built without exception support, which an exception
+    /// would cross without freeing what they hold. A failure returns false and is kept for
+    /// takeWriteError.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    /// The failure of the last setData (null when it succeeded), handed over once.
+    std::exception_ptr takeWriteError() { return std::exchange(m_writeError, nullptr); }
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
@@ -65,6 +73,7 @@ private:
     int m_rows = 0;
     bool m_readOnly = false;
     bool m_changing = false;
+    std::exception_ptr m_writeError;
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include "data/engine/database.h"
 #include "data/engine/jetsql.h"
 #include "data/engine/statement.h"
+#include "data/engine/valuecheck.h"
 
 namespace engine {
 
@@ -63,7 +64,10 @@ void RowAppender::setText(int index, QStringView text)
 {
     const size_t at = size_t(index);
     if (m_kinds[at] == FieldKind::Text && !text.isEmpty()) {
-        // Texts are most of an import: straight into the UTF-8 the INSERT binds.
+        // Texts are most of an import: checked, then straight into the UTF-8 the INSERT binds.
+        if (const QString reason = controlCharacterRefusal(text); !reason.isEmpty()) {
+            throw ValueRefused(reason);
+        }
         m_texts[at] = text.toUtf8();
         m_inText[at] = true;
     } else {

@@ -34,8 +34,8 @@ public:
     /// Starts a row with no column set.
     void begin();
     /// Sets the column at `index` of the constructor's list from a text, converted as a field of its
-    /// kind converts it ("" stores NULL). Throws DbError for a text the column cannot take, which then
-    /// stays unset.
+    /// kind converts it ("" stores NULL). Throws DbError for a text the column cannot take (ValueRefused
+    /// for a value no field may hold), which then stays unset.
     void setText(int index, QStringView text);
     /// Stores the row begun. A failure rolls the row back to its savepoint and throws DbError.
     void store();
