@@ -1,11 +1,11 @@
 #include "access/tusersetform.h"
 
-#include "app/commands.h"
 #include "app/tmainform.h"
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "dataaware/datagrid.h"
 #include "dataaware/fieldlinks.h"
+#include "desk/commands.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/screencentre.h"

@@ -1,6 +1,6 @@
 #include "records/basedata.h"
 
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 #include "records/codelist.h"
 #include "records/setdlgform.h"
 #include "records/setform5.h"

@@ -1,8 +1,8 @@
 #include "tools/reminderdesk.h"
 
 #include "app/tmainform.h"
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "tools/alarmclock.h"
 #include "tools/reminderbar.h"

@@ -1,4 +1,4 @@
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 
 #include "app/tdmstore.h"
 #include "data/dmunit.h"

@@ -1,4 +1,4 @@
-#include "records/choicebox.h"
+#include "dataaware/choicebox.h"
 
 #include "records/codelist.h"
 
