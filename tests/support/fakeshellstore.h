@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/loginrules.h"
 #include "access/md5hex.h"
 #include "desk/shellstore.h"
 #include "platform/errors.h"
