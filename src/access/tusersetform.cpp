@@ -1,10 +1,8 @@
 #include "access/tusersetform.h"
 
-#include "app/tmainform.h"
 #include "data/dmunit.h"
 #include "dataaware/datagrid.h"
 #include "dataaware/fieldlinks.h"
-#include "desk/commands.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
@@ -253,12 +251,4 @@ void Tusersetform::closeEvent(QCloseEvent* event)
 {
     runGuarded(m_dm.ui(), [this] { m_dm.tblpass->close(); });
     QDialog::closeEvent(event);
-}
-
-void bindAccessCommands(Tmainform& mainform)
-{
-    mainform.bindCommand(command::Users, [&mainform] {
-        Tusersetform form(mainform.context(), &mainform);
-        mainform.context().runModal(form);
-    });
 }

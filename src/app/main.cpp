@@ -1,6 +1,7 @@
-#include "access/tusersetform.h"
+#include "app/accesscommands.h"
 #include "app/exportcommand.h"
 #include "app/recordcommands.h"
+#include "app/remindercommands.h"
 #include "app/rosterapplication.h"
 #include "app/safetycommands.h"
 #include "app/searchcommand.h"
@@ -18,7 +19,6 @@
 #include "platform/paths.h"
 #include "platform/widgetinteraction.h"
 #include "report/report.h"
-#include "tools/reminderdesk.h"
 
 #include <QGuiApplication>
 #include <QLibraryInfo>

@@ -10,6 +10,7 @@
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/screencentre.h"
+#include "records/basedata.h"
 #include "records/deptdropform.h"
 #include "records/tworkerform.h"
 #include "report/printing.h"

@@ -6,6 +6,7 @@
 #include "records/setform5.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 
 namespace {
@@ -80,4 +81,19 @@ void openBaseData(WindowContext& context, const QString& key, QWidget* parent)
 QString deptLabelText()
 {
     return QStringLiteral("部门");
+}
+
+void reloadCodeList(QComboBox& box, const QString& field)
+{
+    const QString list = codelistfile(field);
+    if (!codelist::exists(list)) {
+        return;
+    }
+    const QStringList items = codelist::read(list);
+    const QString text = box.currentText();
+    const QSignalBlocker block(box);
+    box.clear();
+    box.addItems(items);
+    box.setCurrentIndex(-1);
+    box.setEditText(text);
 }

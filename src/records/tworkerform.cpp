@@ -1,6 +1,7 @@
 #include "records/tworkerform.h"
 
 #include "data/agerule.h"
+#include "data/detailpages.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/choicebox.h"
@@ -826,8 +827,8 @@ void Tworkerform::addClick()
     Query* query = m_dm.detailQuery(page);
     runGuarded(m_context.ui(), [&] {
         query->insert();
-        query->field(description(page).tieField).setAsString(key);
-        for (const auto& [field, value] : newRowDefaults(page, QDate::currentDate())) {
+        query->field(detailpages::tieField(page)).setAsString(key);
+        for (const auto& [field, value] : detailpages::newRowDefaults(page, QDate::currentDate())) {
             query->field(field).setAsString(value);
         }
         query->post();

@@ -1,6 +1,7 @@
 #include "access/loginrules.h"
 #include "access/md5hex.h"
 #include "access/tloginform.h"
+#include "app/remindercommands.h"
 #include "app/tmainform.h"
 #include "data/dmunit.h"
 #include "dataaware/datagrid.h"
