@@ -11,10 +11,10 @@
 
 #include "benchdb.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "data/engine/datasetmodel.h"
 #include "dataaware/datagrid.h"
+#include "desk/windowcontext.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "records/tworkerform.h"

@@ -1,7 +1,7 @@
 #include "access/tloginform.h"
 
-#include "app/shellstore.h"
-#include "app/windowcontext.h"
+#include "desk/shellstore.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 

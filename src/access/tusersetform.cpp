@@ -1,11 +1,9 @@
 #include "access/tusersetform.h"
 
-#include "app/commands.h"
-#include "app/tmainform.h"
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "dataaware/datagrid.h"
 #include "dataaware/fieldlinks.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/screencentre.h"
@@ -255,12 +253,4 @@ void Tusersetform::closeEvent(QCloseEvent* event)
 {
     runGuarded(m_dm.ui(), [this] { m_dm.tblpass->close(); });
     QDialog::closeEvent(event);
-}
-
-void bindAccessCommands(Tmainform& mainform)
-{
-    mainform.bindCommand(command::Users, [&mainform] {
-        Tusersetform form(mainform.context(), &mainform);
-        mainform.context().runModal(form);
-    });
 }

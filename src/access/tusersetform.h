@@ -67,7 +67,3 @@ private:
     FieldLinks* m_links = nullptr;
     bool m_showingFlag = false;
 };
-
-class Tmainform;
-/// Enables "用户设置(&U)" (and its navigation command): a new window for each use.
-void bindAccessCommands(Tmainform& mainform);

@@ -1,9 +1,9 @@
 #include "app/exportcommand.h"
 
-#include "app/commands.h"
 #include "app/tmainform.h"
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/commands.h"
+#include "desk/windowcontext.h"
 #include "exchange/texportform.h"
 #include "exchange/timportform.h"
 #include "platform/interaction.h"

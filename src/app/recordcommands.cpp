@@ -1,8 +1,8 @@
 #include "app/recordcommands.h"
 
-#include "app/commands.h"
 #include "app/tmainform.h"
-#include "app/windowcontext.h"
+#include "desk/commands.h"
+#include "desk/windowcontext.h"
 #include "records/tworkerform.h"
 
 void bindRecordCommands(Tmainform& mainform)

@@ -1,9 +1,9 @@
 #include "app/safetycommands.h"
 
-#include "app/commands.h"
 #include "app/tmainform.h"
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/commands.h"
+#include "desk/windowcontext.h"
 #include "platform/interaction.h"
 #include "safety/tbakform.h"
 

@@ -1,8 +1,8 @@
 #include "app/searchcommand.h"
 
-#include "app/commands.h"
 #include "app/tmainform.h"
-#include "app/windowcontext.h"
+#include "desk/commands.h"
+#include "desk/windowcontext.h"
 #include "exchange/tfindform.h"
 
 void bindSearchCommand(Tmainform& mainform)

@@ -47,3 +47,8 @@ void TdmStore::recalcages(const std::function<void(int, int)>& progress)
 {
     m_dm.recalcages(progress);
 }
+
+std::unique_ptr<ShellStore> dataModuleStore(Tdm& dm)
+{
+    return std::make_unique<TdmStore>(dm);
+}

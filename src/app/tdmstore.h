@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/shellstore.h"
+#include "desk/shellstore.h"
 
 class Tdm;
 

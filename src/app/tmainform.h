@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/commands.h"
+#include "desk/commands.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "app/toolcommands.h"
 
-#include "app/commands.h"
 #include "app/tmainform.h"
-#include "app/windowcontext.h"
+#include "desk/commands.h"
+#include "desk/windowcontext.h"
 #include "platform/paths.h"
 #include "tools/taddform.h"
 #include "tools/tnoteform.h"

@@ -1,11 +1,11 @@
 #include "data/dmunit.h"
 
 #include "data/databasefile.h"
+#include "data/detailpages.h"
 #include "data/personrecords.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
-#include "records/workerpages.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -78,7 +78,7 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     redeployquery = makeQuery("redeployquery", {"select", "* ", "from redeployments", "%where", "ORDER BY", "%order"},
                               QStringLiteral("0"), QStringLiteral("id desc"));
     redeployquery->beforePost = [this](engine::Dataset& d) { redeployqueryBeforePost(d); };
-    for (int page = 1; page < workerpages::NotesPage; ++page) {
+    for (int page = 1; page < detailpages::NotesPage; ++page) {
         engine::Query* detail = detailQuery(page);
         detail->beforeInsert = [this](engine::Dataset&) { requireCurrentPerson(); };
         detail->beforeDelete = [this](engine::Dataset&) { requireCurrentPerson(); };
@@ -102,8 +102,8 @@ engine::Query* Tdm::makeQuery(const char* name, const QStringList& lines, const 
 
 engine::Query* Tdm::detailQuery(int page) const
 {
-    engine::Query* Tdm::*query = workerpages::isDetailPage(page) ? workerpages::description(page).query : nullptr;
-    return query ? this->*query : nullptr;
+    const detailpages::DetailPage* facts = detailpages::detailPage(page);
+    return facts ? this->*facts->query : nullptr;
 }
 
 void Tdm::setLogin(const QString& user, const QString& right)
@@ -155,8 +155,7 @@ void Tdm::selectdetail(int page)
         // Nobody is current: the page shows nothing, rather than every person's rows.
         query->setMacro(QStringLiteral("where"), QStringLiteral("WHERE 1 = 0"));
     } else {
-        const QString field =
-            QStringLiteral("WHERE ") + workerpages::description(page).tieField + QStringLiteral(" = ");
+        const QString field = QStringLiteral("WHERE ") + detailpages::tieField(page) + QStringLiteral(" = ");
         // A quote inside the key is doubled, so that the key stays one Jet string literal.
         const QString literal = QString(key).replace(u'"', QLatin1String("\"\""));
         query->setMacro(QStringLiteral("where"), field + u'"' + literal + u'"');
@@ -212,7 +211,7 @@ void Tdm::personqueryBeforePost(engine::Dataset& dataset)
 void Tdm::personBeforeDelete(engine::Dataset& dataset)
 {
     // A row still typed into on a detail page belongs to the person going now.
-    for (int page = 1; page < workerpages::NotesPage; ++page) {
+    for (int page = 1; page < detailpages::NotesPage; ++page) {
         detailQuery(page)->cancel();
     }
     personrecords::removeBelongings(*db, dataset.field(QStringLiteral("id")).asString());

@@ -82,7 +82,7 @@ public:
     /// The `id` of the person query's current row; empty when there is none.
     QString currentPersonId() const;
 
-    /// The detail query shown on a page of the personnel window (its description in workerpages),
+    /// The detail query shown on a page of the personnel window (its facts in detailpages),
     /// nullptr for pages 0, 8 and others.
     engine::Query* detailQuery(int page) const;
 

@@ -45,11 +45,11 @@ QString notOwned(const DetailTable& detail)
 const QList<DetailTable>& detailTables()
 {
     static const QList<DetailTable> tables{
-        {QStringLiteral("family"), QStringLiteral("id")},
-        {QStringLiteral("history"), QStringLiteral("id")},
-        {QStringLiteral("honor"), QStringLiteral("id")},
-        {QStringLiteral("assess"), QStringLiteral("id")},
-        {QStringLiteral("train"), QStringLiteral("id")},
+        {QStringLiteral("family"), QStringLiteral("ID")},
+        {QStringLiteral("history"), QStringLiteral("ID")},
+        {QStringLiteral("honor"), QStringLiteral("ID")},
+        {QStringLiteral("assess"), QStringLiteral("ID")},
+        {QStringLiteral("train"), QStringLiteral("ID")},
         {QStringLiteral("contracts"), QStringLiteral("person_id")},
         {QStringLiteral("redeployments"), QStringLiteral("person_id")},
     };

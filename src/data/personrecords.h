@@ -22,7 +22,8 @@ struct DetailTable
     QString keyField;
 };
 
-/// family, history, honor, assess, train (field `id`), contracts, redeployments (`person_id`).
+/// family, history, honor, assess, train (field `ID`), contracts, redeployments (`person_id`), in
+/// the order of the personnel browser's detail pages (see detailpages).
 const QList<DetailTable>& detailTables();
 
 /// The photo file of a person: apppath + "photo/" + 工号 + ".jpg"; empty for a key that cannot

@@ -1,6 +1,6 @@
 #include "exchange/texportform.h"
 
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"

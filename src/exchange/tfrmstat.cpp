@@ -1,7 +1,7 @@
 #include "exchange/tfrmstat.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 #include "exchange/resultfile.h"
 #include "exchange/statchart.h"
 #include "exchange/statistics.h"

@@ -1,7 +1,7 @@
 #include "exchange/timportform.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 #include "exchange/importlinemodel.h"
 #include "exchange/importrun.h"
 #include "platform/errorboundary.h"

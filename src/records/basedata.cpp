@@ -1,11 +1,12 @@
 #include "records/basedata.h"
 
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 #include "records/codelist.h"
 #include "records/setdlgform.h"
 #include "records/setform5.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 
 namespace {
@@ -80,4 +81,19 @@ void openBaseData(WindowContext& context, const QString& key, QWidget* parent)
 QString deptLabelText()
 {
     return QStringLiteral("部门");
+}
+
+void reloadCodeList(QComboBox& box, const QString& field)
+{
+    const QString list = codelistfile(field);
+    if (!codelist::exists(list)) {
+        return;
+    }
+    const QStringList items = codelist::read(list);
+    const QString text = box.currentText();
+    const QSignalBlocker block(box);
+    box.clear();
+    box.addItems(items);
+    box.setCurrentIndex(-1);
+    box.setEditText(text);
 }

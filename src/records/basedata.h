@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class QComboBox;
 class QWidget;
 class WindowContext;
 
@@ -18,6 +19,10 @@ const QList<BaseDataEntry>& baseDataEntries();
 
 /// Opens the context's code-list editor with the list of `key` (its file through codelistfile).
 void openCodeList(WindowContext& context, const QString& caption, const QString& key);
+/// Reads a choice box's items again from the code list of `field`, keeping the text shown; a missing
+/// list file leaves the items as they were. Throws FileError when the file cannot be read.
+void reloadCodeList(QComboBox& box, const QString& field);
+
 /// Opens the department editor modally, a new window each time.
 void editDepartments(WindowContext& context, QWidget* parent = nullptr);
 /// Runs a base-data entry by its list key: the department editor for "dept", else the code list.

@@ -1,6 +1,6 @@
 #include "records/deptdropform.h"
 
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "records/depttreewidget.h"
 

@@ -1,5 +1,6 @@
 #include "records/personprint.h"
 
+#include "data/detailpages.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "records/cardreport.h"
@@ -52,7 +53,7 @@ report::TableRows personRows(Tdm& dm, int page, const QString& personId)
     auto query = std::make_shared<engine::Query>(dm.db);
     query->setSql(shown.sql());
     query->defineMacro(QStringLiteral("where"), {});
-    query->setMacro(QStringLiteral("where"), QStringLiteral("WHERE ") + workerpages::description(page).tieField +
+    query->setMacro(QStringLiteral("where"), QStringLiteral("WHERE ") + detailpages::tieField(page) +
                                                  QStringLiteral(" = ") + jetString(personId));
     query->defineMacro(QStringLiteral("order"), shown.macro(QStringLiteral("order")));
     query->open();

@@ -1,12 +1,12 @@
 #include "records/setdlgform.h"
 
-#include "app/windowcontext.h"
+#include "dataaware/recordstyle.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "records/activationwatcher.h"
 #include "records/codelist.h"
-#include "records/recordstyle.h"
 
 #include <QEvent>
 #include <QGroupBox>

@@ -1,6 +1,7 @@
 #include "records/setform5.h"
 
-#include "app/windowcontext.h"
+#include "dataaware/recordstyle.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
@@ -9,7 +10,6 @@
 #include "records/deptdropform.h"
 #include "records/depttree.h"
 #include "records/depttreewidget.h"
-#include "records/recordstyle.h"
 
 #include <QFileInfo>
 #include <QGroupBox>

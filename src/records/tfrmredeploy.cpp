@@ -1,6 +1,6 @@
 #include "records/tfrmredeploy.h"
 
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"

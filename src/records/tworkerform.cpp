@@ -1,12 +1,14 @@
 #include "records/tworkerform.h"
 
-#include "app/windowcontext.h"
 #include "data/agerule.h"
+#include "data/detailpages.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
+#include "dataaware/choicebox.h"
 #include "dataaware/datagrid.h"
 #include "dataaware/dateedit.h"
 #include "dataaware/fieldlinks.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
@@ -14,7 +16,6 @@
 #include "platform/paths.h"
 #include "platform/screencentre.h"
 #include "records/basedata.h"
-#include "records/choicebox.h"
 #include "records/codelist.h"
 #include "records/deptdropform.h"
 #include "records/photos.h"
@@ -826,8 +827,8 @@ void Tworkerform::addClick()
     Query* query = m_dm.detailQuery(page);
     runGuarded(m_context.ui(), [&] {
         query->insert();
-        query->field(description(page).tieField).setAsString(key);
-        for (const auto& [field, value] : newRowDefaults(page, QDate::currentDate())) {
+        query->field(detailpages::tieField(page)).setAsString(key);
+        for (const auto& [field, value] : detailpages::newRowDefaults(page, QDate::currentDate())) {
             query->field(field).setAsString(value);
         }
         query->post();

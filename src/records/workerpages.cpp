@@ -1,6 +1,5 @@
 #include "records/workerpages.h"
 
-#include "data/dmunit.h"
 #include "data/likeliteral.h"
 
 #include <array>
@@ -15,9 +14,6 @@ const std::array<PageDescription, PageCount>& pages()
          QStringLiteral("新建人员"),
          QStringLiteral("人员资料保存成功！"),
          QStringLiteral("你真的要删除本条记录吗？"),
-         nullptr,
-         QString(),
-         {},
          {},
          false,
          false,
@@ -27,9 +23,6 @@ const std::array<PageDescription, PageCount>& pages()
          QStringLiteral("新增家庭成员"),
          QStringLiteral("家庭成员保存成功！"),
          QStringLiteral("你真的要删除本条\"家庭成员\"吗？"),
-         &Tdm::familyquery,
-         QStringLiteral("ID"),
-         {{"name", QStringLiteral("新成员")}},
          {{"name", "成员姓名", 60},
           {"relation", "与本人关系", 70},
           {"date", "出生日期", 80},
@@ -45,9 +38,6 @@ const std::array<PageDescription, PageCount>& pages()
          QStringLiteral("新增工作经历"),
          QStringLiteral("工作经历保存成功！"),
          QStringLiteral("你真的要删除本条\"工作经历\"吗？"),
-         &Tdm::histquery,
-         QStringLiteral("ID"),
-         {{"date1", QString(), true}, {"date2", QString(), true}},
          {{"date1", "开始时间", 80},
           {"date2", "结束时间", 80},
           {"company", "工作单位", 70},
@@ -62,9 +52,6 @@ const std::array<PageDescription, PageCount>& pages()
          QStringLiteral("新增奖惩纪录"),
          QStringLiteral("奖惩纪录保存成功！"),
          QStringLiteral("你真的要删除本条\"奖惩纪录\"吗？"),
-         &Tdm::honorquery,
-         QStringLiteral("ID"),
-         {{"sorts", QStringLiteral("新类别")}},
          {{"sorts", "奖惩种类", 60},
           {"date1", "奖惩日期", 80},
           {"reason1", "奖惩原因", 60},
@@ -79,9 +66,6 @@ const std::array<PageDescription, PageCount>& pages()
          QStringLiteral("新增职称评定"),
          QStringLiteral("职称评定保存成功！"),
          QStringLiteral("你真的要删除本条\"职称评定\"吗？"),
-         &Tdm::assessquery,
-         QStringLiteral("ID"),
-         {{"tech", QStringLiteral("新建资格名")}},
          {{"tech", "专业技术资格名", 90},
           {"mode", "取得方式", 60},
           {"date0", "取得日期", 60},
@@ -97,9 +81,6 @@ const std::array<PageDescription, PageCount>& pages()
          QStringLiteral("新建培训记录"),
          QStringLiteral("培训纪录保存成功！"),
          QStringLiteral("你真的要删除本条\"培训纪录\"吗？"),
-         &Tdm::trainquery,
-         QStringLiteral("ID"),
-         {{"mode", QStringLiteral("新建培训")}},
          {{"mode", "培训方式", 60},
           {"date1", "开始时间", 80},
           {"date2", "结束时间", 80},
@@ -117,9 +98,6 @@ const std::array<PageDescription, PageCount>& pages()
          QStringLiteral("新建合同"),
          QStringLiteral("合同保存成功！"),
          QStringLiteral("你真的要删除本条\"合同\"吗？"),
-         &Tdm::contractquery,
-         QStringLiteral("person_id"),
-         {{"contract_no", QStringLiteral("新建合同")}},
          {{"contract_no", "合同编号", 80},
           {"name", "合同名称", 80},
           {"category", "合同类型", 80},
@@ -135,9 +113,6 @@ const std::array<PageDescription, PageCount>& pages()
          QStringLiteral("新建调动记录"),
          QStringLiteral("调动纪录保存成功！"),
          QStringLiteral("你真的要删除本条\"调动记录\"吗？"),
-         &Tdm::redeployquery,
-         QStringLiteral("person_id"),
-         {},
          {{"date", "日期", 80},
           {"category", "类别", 87},
           {"from_value", "调动前", 114},
@@ -151,9 +126,6 @@ const std::array<PageDescription, PageCount>& pages()
          QString(),
          QStringLiteral("备注保存成功！"),
          QString(),
-         nullptr,
-         QString(),
-         {},
          {},
          false,
          false,
@@ -165,23 +137,9 @@ const std::array<PageDescription, PageCount>& pages()
 
 } // namespace
 
-bool isDetailPage(int page)
-{
-    return page > PersonPage && page < NotesPage;
-}
-
 const PageDescription& description(int page)
 {
     return pages()[std::size_t(page >= 0 && page < PageCount ? page : PersonPage)];
-}
-
-QList<QPair<QString, QString>> newRowDefaults(int page, const QDate& today)
-{
-    QList<QPair<QString, QString>> values;
-    for (const NewRowValue& value : description(page).newRow) {
-        values.append({value.field, value.today ? today.toString(QStringLiteral("yyyy-MM-dd")) : value.text});
-    }
-    return values;
 }
 
 QString filterWhere(const QString& field, const QString& typed)

@@ -1,26 +1,20 @@
 #pragma once
 
-#include <QDate>
+#include "data/detailpages.h"
+
 #include <QList>
-#include <QPair>
 #include <QString>
 
-class Tdm;
-
-namespace engine {
-class Query;
-}
-
 /// What the personnel browser does differently on each of its nine pages: 0 the person page,
-/// 1 to 7 the detail lists, 8 the notes. One description per page, read by the browser, the
-/// data module and the printing.
+/// 1 to 7 the detail lists, 8 the notes. One description per page, read by the browser and the
+/// printing; what the data module needs of a detail page (its query, tie field and new-row
+/// values) is in detailpages.
 namespace workerpages {
 
-constexpr int PersonPage = 0;
-constexpr int NotesPage = 8;
-constexpr int PageCount = 9;
-
-bool isDetailPage(int page);
+using detailpages::isDetailPage;
+using detailpages::NotesPage;
+using detailpages::PageCount;
+using detailpages::PersonPage;
 
 /// A column of a detail page's grid, as shown and as printed.
 struct GridColumn
@@ -30,14 +24,6 @@ struct GridColumn
     int width;
 };
 
-/// A value a new detail row starts with (besides its tie field): the text, or today's date.
-struct NewRowValue
-{
-    QString field;
-    QString text;
-    bool today = false;
-};
-
 struct PageDescription
 {
     QString caption;
@@ -45,11 +31,6 @@ struct PageDescription
     QString addCaption;
     QString savedMessage;
     QString deleteQuestion;
-    /// The data module's query of a detail page; null for the person and notes pages.
-    engine::Query* Tdm::*query = nullptr;
-    /// The field of a detail row that holds its person's key: "ID" or "person_id".
-    QString tieField;
-    QList<NewRowValue> newRow;
     QList<GridColumn> columns;
     /// Whether a click on a column title sorts the grid.
     bool sortable = false;
@@ -64,9 +45,6 @@ struct PageDescription
 
 /// The description of a page; a number outside 0 to 8 gives the person page's.
 const PageDescription& description(int page);
-
-/// The values a new detail row of the page starts with, today's date filled in.
-QList<QPair<QString, QString>> newRowDefaults(int page, const QDate& today);
 
 /// The `where` text of the quick filter: a prefix match on field, the typed text keeping Jet's
 /// wild cards (see likeLiteral, which also throws for a text that is no valid pattern). Empty text

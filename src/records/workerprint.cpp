@@ -1,6 +1,6 @@
 #include "records/workerprint.h"
 
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 
 #include "data/dmunit.h"
 #include "platform/errorboundary.h"

@@ -1,8 +1,8 @@
 #include "safety/terrorform.h"
 
-#include "app/windowcontext.h"
 #include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"

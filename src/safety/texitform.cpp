@@ -1,7 +1,7 @@
 #include "safety/texitform.h"
 
-#include "app/shellstore.h"
-#include "app/windowcontext.h"
+#include "desk/shellstore.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 
 #include <QGroupBox>

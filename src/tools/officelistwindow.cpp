@@ -1,12 +1,12 @@
 #include "tools/officelistwindow.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/datagrid.h"
+#include "dataaware/recordstyle.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
-#include "records/recordstyle.h"
 #include "report/printing.h"
 #include "report/report.h"
 

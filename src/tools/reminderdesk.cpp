@@ -1,8 +1,7 @@
 #include "tools/reminderdesk.h"
 
-#include "app/tmainform.h"
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "tools/alarmclock.h"
 #include "tools/reminderbar.h"
@@ -66,14 +65,4 @@ void ReminderDesk::refreshCounts()
     if (!ignoreErrors("reminder counts", [this] { m_bar.showCounts(reminders::counts(*m_context.dm().db)); })) {
         m_bar.hide();
     }
-}
-
-void bindReminderCommands(Tmainform& mainform)
-{
-    auto* bar = new ReminderBar;
-    mainform.addBesideClock(bar);
-    auto* desk = new ReminderDesk(mainform.context(), *mainform.clock(), *bar);
-    mainform.bindEntry(mainform.birthdayEntry(), [desk] { desk->openList(reminders::List::Birthdays); });
-    mainform.bindEntry(mainform.contractEntry(), [desk] { desk->openList(reminders::List::Contracts); });
-    QObject::connect(&mainform, &Tmainform::loggedIn, desk, &ReminderDesk::refreshCounts);
 }

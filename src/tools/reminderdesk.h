@@ -7,7 +7,6 @@
 
 class AlarmClock;
 class ReminderBar;
-class Tmainform;
 class Twakeform;
 class WindowContext;
 
@@ -42,6 +41,3 @@ private:
     ReminderBar& m_bar;
     QPointer<Twakeform> m_wake;
 };
-
-/// Enables the main window's list entries, connects the clock and puts the counts beside it.
-void bindReminderCommands(Tmainform& mainform);

@@ -1,11 +1,11 @@
 #include "tools/taddform.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/fieldlinks.h"
+#include "dataaware/recordstyle.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
-#include "records/recordstyle.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 #include "tools/tfrmlist.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/datagrid.h"
+#include "desk/windowcontext.h"
 
 #include "platform/screencentre.h"
 

@@ -1,13 +1,13 @@
 #include "tools/tnoteform.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/datagrid.h"
 #include "dataaware/dateedit.h"
 #include "dataaware/fieldlinks.h"
+#include "dataaware/recordstyle.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
-#include "records/recordstyle.h"
 #include "tools/officereports.h"
 
 #include <QDate>

@@ -1,9 +1,9 @@
 #include "tools/topenieform.h"
 
-#include "app/windowcontext.h"
+#include "dataaware/recordstyle.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
-#include "records/recordstyle.h"
 #include "tools/shelladdress.h"
 
 #include <QGroupBox>

@@ -1,9 +1,9 @@
 #include "tools/ttoolform.h"
 
-#include "app/windowcontext.h"
+#include "dataaware/recordstyle.h"
+#include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
-#include "records/recordstyle.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

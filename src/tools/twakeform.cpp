@@ -1,6 +1,6 @@
 #include "tools/twakeform.h"
 
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 #include "platform/screencentre.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 #include "tools/tworkform.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/datagrid.h"
-#include "records/recordstyle.h"
+#include "dataaware/recordstyle.h"
+#include "desk/windowcontext.h"
 #include "tools/officereports.h"
 #include "tools/taddform.h"
 

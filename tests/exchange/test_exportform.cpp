@@ -1,6 +1,6 @@
-#include "app/commands.h"
 #include "app/exportcommand.h"
 #include "app/tmainform.h"
+#include "desk/commands.h"
 #include "exchange/texportform.h"
 #include "exportfixture.h"
 #include "platform/errors.h"

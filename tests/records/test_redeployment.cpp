@@ -1,5 +1,5 @@
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "records/deptdropform.h"

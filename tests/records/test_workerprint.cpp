@@ -1,6 +1,6 @@
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
+#include "desk/windowcontext.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "records/tworkerform.h"

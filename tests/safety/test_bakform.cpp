@@ -1,6 +1,6 @@
-#include "app/windowcontext.h"
 #include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 #include "platform/paths.h"
 #include "safety/backup.h"
 #include "safety/tbakform.h"

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "access/loginrules.h"
 #include "access/md5hex.h"
-#include "app/shellstore.h"
+#include "desk/shellstore.h"
 #include "platform/errors.h"
 
 /// The data module as far as the main window and the login use it: the file name, whether the

@@ -1,6 +1,6 @@
 #include "pdfprinting.h"
 
-#include "app/windowcontext.h"
+#include "desk/windowcontext.h"
 #include "report/report.h"
 
 PdfPrinting::PdfPrinting(WindowContext& context) : m_context(context)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 #include "support/fakeshellstore.h"
 
 /// A window context for tests of windows: its own data module (unopened until the test points it

@@ -5,8 +5,8 @@
 #include "tools/reminderdesk.h"
 #include "tools/twakeform.h"
 
-#include "app/windowcontext.h"
 #include "data/dmunit.h"
+#include "desk/windowcontext.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>

@@ -1,6 +1,4 @@
-#include "records/choicebox.h"
-
-#include "records/codelist.h"
+#include "dataaware/choicebox.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -12,21 +10,6 @@ void DropDownCombo::showPopup()
         return;
     }
     QComboBox::showPopup();
-}
-
-void reloadCodeList(QComboBox& box, const QString& field)
-{
-    const QString list = codelistfile(field);
-    if (!codelist::exists(list)) {
-        return;
-    }
-    const QStringList items = codelist::read(list);
-    const QString text = box.currentText();
-    const QSignalBlocker block(box);
-    box.clear();
-    box.addItems(items);
-    box.setCurrentIndex(-1);
-    box.setEditText(text);
 }
 
 ChoiceBox::ChoiceBox(QWidget* parent)

@@ -1,4 +1,4 @@
-#include "records/recordstyle.h"
+#include "dataaware/recordstyle.h"
 
 #include <QFont>
 #include <QGroupBox>

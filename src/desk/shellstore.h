@@ -1,11 +1,16 @@
 #pragma once
 
-#include "access/loginrules.h"
-
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class Tdm;
+
+namespace access {
+struct UserRecord;
+}
 
 /// What the main window needs of the data module: the connection, the password table and the
 /// age recomputation. The program hands the data module over; tests hand over a stand-in.
@@ -30,3 +35,7 @@ public:
     /// Recomputes the ages of every person; progress(done, total) after each person.
     virtual void recalcages(const std::function<void(int, int)>& progress) = 0;
 };
+
+/// The data module as the main window's view of it. Made in src/app (tdmstore.cpp), whose rules of
+/// users and closing it follows; the window context asks for it when it is given no other.
+std::unique_ptr<ShellStore> dataModuleStore(Tdm& dm);

@@ -20,10 +20,6 @@ public:
     void showPopup() override;
 };
 
-/// Reads a choice box's items again from the code list of `field`, keeping the text shown; a missing
-/// list file leaves the items as they were. Throws FileError when the file cannot be read.
-void reloadCodeList(QComboBox& box, const QString& field);
-
 /// A choice box with its ellipsis button, which opens the list's editor.
 class ChoiceBox : public QWidget
 {

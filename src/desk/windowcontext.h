@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -71,6 +72,8 @@ public:
     void setOwner(QWidget* owner) { m_owner = owner; }
 
     /// The reused windows, each created on first use as a child of the owner and kept for the run.
+    /// The context knows them by name only: they are made in src/app (reusedwindows.cpp), which
+    /// knows every window, so the windows' own folders stay free to include this header.
     Tworkerform& workerForm();
     /// Reads the department file when it is made; a read error is shown and the picker keeps
     /// what was read.
@@ -89,6 +92,23 @@ public:
     void createStartupWindows();
 
 private:
+    /// The reused windows in the order the destructor takes them away.
+    enum class Reused : std::size_t
+    {
+        Find,
+        Stat,
+        Export,
+        Import,
+        Redeploy,
+        Worker,
+        CodeList,
+        DeptPicker,
+        Count
+    };
+
+    /// The window of `kind`, made on first use.
+    template <typename Window> Window& reused(Reused kind);
+
     Tdm& m_dm;
     std::unique_ptr<ShellStore> m_ownStore;
     ShellStore* m_store;
@@ -97,12 +117,5 @@ private:
     int m_loginFailures = 0;
     report::Printing* m_printing;
     QPointer<QWidget> m_owner;
-    QPointer<Tworkerform> m_workerForm;
-    QPointer<Tdeptdropform> m_deptPicker;
-    QPointer<TSetDlgForm> m_codeListEditor;
-    QPointer<TfrmRedeploy> m_redeployDialog;
-    QPointer<TfrmStat> m_statWindow;
-    QPointer<Texportform> m_exportForm;
-    QPointer<Tfindform> m_findForm;
-    QPointer<Timportform> m_importForm;
+    std::array<QPointer<QWidget>, std::size_t(Reused::Count)> m_reused;
 };
