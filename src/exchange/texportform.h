@@ -67,6 +67,10 @@ public:
     void BitBtn3Click();
 
 private:
+    void createKindPage();
+    void createFieldPage();
+    void createPersonPage();
+    void createButtons();
     QWidget* choicePage(QGroupBox* group, const QString& note);
     void showPage(int page);
 

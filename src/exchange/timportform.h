@@ -105,6 +105,11 @@ protected:
     void done(int result) override;
 
 private:
+    void createFilePage();
+    void createFieldPage();
+    void createReportPage();
+    void createOptionsAndButtons();
+    void connectWidgets();
     QWidget* addPage(const QString& step, const QString& task);
     void showPage(int page);
     void loadPreview(const QString& fileName);

@@ -66,6 +66,9 @@ protected:
 
 private:
     interaction::Interaction& m_ui;
+    QWidget* createBasicPage();
+    QWidget* createClosingPage();
+    void createButtons();
     void centreLabel(QLabel* label) const;
 
     Preview m_preview;
