@@ -175,6 +175,8 @@ private:
     };
 
     void createConditions();
+    void createConditionInputs();
+    void layOutConditions();
     void createMenus();
     void createButtons();
     void createResults();

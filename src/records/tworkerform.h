@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 class Tdm;
 class WindowContext;
 class WorkerPrint;
@@ -100,6 +101,9 @@ private:
     void createPersonList();
     void createPages();
     void createPersonPage();
+    ChoiceBox* addPersonChoiceBox(const QString& field, bool dept);
+    QVBoxLayout* createPhotoColumn();
+    void createStamp();
     void createDetailPages();
     void createButtons();
     void createConnections();
