@@ -245,24 +245,31 @@ void Tfindform::createMenus()
     menuBar->setObjectName(QStringLiteral("MainMenu1MenuBar"));
     QMenu* searchMenu = menuBar->addMenu(QStringLiteral("查询选项(&F)"));
     QMenu* dataMenu = menuBar->addMenu(QStringLiteral("数据处理(&M)"));
-    auto entry = [this](QMenu* menu, const QString& text, const QKeySequence& key) {
+    auto entry = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& key) {
         if (!menu->actions().isEmpty()) {
             menu->addSeparator();
         }
         QAction* action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
         action->setShortcut(key);
         m_menuActions << action;
         return action;
     };
-    searchAction = entry(searchMenu, QStringLiteral("&1.按条件查询"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    clearAction = entry(searchMenu, QStringLiteral("&2.清空查询条件"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    showAllAction = entry(searchMenu, QStringLiteral("&3.显示所有人员"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    helpAction = entry(searchMenu, QStringLiteral("&4.帮助"), QKeySequence(Qt::Key_F1));
-    closeAction = entry(searchMenu, QStringLiteral("&5.退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    printAction = entry(dataMenu, QStringLiteral("&1.打印查询结果"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    exportAction = entry(dataMenu, QStringLiteral("&2.查询结果输出"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    statisticsAction = entry(dataMenu, QStringLiteral("&3.人事资料统计"), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    deleteAction = entry(dataMenu, QStringLiteral("4.删除查询到的数据"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    searchAction =
+        entry(searchMenu, "searchAction", QStringLiteral("&1.按条件查询"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    clearAction =
+        entry(searchMenu, "clearAction", QStringLiteral("&2.清空查询条件"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    showAllAction =
+        entry(searchMenu, "showAllAction", QStringLiteral("&3.显示所有人员"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    helpAction = entry(searchMenu, "helpAction", QStringLiteral("&4.帮助"), QKeySequence(Qt::Key_F1));
+    closeAction = entry(searchMenu, "closeAction", QStringLiteral("&5.退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    printAction = entry(dataMenu, "printAction", QStringLiteral("&1.打印查询结果"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    exportAction =
+        entry(dataMenu, "exportAction", QStringLiteral("&2.查询结果输出"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    statisticsAction =
+        entry(dataMenu, "statisticsAction", QStringLiteral("&3.人事资料统计"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    deleteAction =
+        entry(dataMenu, "deleteAction", QStringLiteral("4.删除查询到的数据"), QKeySequence(Qt::CTRL | Qt::Key_D));
 }
 
 QLineEdit* Tfindform::addText(const QString& hint, const QString& name)

@@ -182,7 +182,9 @@ Tworkerform::Tworkerform(WindowContext& context) : QDialog(context.owner()), m_c
 
     auto* saveStrip = new QHBoxLayout;
     saveLink = linkButton(QStringLiteral("请按这里保存"), this);
+    saveLink->setObjectName(QStringLiteral("saveLinkPushButton"));
     cancelLink = linkButton(QStringLiteral("请按这里取消修改"), this);
+    cancelLink->setObjectName(QStringLiteral("cancelLinkPushButton"));
     saveStrip->addWidget(blueLabel(QStringLiteral("注意：数据录入或者修改之后"), this));
     saveStrip->addWidget(saveLink);
     saveStrip->addWidget(blueLabel(QStringLiteral("以确保数据已录入数据库"), this));
@@ -259,6 +261,7 @@ QWidget* Tworkerform::createTopStrip()
 void Tworkerform::createPersonList()
 {
     showAllButton = new QPushButton(QStringLiteral("显示全部人员名单"), this);
+    showAllButton->setObjectName(QStringLiteral("showAllPushButton"));
     personGrid = new DataGrid(m_context.ui(), m_dm.personquery, {{"name", "姓名", 69}, {"id", "工号", 62}}, this);
     personGrid->setObjectName(QStringLiteral("personGridTableView"));
     personGrid->setFixedWidth(150);
@@ -300,6 +303,7 @@ ChoiceBox* Tworkerform::addChoiceBox(const QString& field)
 void Tworkerform::createPersonPage()
 {
     personPage = new QWidget(this);
+    personPage->setObjectName(QStringLiteral("personPageWidget"));
     QFont pageFont = personPage->font();
     pageFont.setPointSizeF(pageFont.pointSizeF() * 0.9);
     personPage->setFont(pageFont);
@@ -392,7 +396,9 @@ QVBoxLayout* Tworkerform::createPhotoColumn()
         photoColumn->addWidget(photo);
     }
     choosePhotoButton = new QPushButton(QStringLiteral("选择照片"), personPage);
+    choosePhotoButton->setObjectName(QStringLiteral("choosePhotoPushButton"));
     clearPhotoButton = new QPushButton(QStringLiteral("清除照片"), personPage);
+    clearPhotoButton->setObjectName(QStringLiteral("clearPhotoPushButton"));
     photoColumn->addWidget(choosePhotoButton);
     photoColumn->addWidget(clearPhotoButton);
     photoColumn->addStretch();
@@ -468,6 +474,13 @@ void Tworkerform::createButtons()
                            exitButton, saveLink, cancelLink, showAllButton}) {
         b->setAutoDefault(false);
     }
+    addButton->setObjectName(QStringLiteral("addPushButton"));
+    deleteButton->setObjectName(QStringLiteral("deletePushButton"));
+    statusButton->setObjectName(QStringLiteral("statusPushButton"));
+    redeployButton->setObjectName(QStringLiteral("redeployPushButton"));
+    previewButton->setObjectName(QStringLiteral("previewPushButton"));
+    printButton->setObjectName(QStringLiteral("printPushButton"));
+    exitButton->setObjectName(QStringLiteral("exitPushButton"));
 }
 
 void Tworkerform::createConnections()

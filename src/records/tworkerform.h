@@ -62,6 +62,19 @@ public:
     void leaveDate2();
 
     // Controls, for the actions of the other windows and for tests.
+    std::array<DataGrid*, workerpages::PageCount> detailGrids{};
+
+    /// The person page's box of a field ("id", "name", "birth", ...).
+    QWidget* personBox(const QString& field) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The widgets; tests find them by their object names.
     QComboBox* fieldChooser = nullptr;
     QComboBox* valueBox = nullptr;
     QLineEdit* currentName = nullptr;
@@ -70,7 +83,6 @@ public:
     DataGrid* personGrid = nullptr;
     QTabWidget* pages = nullptr;
     QWidget* personPage = nullptr;
-    std::array<DataGrid*, workerpages::PageCount> detailGrids{};
     QPlainTextEdit* notesEdit = nullptr;
     QPushButton* saveLink = nullptr;
     QPushButton* cancelLink = nullptr;
@@ -87,16 +99,6 @@ public:
     QPushButton* choosePhotoButton = nullptr;
     QPushButton* clearPhotoButton = nullptr;
 
-    /// The person page's box of a field ("id", "name", "birth", ...).
-    QWidget* personBox(const QString& field) const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     QWidget* createTopStrip();
     void createPersonList();
     void createPages();

@@ -2,6 +2,7 @@
 #include "platform/textfile.h"
 #include "support/fullfilesystem.h"
 #include "support/scriptedinteraction.h"
+#include "support/setupview.h"
 #include "support/testcontext.h"
 #include "tools/toolentries.h"
 #include "tools/topenieform.h"
@@ -156,13 +157,13 @@ private slots:
         MainWindow main;
         {
             Tsetupform form(context("admin"), main.preview(), m_ini);
-            QCOMPARE(form.Edit1->text(), system);
+            QCOMPARE(widgets(form).Edit1->text(), system);
             QCOMPARE(main.window.windowTitle(), system);
             QCOMPARE(main.system->text(), system);
             QCOMPARE(main.company->text(), company);
-            form.Edit1->setText("临时名称");
+            widgets(form).Edit1->setText("临时名称");
             QCOMPARE(main.window.windowTitle(), QString("临时名称"));
-            form.BitBtn2->click(); // 退出
+            widgets(form).BitBtn2->click(); // 退出
         }
         QCOMPARE(main.system->text(), QString("临时名称"));
         QCOMPARE(QFile::exists(m_ini) ? textfile::readLines(m_ini).join('\n').toUtf8() : "<none>", before);
@@ -191,13 +192,14 @@ private slots:
         ini::writeString(m_ini, "onclose", "option", stored);
         MainWindow main;
         Tsetupform form(context("admin"), main.preview(), m_ini);
-        QRadioButton* buttons[] = {nullptr, form.RadioButton1, form.RadioButton2, form.RadioButton3};
+        QRadioButton* buttons[] = {nullptr, widgets(form).RadioButton1, widgets(form).RadioButton2,
+                                   widgets(form).RadioButton3};
         QVERIFY(buttons[checked]->isChecked());
         if (choose != 0) {
             buttons[choose]->setChecked(true);
         }
-        form.Edit2->setText("新公司");
-        form.BitBtn1->click();
+        widgets(form).Edit2->setText("新公司");
+        widgets(form).BitBtn1->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(ini::readString(m_ini, "onclose", "option", ""), saved);
         QCOMPARE(ini::readString(m_ini, "user", "system", ""), QString("Quillon"));
@@ -221,8 +223,8 @@ private slots:
 
         MainWindow main;
         Tsetupform form(context("admin"), main.preview(), ini);
-        form.Edit2->setText("新公司");
-        form.BitBtn1->click();
+        widgets(form).Edit2->setText("新公司");
+        widgets(form).BitBtn1->click();
         QCOMPARE(m_ui->texts().size(), 1);
         QVERIFY2(m_ui->texts().first().contains(ini), qPrintable(m_ui->texts().first()));
         QVERIFY(form.result() != int(QDialog::Accepted));
@@ -236,11 +238,12 @@ private slots:
         MainWindow main;
         Tsetupform form(context("guest"), main.preview(), m_ini);
         QCOMPARE(main.window.windowTitle(), QString("人事档案"));
-        for (QWidget* w : {static_cast<QWidget*>(form.GroupBox1), static_cast<QWidget*>(form.GroupBox2),
-                           static_cast<QWidget*>(form.GroupBox3), static_cast<QWidget*>(form.BitBtn1)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(widgets(form).GroupBox1), static_cast<QWidget*>(widgets(form).GroupBox2),
+              static_cast<QWidget*>(widgets(form).GroupBox3), static_cast<QWidget*>(widgets(form).BitBtn1)}) {
             QVERIFY(!w->isEnabled());
         }
-        QVERIFY(form.BitBtn2->isEnabled());
+        QVERIFY(widgets(form).BitBtn2->isEnabled());
     }
 
     void setupCentresEachNameByItsWidth_data()
@@ -259,11 +262,11 @@ private slots:
         MainWindow main;
         main.window.resize(windowWidth, 600);
         Tsetupform form(context("admin"), main.preview(), m_ini);
-        form.Edit2->setText(company);
+        widgets(form).Edit2->setText(company);
         const int width = main.company->width();
         QVERIFY(width >= main.company->fontMetrics().horizontalAdvance(company));
         QCOMPARE(main.company->x(), (windowWidth - width) / 2);
-        form.Edit1->setText(company);
+        widgets(form).Edit1->setText(company);
         QCOMPARE(main.system->x(), (windowWidth - main.system->width()) / 2);
     }
 
