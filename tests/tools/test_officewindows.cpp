@@ -3,6 +3,7 @@
 #include "dataaware/dateedit.h"
 #include "platform/paths.h"
 #include "report/report.h"
+#include "support/addview.h"
 #include "support/pdfprinting.h"
 #include "support/pdftext.h"
 #include "support/scriptedinteraction.h"
@@ -199,24 +200,24 @@ private slots:
         form.show();
         form.ToolButton1->click();
         QVERIFY(entry.isVisible());
-        QCOMPARE(entry.focusWidget(), static_cast<QWidget*>(entry.DBEdit1));
+        QCOMPARE(entry.focusWidget(), static_cast<QWidget*>(widgets(entry).DBEdit1));
         for (const char* name : {"赵一", "钱二", "孙三"}) {
-            type(entry.DBEdit1, QString::fromUtf8(name));
-            QTest::keyClicks(entry.DBEdit7, "1380000");
+            type(widgets(entry).DBEdit1, QString::fromUtf8(name));
+            QTest::keyClicks(widgets(entry).DBEdit7, "1380000");
             // Enter ends the field chain on "确认", and Enter there presses it.
-            press(entry.DBEdit7, Qt::Key_Return);
-            QCOMPARE(entry.focusWidget(), static_cast<QWidget*>(entry.BitBtn1));
-            press(entry.BitBtn1, Qt::Key_Return);
-            QCOMPARE(entry.Label11->text(), QString("记录已保存,请输入下一条纪录！"));
+            press(widgets(entry).DBEdit7, Qt::Key_Return);
+            QCOMPARE(entry.focusWidget(), static_cast<QWidget*>(widgets(entry).BitBtn1));
+            press(widgets(entry).BitBtn1, Qt::Key_Return);
+            QCOMPARE(widgets(entry).Label11->text(), QString("记录已保存,请输入下一条纪录！"));
             QVERIFY(entry.isVisible());
         }
-        entry.BitBtn2->click(); // 取消 drops the empty fourth entry
+        widgets(entry).BitBtn2->click(); // 取消 drops the empty fourth entry
         QVERIFY(!entry.isVisible());
         QCOMPARE(m_module->count("addrbook"), 8);
         QCOMPARE(dm().db->selectValue("SELECT COUNT(*) FROM addrbook WHERE mphone='1380000'").toInt(), 3);
         // Shown again, the information line is empty.
         entry.show();
-        QVERIFY(entry.Label11->text().isEmpty());
+        QVERIFY(widgets(entry).Label11->text().isEmpty());
         entry.hide();
     }
 
@@ -228,31 +229,31 @@ private slots:
         form.Edit1->setText("李");
         form.ToolButton2->click();
         QCOMPARE(entry.mode(), Taddform::Mode::Change);
-        QCOMPARE(entry.DBEdit1->text(), QString("李四"));
+        QCOMPARE(widgets(entry).DBEdit1->text(), QString("李四"));
         // Enter walks the fields in their order and ends on "确认".
         QList<QWidget*> visited;
-        entry.DBEdit1->setFocus();
+        widgets(entry).DBEdit1->setFocus();
         for (int i = 0; i < 8; ++i) {
             press(entry.focusWidget(), Qt::Key_Return);
             visited << entry.focusWidget();
         }
-        const QList<QWidget*> chain{entry.DBComboBox1->lineEdit(),
-                                    entry.DBEdit2,
-                                    entry.DBEdit3,
-                                    entry.DBEdit4,
-                                    entry.DBEdit5,
-                                    entry.DBEdit6,
-                                    entry.DBEdit7,
-                                    entry.BitBtn1};
+        const QList<QWidget*> chain{widgets(entry).DBComboBox1->lineEdit(),
+                                    widgets(entry).DBEdit2,
+                                    widgets(entry).DBEdit3,
+                                    widgets(entry).DBEdit4,
+                                    widgets(entry).DBEdit5,
+                                    widgets(entry).DBEdit6,
+                                    widgets(entry).DBEdit7,
+                                    widgets(entry).BitBtn1};
         QCOMPARE(visited.size(), chain.size());
         for (int i = 0; i < chain.size(); ++i) {
             QVERIFY2(visited[i] == chain[i] || visited[i]->focusProxy() == chain[i] ||
-                         chain[i]->focusProxy() == visited[i] || visited[i] == entry.DBComboBox1,
+                         chain[i]->focusProxy() == visited[i] || visited[i] == widgets(entry).DBComboBox1,
                      qPrintable(QString::number(i)));
         }
-        entry.DBEdit5->selectAll();
-        QTest::keyClicks(entry.DBEdit5, "new@b.cn");
-        entry.BitBtn1->click();
+        widgets(entry).DBEdit5->selectAll();
+        QTest::keyClicks(widgets(entry).DBEdit5, "new@b.cn");
+        widgets(entry).BitBtn1->click();
         QVERIFY(!entry.isVisible());
         QCOMPARE(dm().db->selectValue("SELECT email FROM addrbook WHERE name='李四'").toString(), QString("new@b.cn"));
     }
@@ -341,7 +342,7 @@ private slots:
         form.show();
         QVERIFY(dm().adbkquery->active());
         form.ToolButton1->click();
-        type(entry.DBEdit1, "未存");
+        type(widgets(entry).DBEdit1, "未存");
         form.ToolButton5->click(); // 退出
         QVERIFY(!form.isVisible());
         QVERIFY(!entry.isVisible());
@@ -411,7 +412,7 @@ private slots:
         notes.ToolButton1->click();
         type(notes.DBEdit2, "写了一半");
         addresses.ToolButton1->click();
-        type(entry.DBEdit1, "半个人");
+        type(widgets(entry).DBEdit1, "半个人");
         m_ui->clear();
         if (change == QLatin1String("compact")) {
             dm().compactdb();
