@@ -5,6 +5,7 @@
 #include "records/setform5.h"
 #include "recordsfixture.h"
 #include "support/scriptedinteraction.h"
+#include "support/setform5view.h"
 #include "support/testcontext.h"
 
 #include <QGroupBox>
@@ -204,37 +205,37 @@ private slots:
         RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         form.loadTree();
-        QTreeWidget* tree = form.TreeView1;
+        QTreeWidget* tree = widgets(form).TreeView1;
 
         // Under a third-level node: refused, and the box is emptied.
         select(tree, itemAt(tree, {0, 0, 0}));
-        form.Edit2->setText("A111");
-        form.Button2->click();
+        widgets(form).Edit2->setText("A111");
+        widgets(form).Button2->click();
         QCOMPARE(ui.texts(), QStringList{"最多只能建2级下属部门"});
-        QVERIFY(form.Edit2->text().isEmpty());
+        QVERIFY(widgets(form).Edit2->text().isEmpty());
         QCOMPARE(itemAt(tree, {0, 0, 0})->childCount(), 0);
 
         // Under a second-level node: allowed.
         ui.clear();
         select(tree, itemAt(tree, {0, 0}));
-        form.Edit2->setText("A12");
-        form.Button2->click();
+        widgets(form).Edit2->setText("A12");
+        widgets(form).Button2->click();
         QCOMPARE(ui.texts(), QStringList());
         QCOMPARE(itemAt(tree, {0, 0, 1})->text(0), QString("A12"));
-        QVERIFY(form.Edit2->text().isEmpty());
+        QVERIFY(widgets(form).Edit2->text().isEmpty());
 
         // Nothing selected: asked to choose, the text stays.
         tree->clearSelection();
         tree->setCurrentItem(nullptr);
-        form.Edit2->setText("C1");
-        QTest::keyClick(form.Edit2, Qt::Key_Return);
+        widgets(form).Edit2->setText("C1");
+        QTest::keyClick(widgets(form).Edit2, Qt::Key_Return);
         QCOMPARE(ui.texts(), QStringList{"请先确定要在哪个部门下建立！"});
-        QCOMPARE(form.Edit2->text(), QString("C1"));
+        QCOMPARE(widgets(form).Edit2->text(), QString("C1"));
 
         // An empty box does nothing at all.
         ui.clear();
-        form.Edit2->clear();
-        form.Button2->click();
+        widgets(form).Edit2->clear();
+        widgets(form).Button2->click();
         QCOMPARE(ui.texts(), QStringList());
     }
 
@@ -249,16 +250,16 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.windowTitle(), QString("部门类型设置"));
-        QCOMPARE(form.GroupBox1->title(), QString("部门类型设置"));
-        QTreeWidget* tree = form.TreeView1;
+        QCOMPARE(widgets(form).GroupBox1->title(), QString("部门类型设置"));
+        QTreeWidget* tree = widgets(form).TreeView1;
         QCOMPARE(tree->topLevelItemCount(), 2);
 
         // A new department joins the first level at its end.
-        form.Edit1->setText("C");
-        QTest::keyClick(form.Edit1, Qt::Key_Return);
-        QVERIFY(form.Edit1->text().isEmpty());
-        form.Edit1->setText("");
-        form.Button1->click();
+        widgets(form).Edit1->setText("C");
+        QTest::keyClick(widgets(form).Edit1, Qt::Key_Return);
+        QVERIFY(widgets(form).Edit1->text().isEmpty());
+        widgets(form).Edit1->setText("");
+        widgets(form).Button1->click();
         QCOMPARE(tree->topLevelItemCount(), 3);
 
         // Deleting A takes its sub-tree with it; renaming B.
@@ -266,10 +267,10 @@ private slots:
         QTest::keyClick(tree, Qt::Key_Delete);
         select(tree, itemAt(tree, {0}));
         itemAt(tree, {0})->setText(0, "乙");
-        form.Edit2->setText("乙1");
-        form.Button2->click();
+        widgets(form).Edit2->setText("乙1");
+        widgets(form).Button2->click();
 
-        form.BitBtn3->click();
+        widgets(form).BitBtn3->click();
         QVERIFY(!form.isVisible());
         QCOMPARE(RecordsHome::bytes(depttree::deptfile()), textfile::encodeGbk("乙\r\n\t乙1\r\nC\r\n"));
         QCOMPARE(picker.firstLevelNames(), (QStringList{"乙", "C"}));
@@ -285,9 +286,9 @@ private slots:
         Tsetform5 form(t.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTreeWidget* tree = form.TreeView1;
+        QTreeWidget* tree = widgets(form).TreeView1;
         select(tree, itemAt(tree, {1}));
-        form.BitBtn1->click();
+        widgets(form).BitBtn1->click();
         auto* editor = tree->findChild<QLineEdit*>();
         QVERIFY(editor != nullptr && editor->isVisible());
         editor->setText("乙");
@@ -311,7 +312,7 @@ private slots:
         RecordsHome::writeRaw(depttree::deptfile(), "X\r\n");
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(depttree::toLines(depttreewidget::read(form.TreeView1)), QStringList{"X"});
+        QCOMPARE(depttree::toLines(depttreewidget::read(widgets(form).TreeView1)), QStringList{"X"});
     }
 
     void guestCannotChangeTheTree()
@@ -325,20 +326,21 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(form.isGuest());
-        for (QPushButton* b : {form.BitBtn1, form.BitBtn2, form.Button1, form.Button2}) {
+        for (QPushButton* b :
+             {widgets(form).BitBtn1, widgets(form).BitBtn2, widgets(form).Button1, widgets(form).Button2}) {
             QVERIFY(!b->isEnabled());
         }
-        QVERIFY(form.BitBtn3->isEnabled());
-        QVERIFY(form.Edit1->isReadOnly());
-        QVERIFY(form.Edit2->isReadOnly());
-        QCOMPARE(form.TreeView1->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(widgets(form).BitBtn3->isEnabled());
+        QVERIFY(widgets(form).Edit1->isReadOnly());
+        QVERIFY(widgets(form).Edit2->isReadOnly());
+        QCOMPARE(widgets(form).TreeView1->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-        QTreeWidget* tree = form.TreeView1;
+        QTreeWidget* tree = widgets(form).TreeView1;
         select(tree, itemAt(tree, {0}));
         QTest::keyClick(tree, Qt::Key_Delete);
         QTest::keyClick(tree, Qt::Key_Insert);
         QVERIFY(tree->findChild<QLineEdit*>() == nullptr || !tree->findChild<QLineEdit*>()->isVisible());
-        QTest::keyClick(form.Edit2, Qt::Key_Return);
+        QTest::keyClick(widgets(form).Edit2, Qt::Key_Return);
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(ui.texts(), QStringList());
 
@@ -366,18 +368,19 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(ui.texts(), QStringList{message});
-        QCOMPARE(form.TreeView1->topLevelItemCount(), 1);
+        QCOMPARE(widgets(form).TreeView1->topLevelItemCount(), 1);
         QVERIFY(!form.canChange());
 
         // Adding, renaming and deleting do nothing; the message is not repeated.
-        for (QPushButton* b : {form.BitBtn1, form.BitBtn2, form.Button1, form.Button2}) {
+        for (QPushButton* b :
+             {widgets(form).BitBtn1, widgets(form).BitBtn2, widgets(form).Button1, widgets(form).Button2}) {
             QVERIFY(!b->isEnabled());
         }
-        form.Edit1->setText("D");
+        widgets(form).Edit1->setText("D");
         form.Button1Click();
-        select(form.TreeView1, itemAt(form.TreeView1, {0}));
+        select(widgets(form).TreeView1, itemAt(widgets(form).TreeView1, {0}));
         form.BitBtn2Click();
-        QCOMPARE(form.TreeView1->topLevelItemCount(), 1);
+        QCOMPARE(widgets(form).TreeView1->topLevelItemCount(), 1);
         QWidget other;
         other.show();
         other.activateWindow();
@@ -395,7 +398,7 @@ private slots:
         mended.show();
         QVERIFY(QTest::qWaitForWindowActive(&mended));
         QVERIFY(mended.canChange());
-        QVERIFY(mended.Button1->isEnabled());
+        QVERIFY(widgets(mended).Button1->isEnabled());
     }
 
     void aMissingFileIsWrittenAnewOnLeaving()
@@ -408,8 +411,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].kind, ScriptedInteraction::Kind::Error);
-        form.Edit1->setText("A");
-        form.Button1->click();
+        widgets(form).Edit1->setText("A");
+        widgets(form).Button1->click();
         form.close();
         QCOMPARE(RecordsHome::bytes(depttree::deptfile()), QByteArray("A\r\n"));
     }

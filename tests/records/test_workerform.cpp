@@ -11,6 +11,7 @@
 #include "records/tworkerform.h"
 #include "records/workerpages.h"
 #include "support/scriptedinteraction.h"
+#include "support/setdlgview.h"
 #include "support/testdb.h"
 #include "support/workerview.h"
 
@@ -778,7 +779,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(editor));
             shownEntries = editor->entries();
             // A window the modal browser blocks takes no clicks from the window system.
-            const QPoint exitCentre = editor->BitBtn3->mapTo(editor, editor->BitBtn3->rect().center());
+            const QPoint exitCentre =
+                widgets(*editor).BitBtn3->mapTo(editor, widgets(*editor).BitBtn3->rect().center());
             QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, {}, exitCentre); // 退出
             exitClosedIt = !editor->isVisible();
         });

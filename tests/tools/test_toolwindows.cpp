@@ -4,6 +4,7 @@
 #include "support/scriptedinteraction.h"
 #include "support/setupview.h"
 #include "support/testcontext.h"
+#include "support/toolview.h"
 #include "tools/toolentries.h"
 #include "tools/topenieform.h"
 #include "tools/tsetupform.h"
@@ -74,12 +75,12 @@ private slots:
         Ttoolform form(context("admin"), m_cfg);
         QCOMPARE(form.windowTitle(), QString("自定义工具箱菜单条"));
         QCOMPARE(form.rows(), QList<ToolEntry>{ToolEntry{}});
-        form.StringGrid1->item(0, 0)->setText("计算器");
+        widgets(form).StringGrid1->item(0, 0)->setText("计算器");
         form.BitBtn1Click();
-        QCOMPARE(form.StringGrid1->rowCount(), 2);
-        QCOMPARE(form.StringGrid1->currentRow(), 1);
-        QCOMPARE(form.StringGrid1->currentColumn(), 0);
-        QCOMPARE(form.StringGrid1->item(1, 0)->text(), QString("新条目"));
+        QCOMPARE(widgets(form).StringGrid1->rowCount(), 2);
+        QCOMPARE(widgets(form).StringGrid1->currentRow(), 1);
+        QCOMPARE(widgets(form).StringGrid1->currentColumn(), 0);
+        QCOMPARE(widgets(form).StringGrid1->item(1, 0)->text(), QString("新条目"));
         // Only the program column opens the chooser, and a cancelled chooser changes nothing.
         m_ui->choose({"/usr/bin/bc", ""});
         form.StringGrid1DblClick(1, 0);
@@ -87,16 +88,16 @@ private slots:
         form.StringGrid1DblClick(0, 1);
         QCOMPARE(m_ui->shown.size(), 2);
         QCOMPARE(m_ui->shown.first().text, QString("所有文件(*.*)|*.*"));
-        form.StringGrid1->item(1, 2)->setText("-l");
+        widgets(form).StringGrid1->item(1, 2)->setText("-l");
         QVERIFY(!QFile::exists(m_cfg));
-        form.BitBtn3->click(); // 退出
+        widgets(form).BitBtn3->click(); // 退出
         QCOMPARE(toolentries::editorRows(m_cfg),
                  (QList<ToolEntry>{{"计算器", "", ""}, {"新条目", "/usr/bin/bc", "-l"}}));
 
         // Opened again, the editor shows what was saved; the close box saves as well.
         Ttoolform again(context("admin"), m_cfg);
         QCOMPARE(again.rows(), toolentries::editorRows(m_cfg));
-        again.StringGrid1->item(0, 0)->setText("");
+        widgets(again).StringGrid1->item(0, 0)->setText("");
         again.show();
         again.close();
         QVERIFY(!QFile::exists(m_cfg));
@@ -106,14 +107,14 @@ private slots:
     {
         toolentries::save(m_cfg, {{"a", "/bin/a", ""}, {"b", "/bin/b", ""}, {"c", "/bin/c", ""}});
         Ttoolform form(context("admin"), m_cfg);
-        form.StringGrid1->setCurrentCell(1, 0);
+        widgets(form).StringGrid1->setCurrentCell(1, 0);
         m_ui->answer({false, true, true, true});
         form.BitBtn2Click(); // No
         QCOMPARE(form.rows().size(), 3);
         form.BitBtn2Click();
         QCOMPARE(form.rows(), (QList<ToolEntry>{{"a", "/bin/a", ""}, {"c", "/bin/c", ""}}));
-        QCOMPARE(form.StringGrid1->verticalHeaderItem(1), nullptr); // numbered by the header: 1, 2
-        QCOMPARE(form.StringGrid1->model()->headerData(1, Qt::Vertical).toString(), QString("2"));
+        QCOMPARE(widgets(form).StringGrid1->verticalHeaderItem(1), nullptr); // numbered by the header: 1, 2
+        QCOMPARE(widgets(form).StringGrid1->model()->headerData(1, Qt::Vertical).toString(), QString("2"));
         form.BitBtn2Click();
         form.BitBtn2Click();
         // The only row is cleared, never removed.
@@ -126,10 +127,10 @@ private slots:
         toolentries::save(m_cfg, {{"a", "/bin/a", "x"}});
         Ttoolform form(context("guest"), m_cfg);
         form.show();
-        QVERIFY(!form.GroupBox1->isEnabled());
-        QVERIFY(!form.BitBtn1->isEnabled());
-        QVERIFY(!form.BitBtn2->isEnabled());
-        QVERIFY(form.BitBtn3->isEnabled());
+        QVERIFY(!widgets(form).GroupBox1->isEnabled());
+        QVERIFY(!widgets(form).BitBtn1->isEnabled());
+        QVERIFY(!widgets(form).BitBtn2->isEnabled());
+        QVERIFY(widgets(form).BitBtn3->isEnabled());
         form.close();
         QCOMPARE(toolentries::editorRows(m_cfg), (QList<ToolEntry>{{"a", "/bin/a", "x"}}));
     }
