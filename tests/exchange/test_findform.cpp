@@ -15,6 +15,7 @@
 #include "records/depttree.h"
 #include "records/tworkerform.h"
 #include "searchfixture.h"
+#include "support/deptdropview.h"
 #include "support/exportview.h"
 #include "support/findview.h"
 #include "support/pdfprinting.h"
@@ -315,10 +316,10 @@ void TestFindForm::departmentBoxFillsThreeBoxes()
     form.present();
     Tdeptdropform& picker = home.context.context.deptPicker();
     QTimer::singleShot(0, &picker, [&picker] {
-        QTreeWidgetItem* item = picker.TreeView1->topLevelItem(0)->child(0)->child(0);
-        picker.TreeView1->setCurrentItem(item);
+        QTreeWidgetItem* item = widgets(picker).TreeView1->topLevelItem(0)->child(0)->child(0);
+        widgets(picker).TreeView1->setCurrentItem(item);
         item->setSelected(true);
-        picker.BitBtn1->click();
+        widgets(picker).BitBtn1->click();
     });
     widgets(form).deptBox->showPopup();
     QCOMPARE(widgets(form).deptBox->currentText(), QStringLiteral("生产部"));
@@ -330,17 +331,17 @@ void TestFindForm::departmentBoxFillsThreeBoxes()
     QCOMPARE(home.found(), QStringList{"A001"});
 
     // Cancelled: the boxes keep what they hold.
-    QTimer::singleShot(0, &picker, [&picker] { picker.BitBtn2->click(); });
+    QTimer::singleShot(0, &picker, [&picker] { widgets(picker).BitBtn2->click(); });
     widgets(form).deptBox->showPopup();
     QCOMPARE(widgets(form).deptBox->currentText(), QStringLiteral("生产部"));
     QCOMPARE(widgets(form).dept2Edit->text(), QStringLiteral("一班"));
 
     // A first-level department empties the two lower boxes.
     QTimer::singleShot(0, &picker, [&picker] {
-        QTreeWidgetItem* item = picker.TreeView1->topLevelItem(1);
-        picker.TreeView1->setCurrentItem(item);
+        QTreeWidgetItem* item = widgets(picker).TreeView1->topLevelItem(1);
+        widgets(picker).TreeView1->setCurrentItem(item);
         item->setSelected(true);
-        picker.BitBtn1->click();
+        widgets(picker).BitBtn1->click();
     });
     widgets(form).deptBox->showPopup();
     QCOMPARE(widgets(form).deptBox->currentText(), QStringLiteral("销售部"));

@@ -4,6 +4,7 @@
 #include "records/depttreewidget.h"
 #include "records/setform5.h"
 #include "recordsfixture.h"
+#include "support/deptdropview.h"
 #include "support/scriptedinteraction.h"
 #include "support/setform5view.h"
 #include "support/testcontext.h"
@@ -87,12 +88,12 @@ private slots:
 
         const Picked result = pick(picker, &control, [&] {
             QVERIFY(picker.isVisible());
-            QTreeWidgetItem* item = picker.TreeView1->topLevelItem(path[0]);
+            QTreeWidgetItem* item = widgets(picker).TreeView1->topLevelItem(path[0]);
             for (int i = 1; i < path.size(); ++i) {
                 item = item->child(path[i]);
             }
-            select(picker.TreeView1, item);
-            picker.BitBtn1->click();
+            select(widgets(picker).TreeView1, item);
+            widgets(picker).BitBtn1->click();
         });
         QVERIFY(result.ok);
         QCOMPARE(result.names, names);
@@ -114,22 +115,22 @@ private slots:
         // then picked as usual.
         bool stayedOpen = false;
         const Picked result = pick(picker, &control, [&] {
-            QTreeWidgetItem* deep = itemAt(picker.TreeView1, {0, 0, 0, 0});
-            select(picker.TreeView1, deep);
-            picker.BitBtn1->click();
-            emit picker.TreeView1->itemDoubleClicked(deep, 0);
+            QTreeWidgetItem* deep = itemAt(widgets(picker).TreeView1, {0, 0, 0, 0});
+            select(widgets(picker).TreeView1, deep);
+            widgets(picker).BitBtn1->click();
+            emit widgets(picker).TreeView1->itemDoubleClicked(deep, 0);
             stayedOpen = picker.isVisible();
-            select(picker.TreeView1, itemAt(picker.TreeView1, {0, 0, 0}));
-            picker.BitBtn1->click();
+            select(widgets(picker).TreeView1, itemAt(widgets(picker).TreeView1, {0, 0, 0}));
+            widgets(picker).BitBtn1->click();
         });
         QVERIFY(stayedOpen);
         QVERIFY(result.ok);
         QCOMPARE(result.names, (QStringList{"A", "A1", "A11"}));
 
         const Picked cancelled = pick(picker, &control, [&] {
-            select(picker.TreeView1, itemAt(picker.TreeView1, {0, 0, 0, 0}));
-            picker.BitBtn1->click();
-            picker.BitBtn2->click();
+            select(widgets(picker).TreeView1, itemAt(widgets(picker).TreeView1, {0, 0, 0, 0}));
+            widgets(picker).BitBtn1->click();
+            widgets(picker).BitBtn2->click();
         });
         QVERIFY(!cancelled.ok);
         QVERIFY(cancelled.names.isEmpty());
@@ -150,27 +151,27 @@ private slots:
 
         // Cancel, a click elsewhere (the popup closes itself), and OK with nothing selected.
         Picked r = pick(picker, &control, [&] {
-            select(picker.TreeView1, itemAt(picker.TreeView1, {0}));
-            picker.BitBtn2->click();
+            select(widgets(picker).TreeView1, itemAt(widgets(picker).TreeView1, {0}));
+            widgets(picker).BitBtn2->click();
         });
         QVERIFY(!r.ok);
         r = pick(picker, &control, [&] {
-            select(picker.TreeView1, itemAt(picker.TreeView1, {0}));
+            select(widgets(picker).TreeView1, itemAt(widgets(picker).TreeView1, {0}));
             picker.close();
         });
         QVERIFY(!r.ok);
         r = pick(picker, &control, [&] {
-            picker.TreeView1->clearSelection();
-            picker.TreeView1->setCurrentItem(nullptr);
-            picker.BitBtn1->click();
+            widgets(picker).TreeView1->clearSelection();
+            widgets(picker).TreeView1->setCurrentItem(nullptr);
+            widgets(picker).BitBtn1->click();
         });
         QVERIFY(!r.ok);
 
         // A double click picks.
         r = pick(picker, &control, [&] {
-            QTreeWidgetItem* b = itemAt(picker.TreeView1, {1});
-            select(picker.TreeView1, b);
-            emit picker.TreeView1->itemDoubleClicked(b, 0);
+            QTreeWidgetItem* b = itemAt(widgets(picker).TreeView1, {1});
+            select(widgets(picker).TreeView1, b);
+            emit widgets(picker).TreeView1->itemDoubleClicked(b, 0);
         });
         QVERIFY(r.ok);
         QCOMPARE(r.names, (QStringList{"B", "", ""}));
@@ -189,7 +190,7 @@ private slots:
         QRect placed;
         pick(picker, &control, [&] {
             placed = picker.geometry();
-            picker.BitBtn2->click();
+            widgets(picker).BitBtn2->click();
         });
         const QRect area = control.screen()->availableGeometry();
         const QRect c(control.mapToGlobal(QPoint(0, 0)), control.size());

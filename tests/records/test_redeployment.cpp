@@ -6,6 +6,7 @@
 #include "records/depttree.h"
 #include "records/redeployment.h"
 #include "records/tfrmredeploy.h"
+#include "support/deptdropview.h"
 #include "support/redeployview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
@@ -340,10 +341,10 @@ private slots:
         QRect placed;
         QTimer::singleShot(0, &picker, [&] {
             placed = picker.geometry();
-            QTreeWidgetItem* item = picker.TreeView1->topLevelItem(0)->child(0);
-            picker.TreeView1->setCurrentItem(item);
+            QTreeWidgetItem* item = widgets(picker).TreeView1->topLevelItem(0)->child(0);
+            widgets(picker).TreeView1->setCurrentItem(item);
             item->setSelected(true);
-            picker.BitBtn1->click();
+            widgets(picker).BitBtn1->click();
         });
         widgets(dialog).SpeedButton1->click();
         const QRect box(widgets(dialog).Edit1->mapToGlobal(QPoint(0, 0)), widgets(dialog).Edit1->size());
@@ -354,7 +355,7 @@ private slots:
         QCOMPARE(dialog.values().dept2, QString());
 
         // Nothing picked: the boxes stay.
-        QTimer::singleShot(0, &picker, [&] { picker.BitBtn2->click(); });
+        QTimer::singleShot(0, &picker, [&] { widgets(picker).BitBtn2->click(); });
         widgets(dialog).SpeedButton1->click();
         QCOMPARE(dialog.values().dept, QStringLiteral("销售部"));
         QCOMPARE(dialog.values().dept1, QStringLiteral("华东区"));
