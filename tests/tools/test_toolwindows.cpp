@@ -1,6 +1,7 @@
 #include "platform/inifile.h"
 #include "platform/textfile.h"
 #include "support/fullfilesystem.h"
+#include "support/openieview.h"
 #include "support/scriptedinteraction.h"
 #include "support/setupview.h"
 #include "support/testcontext.h"
@@ -300,10 +301,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, opened);
         Topenieform2 form(context());
-        QCOMPARE(form.Edit1->text(), QString("http://"));
+        QCOMPARE(widgets(form).Edit1->text(), QString("http://"));
         form.show();
-        form.Edit1->setText(typed);
-        QTest::keyClick(form.Edit1, Qt::Key_Return); // Enter is "确定"
+        widgets(form).Edit1->setText(typed);
+        QTest::keyClick(widgets(form).Edit1, Qt::Key_Return); // Enter is "确定"
         QCOMPARE(m_ui->opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
         QCOMPARE(form.isVisible(), opened.isEmpty());
     }
@@ -327,12 +328,12 @@ private slots:
         Topenieform1 form(context());
         QCOMPARE(form.windowTitle(), QString("发送电子邮件"));
         form.show();
-        form.Edit1->setText(typed);
-        form.BitBtn1->click();
+        widgets(form).Edit1->setText(typed);
+        widgets(form).BitBtn1->click();
         QCOMPARE(m_ui->opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
         QCOMPARE(form.isVisible(), opened.isEmpty());
         if (form.isVisible()) {
-            form.BitBtn2->click(); // 取消 closes without opening anything
+            widgets(form).BitBtn2->click(); // 取消 closes without opening anything
             QVERIFY(!form.isVisible());
             QVERIFY(m_ui->opened.isEmpty());
         }
