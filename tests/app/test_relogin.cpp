@@ -17,6 +17,7 @@
 #include "records/tworkerform.h"
 #include "support/addview.h"
 #include "support/importview.h"
+#include "support/officelistview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 #include "support/workerview.h"
@@ -133,14 +134,14 @@ private slots:
         run.mainform->runlink(command::Addressbook);
         auto& addresses = run.kept<Tworkform>();
         auto& entry = run.kept<Taddform>();
-        addresses.ToolButton1->click();
+        widgets(addresses).ToolButton1->click();
         QVERIFY(entry.isVisible());
         widgets(entry).DBEdit1->insert("新朋友"); // the key simulation knows only ASCII
 
         run.mainform->runlink(command::Notepad);
         auto& notes = run.kept<Tnoteform>();
-        notes.ToolButton1->click();
-        QVERIFY(notes.BitBtn1->isEnabled());
+        widgets(notes).ToolButton1->click();
+        QVERIFY(widgets(notes).BitBtn1->isEnabled());
 
         Timportform& wizard = run.context.importForm();
         wizard.present();
@@ -161,10 +162,10 @@ private slots:
         QVERIFY(!browser.detailGrids[1]->deleteConfirmed());
         for (OfficeListWindow* list :
              {static_cast<OfficeListWindow*>(&addresses), static_cast<OfficeListWindow*>(&notes)}) {
-            QVERIFY(!list->ToolButton1->isEnabled());
-            QVERIFY(!list->ToolButton2->isEnabled());
-            QVERIFY(!list->ToolButton3->isEnabled());
-            QVERIFY(list->ToolButton4->isEnabled()); // printing stays
+            QVERIFY(!widgets(*list).ToolButton1->isEnabled());
+            QVERIFY(!widgets(*list).ToolButton2->isEnabled());
+            QVERIFY(!widgets(*list).ToolButton3->isEnabled());
+            QVERIFY(widgets(*list).ToolButton4->isEnabled()); // printing stays
         }
         QVERIFY(!wizard.isVisible());
 
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(!editing(persons));
         QVERIFY(!entry.isVisible());
         QVERIFY(!editing(*run.dm.adbkquery));
-        QVERIFY(!notes.BitBtn1->isEnabled());
+        QVERIFY(!widgets(notes).BitBtn1->isEnabled());
         QVERIFY(!editing(*run.dm.notequery));
         persons.next();
         QCOMPARE(snapshot(*run.dm.db), before);
@@ -186,7 +187,7 @@ private slots:
         Tworkerform& browser = run.context.workerForm();
         run.mainform->runlink(command::Addressbook);
         auto& entry = run.kept<Taddform>();
-        run.kept<Tworkform>().ToolButton1->click();
+        widgets(run.kept<Tworkform>()).ToolButton1->click();
         widgets(entry).DBEdit1->insert("新朋友"); // the key simulation knows only ASCII
         Tfindform& search = run.context.findForm();
         search.present();
@@ -240,15 +241,15 @@ private slots:
         run.mainform->runlink(command::Notepad);
         auto& notes = run.kept<Tnoteform>();
         QVERIFY(!widgets(browser).addButton->isEnabled());
-        QVERIFY(!notes.ToolButton1->isEnabled());
+        QVERIFY(!widgets(notes).ToolButton1->isEnabled());
 
         run.login("admin", "admin");
         QVERIFY(widgets(browser).addButton->isEnabled());
         QVERIFY(widgets(browser).personPage->isEnabled());
         QVERIFY(browser.detailGrids[1]->deleteConfirmed());
-        QVERIFY(notes.ToolButton1->isEnabled());
+        QVERIFY(widgets(notes).ToolButton1->isEnabled());
         const int count = run.dm.db->selectValue("SELECT COUNT(*) FROM notepad").toInt();
-        notes.ToolButton1->click();
+        widgets(notes).ToolButton1->click();
         notes.BitBtn1Click();
         QCOMPARE(run.dm.db->selectValue("SELECT COUNT(*) FROM notepad").toInt(), count + 1);
     }
