@@ -227,7 +227,9 @@ int main(int argc, char** argv)
     context.setOwner(&owner);
     const double create = ms([&] { context.createStartupWindows(); });
     Tworkerform* form = &context.workerForm();
-    DataGrid* grid = form->personGrid;
+    // The browser's widgets by the names it gives them, as a test finds them.
+    auto* grid = form->findChild<DataGrid*>(QStringLiteral("personGridTableView"));
+    auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControl1TabWidget"));
     PaintWatch watch(grid->viewport());
     out << "browser created in " << QString::number(create, 'f', 1) << " ms; rss " << kilobytes("VmRSS:") / 1024
         << " MiB" << Qt::endl
@@ -273,7 +275,7 @@ int main(int argc, char** argv)
     QString worstPage;
     const int visible = std::max(2, std::min(screenRows - 1, rowCount));
     for (int page = 0; page <= 7; ++page) {
-        form->pages->setCurrentIndex(page);
+        pages->setCurrentIndex(page);
         QCoreApplication::processEvents();
         std::vector<double> times;
         std::vector<QByteArray> ids;
@@ -306,7 +308,7 @@ int main(int argc, char** argv)
         }
     }
     out << "slowest single move: " << QString::number(worstMove, 'f', 1) << " ms (" << worstPage << ")" << Qt::endl;
-    form->pages->setCurrentIndex(0);
+    pages->setCurrentIndex(0);
     QCoreApplication::processEvents();
 
     // (3) Scrolling to the end: the first time (no row of the end cached yet), then again.

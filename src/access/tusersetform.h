@@ -31,19 +31,6 @@ public:
     void setFormWidth(int width);
     bool detailsShown() const;
 
-    DataGrid* dbgrid1 = nullptr;      ///< "用户名"
-    QPushButton* BitBtn1 = nullptr;   ///< "新增>>"
-    QPushButton* BitBtn2 = nullptr;   ///< "资料>>" / "资料<<"
-    QPushButton* BitBtn3 = nullptr;   ///< "删除"
-    QPushButton* BitBtn4 = nullptr;   ///< "退出"
-    QGroupBox* GroupBox1 = nullptr;   ///< "用户资料"
-    QLineEdit* DBEdit1 = nullptr;     ///< "用户名", bound to user
-    QLineEdit* Edit1 = nullptr;       ///< "密码"
-    QLineEdit* Edit2 = nullptr;       ///< "确认密码"
-    QCheckBox* DBCheckBox1 = nullptr; ///< "是否系统管理员", bound to isadmin
-    QPushButton* BitBtn5 = nullptr;   ///< "确认"
-    QPushButton* BitBtn6 = nullptr;   ///< "取消"
-
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();
@@ -58,6 +45,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets; tests find them by their object names.
+    DataGrid* dbgrid1 = nullptr;      ///< "用户名"
+    QPushButton* BitBtn1 = nullptr;   ///< "新增>>"
+    QPushButton* BitBtn2 = nullptr;   ///< "资料>>" / "资料<<"
+    QPushButton* BitBtn3 = nullptr;   ///< "删除"
+    QPushButton* BitBtn4 = nullptr;   ///< "退出"
+    QGroupBox* GroupBox1 = nullptr;   ///< "用户资料"
+    QLineEdit* DBEdit1 = nullptr;     ///< "用户名", bound to user
+    QLineEdit* Edit1 = nullptr;       ///< "密码"
+    QLineEdit* Edit2 = nullptr;       ///< "确认密码"
+    QCheckBox* DBCheckBox1 = nullptr; ///< "是否系统管理员", bound to isadmin
+    QPushButton* BitBtn5 = nullptr;   ///< "确认"
+    QPushButton* BitBtn6 = nullptr;   ///< "取消"
+
     void showAdminFlag();
     void writeAdminFlag(bool checked);
     void clearPasswords();

@@ -125,8 +125,16 @@ Texportform::Texportform(WindowContext& context) : QDialog(context.owner()), m_c
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1StackedWidget"));
     Notebook1->setGeometry(PageLeft, 8, PageWidth, PageHeight);
+    createKindPage();
+    createFieldPage();
+    createPersonPage();
+    createButtons();
+    showPage(0);
+}
 
-    // Page 1: the kind of document.
+/// Page 1: the kind of document.
+void Texportform::createKindPage()
+{
     GroupBox1 = new QGroupBox(QStringLiteral("第一步：请选择要输出的类型"));
     GroupBox1->setObjectName(QStringLiteral("GroupBox1GroupBox"));
     QWidget* first = choicePage(GroupBox1, QStringLiteral("选择完后请点击“下一步“按钮继续本向导"));
@@ -152,8 +160,11 @@ Texportform::Texportform(WindowContext& context) : QDialog(context.owner()), m_c
         kinds[i].first->setGeometry(68, 34 + i * 48, PageWidth - 90, 20);
     }
     RadioButton1->setChecked(true);
+}
 
-    // Page 2: the fields, as section export lists them, none ticked.
+/// Page 2: the fields, as section export lists them, none ticked.
+void Texportform::createFieldPage()
+{
     GroupBox2 = new QGroupBox(QStringLiteral("第二步：请选择要输出的字段"));
     GroupBox2->setObjectName(QStringLiteral("GroupBox2GroupBox"));
     choicePage(GroupBox2, QStringLiteral("选择完后请点击“下一步“按钮继续本向导"));
@@ -182,8 +193,11 @@ Texportform::Texportform(WindowContext& context) : QDialog(context.owner()), m_c
     connect(CheckListBox1, &QListWidget::itemClicked, this, toggle);
     auto* space = new QShortcut(QKeySequence(Qt::Key_Space), CheckListBox1, nullptr, nullptr, Qt::WidgetShortcut);
     connect(space, &QShortcut::activated, this, [this, toggle] { toggle(CheckListBox1->currentItem()); });
+}
 
-    // Page 3: the persons, and the notes.
+/// Page 3: the persons, and the notes.
+void Texportform::createPersonPage()
+{
     GroupBox3 = new QGroupBox(QStringLiteral("第三步：开始输出"));
     GroupBox3->setObjectName(QStringLiteral("GroupBox3GroupBox"));
     choicePage(GroupBox3, QString());
@@ -202,7 +216,10 @@ Texportform::Texportform(WindowContext& context) : QDialog(context.owner()), m_c
                                     QStringLiteral("一下你系统中是否装有Microsoft Office系列"), QString(),
                                     QStringLiteral("软件，如果有，请点击\"数据输出\"按钮，输出数据。")}
                             .join(u'\n'));
+}
 
+void Texportform::createButtons()
+{
     const int buttonTop = DesignHeight - 36;
     BitBtn1 = button(QStringLiteral("上一步"), QStringLiteral("BitBtn1PushButton"), this);
     BitBtn1->setGeometry(PageLeft, buttonTop, 75, 26);
@@ -218,8 +235,6 @@ Texportform::Texportform(WindowContext& context) : QDialog(context.owner()), m_c
     connect(BitBtn3, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Texportform::BitBtn3Click));
     // The cancel button: Esc does the same (QDialog::reject); both only hide the wizard.
     connect(BitBtn4, &QPushButton::clicked, this, &Texportform::reject);
-
-    showPage(0);
 }
 
 QWidget* Texportform::choicePage(QGroupBox* group, const QString& note)

@@ -41,6 +41,15 @@ public:
     /// The page shown, 0 to 2.
     int page() const;
 
+    void BitBtn1Click();
+    void BitBtn2Click();
+    /// Writes the chosen document and opens it. The word-processor document reports its own
+    /// outcome ("没找到任何查询数据！", "数据导出过程出现错误，中断数据导出", "创建报表完毕！"); a
+    /// workbook or page that cannot be written throws, and nothing is opened.
+    void BitBtn3Click();
+
+private:
+    // The widgets; tests find them by their object names.
     QLabel* Image1 = nullptr;             ///< the picture strip
     QStackedWidget* Notebook1 = nullptr;  ///< the three pages
     QLabel* Label1 = nullptr;             ///< "欢迎使用roster数据输出向导"
@@ -59,14 +68,10 @@ public:
     QPushButton* BitBtn3 = nullptr;       ///< "数据输出"
     QPushButton* BitBtn4 = nullptr;       ///< "取消"
 
-    void BitBtn1Click();
-    void BitBtn2Click();
-    /// Writes the chosen document and opens it. The word-processor document reports its own
-    /// outcome ("没找到任何查询数据！", "数据导出过程出现错误，中断数据导出", "创建报表完毕！"); a
-    /// workbook or page that cannot be written throws, and nothing is opened.
-    void BitBtn3Click();
-
-private:
+    void createKindPage();
+    void createFieldPage();
+    void createPersonPage();
+    void createButtons();
     QWidget* choicePage(QGroupBox* group, const QString& note);
     void showPage(int page);
 

@@ -61,6 +61,52 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent)
     return result;
 }
 
+struct Cell
+{
+    const char16_t* label;
+    QWidget* field;
+};
+
+/// Three label and box pairs to a row; the focus goes along the rows.
+void placeInRows(QGroupBox* group, std::initializer_list<Cell> cells)
+{
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(3);
+    int i = 0;
+    QWidget* previous = nullptr;
+    for (const Cell& cell : cells) {
+        const int row = i / 3;
+        const int column = (i % 3) * 2;
+        grid->addWidget(caption(QString::fromUtf16(cell.label), group), row, column);
+        cell.field->setParent(group);
+        grid->addWidget(cell.field, row, column + 1);
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, cell.field);
+        }
+        previous = cell.field;
+        ++i;
+    }
+    grid->setColumnStretch(6, 1);
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 6);
+}
+
+/// Two inputs in a row with "至" between them, standing for a range in one cell.
+QWidget* rangeOf(QWidget* from, QWidget* to, QWidget* parent)
+{
+    auto* range = new QWidget(parent);
+    auto* layout = new QHBoxLayout(range);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    from->setParent(range);
+    to->setParent(range);
+    layout->addWidget(from);
+    layout->addWidget(new QLabel(QStringLiteral("至"), range));
+    layout->addWidget(to);
+    return range;
+}
+
 } // namespace
 
 // --- the date picker with its tick box ------------------------------------------------------
@@ -200,24 +246,31 @@ void Tfindform::createMenus()
     menuBar->setObjectName(QStringLiteral("MainMenu1MenuBar"));
     QMenu* searchMenu = menuBar->addMenu(QStringLiteral("查询选项(&F)"));
     QMenu* dataMenu = menuBar->addMenu(QStringLiteral("数据处理(&M)"));
-    auto entry = [this](QMenu* menu, const QString& text, const QKeySequence& key) {
+    auto entry = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& key) {
         if (!menu->actions().isEmpty()) {
             menu->addSeparator();
         }
         QAction* action = menu->addAction(text);
+        action->setObjectName(QLatin1String(name));
         action->setShortcut(key);
         m_menuActions << action;
         return action;
     };
-    searchAction = entry(searchMenu, QStringLiteral("&1.按条件查询"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    clearAction = entry(searchMenu, QStringLiteral("&2.清空查询条件"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    showAllAction = entry(searchMenu, QStringLiteral("&3.显示所有人员"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    helpAction = entry(searchMenu, QStringLiteral("&4.帮助"), QKeySequence(Qt::Key_F1));
-    closeAction = entry(searchMenu, QStringLiteral("&5.退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    printAction = entry(dataMenu, QStringLiteral("&1.打印查询结果"), QKeySequence(Qt::CTRL | Qt::Key_P));
-    exportAction = entry(dataMenu, QStringLiteral("&2.查询结果输出"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    statisticsAction = entry(dataMenu, QStringLiteral("&3.人事资料统计"), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    deleteAction = entry(dataMenu, QStringLiteral("4.删除查询到的数据"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    searchAction =
+        entry(searchMenu, "searchAction", QStringLiteral("&1.按条件查询"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    clearAction =
+        entry(searchMenu, "clearAction", QStringLiteral("&2.清空查询条件"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    showAllAction =
+        entry(searchMenu, "showAllAction", QStringLiteral("&3.显示所有人员"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    helpAction = entry(searchMenu, "helpAction", QStringLiteral("&4.帮助"), QKeySequence(Qt::Key_F1));
+    closeAction = entry(searchMenu, "closeAction", QStringLiteral("&5.退出"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    printAction = entry(dataMenu, "printAction", QStringLiteral("&1.打印查询结果"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    exportAction =
+        entry(dataMenu, "exportAction", QStringLiteral("&2.查询结果输出"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    statisticsAction =
+        entry(dataMenu, "statisticsAction", QStringLiteral("&3.人事资料统计"), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    deleteAction =
+        entry(dataMenu, "deleteAction", QStringLiteral("4.删除查询到的数据"), QKeySequence(Qt::CTRL | Qt::Key_D));
 }
 
 QLineEdit* Tfindform::addText(const QString& hint, const QString& name)
@@ -257,6 +310,16 @@ TickedDateEdit* Tfindform::addDate(const QString& hint, const QString& name, con
 
 void Tfindform::createConditions()
 {
+    createConditionInputs();
+    layOutConditions();
+    deptBox->beforeDropDown = [this] {
+        runGuarded(m_context.ui(), [this] { pickDepartment(); });
+        return true;
+    };
+}
+
+void Tfindform::createConditionInputs()
+{
     // The creation order is the order of the terms in the condition: keep it.
     dutyBox = addChoice(QStringLiteral("duty"), QStringLiteral("dutyComboBox"), true);
     technicalBox = addChoice(QStringLiteral("technical"), QStringLiteral("technicalComboBox"), true);
@@ -289,7 +352,11 @@ void Tfindform::createConditions()
     }
     ageFromEdit->setFixedWidth(44);
     ageToEdit->setFixedWidth(44);
+}
 
+/// The inputs' groups: department, person and dates, one above the other.
+void Tfindform::layOutConditions()
+{
     conditionsGroup = new QGroupBox(QStringLiteral("请输入查询条件"), this);
     conditionsGroup->setObjectName(QStringLiteral("GroupBox1GroupBox"));
     deptGroup = new QGroupBox(QStringLiteral("部门信息"), conditionsGroup);
@@ -299,75 +366,29 @@ void Tfindform::createConditions()
     dateGroup = new QGroupBox(QStringLiteral("日期信息"), conditionsGroup);
     dateGroup->setObjectName(QStringLiteral("dateGroupBox"));
 
-    // Three label and box pairs to a row; the focus goes along the rows.
-    struct Cell
-    {
-        const char16_t* label;
-        QWidget* field;
-    };
-    auto place = [](QGroupBox* group, std::initializer_list<Cell> cells) {
-        auto* grid = new QGridLayout(group);
-        grid->setContentsMargins(6, 4, 6, 4);
-        grid->setHorizontalSpacing(4);
-        grid->setVerticalSpacing(3);
-        int i = 0;
-        QWidget* previous = nullptr;
-        for (const Cell& cell : cells) {
-            const int row = i / 3;
-            const int column = (i % 3) * 2;
-            grid->addWidget(caption(QString::fromUtf16(cell.label), group), row, column);
-            cell.field->setParent(group);
-            grid->addWidget(cell.field, row, column + 1);
-            if (previous != nullptr) {
-                setTabOrder(previous, cell.field);
-            }
-            previous = cell.field;
-            ++i;
-        }
-        grid->setColumnStretch(6, 1);
-        grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 6);
-    };
-
-    auto* ages = new QWidget(personGroup);
-    auto* agesLayout = new QHBoxLayout(ages);
-    agesLayout->setContentsMargins(0, 0, 0, 0);
-    agesLayout->setSpacing(4);
-    ageFromEdit->setParent(ages);
-    ageToEdit->setParent(ages);
-    agesLayout->addWidget(ageFromEdit);
-    agesLayout->addWidget(new QLabel(QStringLiteral("至"), ages));
-    agesLayout->addWidget(ageToEdit);
+    QWidget* ages = rangeOf(ageFromEdit, ageToEdit, personGroup);
     ages->setFixedWidth(FieldWidth);
     ages->setFocusProxy(ageFromEdit);
+    QWidget* dates = rangeOf(date2FromPicker, date2ToPicker, dateGroup);
 
-    auto* dates = new QWidget(dateGroup);
-    auto* datesLayout = new QHBoxLayout(dates);
-    datesLayout->setContentsMargins(0, 0, 0, 0);
-    datesLayout->setSpacing(4);
-    date2FromPicker->setParent(dates);
-    date2ToPicker->setParent(dates);
-    datesLayout->addWidget(date2FromPicker);
-    datesLayout->addWidget(new QLabel(QStringLiteral("至"), dates));
-    datesLayout->addWidget(date2ToPicker);
-
-    place(deptGroup, {{u"职务", dutyBox},
-                      {u"职称", technicalBox},
-                      {u"职工类型", isworkerBox},
-                      {u"工资类别", aboutpayBox},
-                      {u"姓名", nameEdit},
-                      {u"隶属部门", deptBox},
-                      {u"二级部门", dept1Edit},
-                      {u"三级部门", dept2Edit}});
-    place(personGroup, {{u"性别", sexBox},
-                        {u"文化程度", educationBox},
-                        {u"政治面貌", politicalBox},
-                        {u"年龄范围", ages},
-                        {u"婚否", ismarryBox},
-                        {u"籍贯", nativeEdit},
-                        {u"民族", folkBox},
-                        {u"毕业院校", schoolEdit},
-                        {u"主修专业", subjectEdit},
-                        {u"身份证", cardIdEdit}});
+    placeInRows(deptGroup, {{u"职务", dutyBox},
+                            {u"职称", technicalBox},
+                            {u"职工类型", isworkerBox},
+                            {u"工资类别", aboutpayBox},
+                            {u"姓名", nameEdit},
+                            {u"隶属部门", deptBox},
+                            {u"二级部门", dept1Edit},
+                            {u"三级部门", dept2Edit}});
+    placeInRows(personGroup, {{u"性别", sexBox},
+                              {u"文化程度", educationBox},
+                              {u"政治面貌", politicalBox},
+                              {u"年龄范围", ages},
+                              {u"婚否", ismarryBox},
+                              {u"籍贯", nativeEdit},
+                              {u"民族", folkBox},
+                              {u"毕业院校", schoolEdit},
+                              {u"主修专业", subjectEdit},
+                              {u"身份证", cardIdEdit}});
     setTabOrder(ageFromEdit, ageToEdit);
     setTabOrder(ageToEdit, ismarryBox);
 
@@ -388,11 +409,6 @@ void Tfindform::createConditions()
     groups->addWidget(deptGroup);
     groups->addWidget(personGroup);
     groups->addWidget(dateGroup);
-
-    deptBox->beforeDropDown = [this] {
-        runGuarded(m_context.ui(), [this] { pickDepartment(); });
-        return true;
-    };
 }
 
 void Tfindform::createButtons()

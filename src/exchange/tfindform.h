@@ -107,22 +107,30 @@ public:
     /// How often the status bar was repainted by the deletion so far.
     int statusRepaints() const { return m_statusRepaints; }
 
-    QMenuBar* menuBar = nullptr;
-    QAction* searchAction = nullptr;     ///< "&1.按条件查询" Ctrl+F
-    QAction* clearAction = nullptr;      ///< "&2.清空查询条件" Ctrl+B
-    QAction* showAllAction = nullptr;    ///< "&3.显示所有人员" Ctrl+A
-    QAction* helpAction = nullptr;       ///< "&4.帮助" F1
-    QAction* closeAction = nullptr;      ///< "&5.退出" Ctrl+Q
-    QAction* printAction = nullptr;      ///< "&1.打印查询结果" Ctrl+P
-    QAction* exportAction = nullptr;     ///< "&2.查询结果输出" Ctrl+E
-    QAction* statisticsAction = nullptr; ///< "&3.人事资料统计" Ctrl+Y
-    QAction* deleteAction = nullptr;     ///< "4.删除查询到的数据" Ctrl+D
+public slots:
+    /// "退出", Esc, "&5.退出" and the close box: hides the window, then closes the person query and
+    /// clears its `where`.
+    void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The widgets; tests find them by their object names.
+    QMenuBar* menuBar = nullptr;
+    QAction* searchAction = nullptr;      ///< "&1.按条件查询" Ctrl+F
+    QAction* clearAction = nullptr;       ///< "&2.清空查询条件" Ctrl+B
+    QAction* showAllAction = nullptr;     ///< "&3.显示所有人员" Ctrl+A
+    QAction* helpAction = nullptr;        ///< "&4.帮助" F1
+    QAction* closeAction = nullptr;       ///< "&5.退出" Ctrl+Q
+    QAction* printAction = nullptr;       ///< "&1.打印查询结果" Ctrl+P
+    QAction* exportAction = nullptr;      ///< "&2.查询结果输出" Ctrl+E
+    QAction* statisticsAction = nullptr;  ///< "&3.人事资料统计" Ctrl+Y
+    QAction* deleteAction = nullptr;      ///< "4.删除查询到的数据" Ctrl+D
     QGroupBox* conditionsGroup = nullptr; ///< "请输入查询条件"
     QGroupBox* deptGroup = nullptr;       ///< "部门信息"
     QGroupBox* personGroup = nullptr;     ///< "个人信息"
     QGroupBox* dateGroup = nullptr;       ///< "日期信息"
-
     QComboBox* dutyBox = nullptr;
     QComboBox* technicalBox = nullptr;
     QComboBox* isworkerBox = nullptr;
@@ -145,7 +153,6 @@ public:
     TickedDateEdit* date2FromPicker = nullptr;
     TickedDateEdit* date2ToPicker = nullptr;
     TickedDateEdit* birthPicker = nullptr;
-
     QCheckBox* exactBox = nullptr; ///< "精确匹配"
     QPushButton* searchButton = nullptr;
     QPushButton* clearButton = nullptr;
@@ -159,15 +166,6 @@ public:
     QLabel* statusPanel1 = nullptr;
     QLabel* statusPanel2 = nullptr;
 
-public slots:
-    /// "退出", Esc, "&5.退出" and the close box: hides the window, then closes the person query and
-    /// clears its `where`.
-    void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     struct Condition
     {
         findconditions::InputKind kind;
@@ -175,6 +173,8 @@ private:
     };
 
     void createConditions();
+    void createConditionInputs();
+    void layOutConditions();
     void createMenus();
     void createButtons();
     void createResults();

@@ -151,6 +151,9 @@ TfrmStat::TfrmStat(WindowContext& context) : QMainWindow(context.owner()), m_con
     ToolButton3 =
         ToolBar1->addAction(icon(QStringLiteral("exit"), QStyle::SP_DialogCloseButton), QStringLiteral("关闭"), this,
                             guarded(m_context.ui(), this, &TfrmStat::ToolButton3Click));
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1Action"));
+    ToolButton2->setObjectName(QStringLiteral("ToolButton2Action"));
+    ToolButton3->setObjectName(QStringLiteral("ToolButton3Action"));
     ToolButton1->setEnabled(false);
     ToolButton2->setEnabled(false);
 
@@ -185,8 +188,10 @@ TfrmStat::TfrmStat(WindowContext& context) : QMainWindow(context.owner()), m_con
     chartLayout->addWidget(ChartView1, 1);
     auto* buttons = new QHBoxLayout;
     PieButton = new QPushButton(QStringLiteral("饼图"), chartPage);
+    PieButton->setObjectName(QStringLiteral("PieButton"));
     PieButton->setCheckable(true);
     SaveChartButton = new QPushButton(QStringLiteral("保存图表..."), chartPage);
+    SaveChartButton->setObjectName(QStringLiteral("SaveChartButton"));
     buttons->addWidget(PieButton);
     buttons->addWidget(SaveChartButton);
     buttons->addStretch(1);

@@ -34,19 +34,6 @@ public:
     explicit TfrmStat(WindowContext& context);
     ~TfrmStat() override;
 
-    QToolBar* ToolBar1 = nullptr;
-    QAction* ToolButton1 = nullptr; ///< "统计"
-    QAction* ToolButton2 = nullptr; ///< "保存结果"
-    QAction* ToolButton3 = nullptr; ///< "关闭"
-    QListWidget* ListBox1 = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QTabWidget* PageControl1 = nullptr; ///< the grid's page and the chart's
-    QTableView* DBGridEh1 = nullptr;
-    QChartView* ChartView1 = nullptr;
-    QPushButton* PieButton = nullptr;       ///< bars or pie
-    QPushButton* SaveChartButton = nullptr; ///< the chart as a PNG picture
-    QLabel* StatusPanel = nullptr;
-
     /// Shows the window (refilling its list when it was hidden) and brings it to the front.
     void present();
 
@@ -68,6 +55,20 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The widgets; tests find them by their object names.
+    QToolBar* ToolBar1 = nullptr;
+    QAction* ToolButton1 = nullptr; ///< "统计"
+    QAction* ToolButton2 = nullptr; ///< "保存结果"
+    QAction* ToolButton3 = nullptr; ///< "关闭"
+    QListWidget* ListBox1 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QTabWidget* PageControl1 = nullptr; ///< the grid's page and the chart's
+    QTableView* DBGridEh1 = nullptr;
+    QChartView* ChartView1 = nullptr;
+    QPushButton* PieButton = nullptr;       ///< bars or pie
+    QPushButton* SaveChartButton = nullptr; ///< the chart as a PNG picture
+    QLabel* StatusPanel = nullptr;
+
     void refill();
     void setResult(const engine::ResultSet& result, const QString& name);
     void drawChart();

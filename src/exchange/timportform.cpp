@@ -138,8 +138,18 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1StackedWidget"));
     Notebook1->setGeometry(0, 0, DesignWidth, PageHeight);
+    createFilePage();
+    createFieldPage();
+    createReportPage();
+    createOptionsAndButtons();
+    connectWidgets();
+    showPage(0);
+    BitBtn3->setEnabled(false);
+}
 
-    // Page 1: the file and its separator, with the preview.
+/// Page 1: the file and its separator, with the preview.
+void Timportform::createFilePage()
+{
     QWidget* first =
         addPage(QStringLiteral("Roster数据库导入第一步："), QStringLiteral("请选择数据文件，并且指定文件分隔符"));
     auto* fileGroup = new QGroupBox(QStringLiteral("请选择文件和分隔符"), first);
@@ -194,8 +204,11 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setGeometry(10, 20, InnerWidth - 20, GroupBox3->height() - 28);
     Memo1->setPlainText(QStringLiteral("\n        roster 数据导入工具"));
+}
 
-    // Page 2: the line list whose headings take the fields.
+/// Page 2: the line list whose headings take the fields.
+void Timportform::createFieldPage()
+{
     QWidget* second = addPage(QStringLiteral("Roster数据库导入第二步："),
                               QStringLiteral("请点击下面表格的标题栏为栏目指定数据库字段"));
     Button2 = button(QStringLiteral("全选"), QStringLiteral("Button2PushButton"), second);
@@ -232,8 +245,11 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
         connect(action, &QAction::triggered, this,
                 guarded(m_context.ui(), [this, tag = entry.tag] { chooseField(tag); }));
     }
+}
 
-    // Page 3: the run's report and its status bar.
+/// Page 3: the run's report and its status bar.
+void Timportform::createReportPage()
+{
     QWidget* third =
         addPage(QStringLiteral("Roster数据库导入第三步："), QStringLiteral("数据导入，并且生成数据导入报告"));
     auto* reportGroup = new QGroupBox(QStringLiteral("数据导入报告"), third);
@@ -268,8 +284,11 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
         statusLayout->addWidget(panel, i == 1 ? 1 : 0);
         StatusPanels << panel;
     }
+}
 
-    // Below the pages, on every page: the options and the buttons.
+/// Below the pages, on every page: the options and the buttons.
+void Timportform::createOptionsAndButtons()
+{
     const int optionTop = PageHeight + 4;
     CheckBox1 = new QCheckBox(QStringLiteral("数据导入前在本目录下备份当前数据库"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1CheckBox"));
@@ -292,7 +311,10 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
     for (int i = 0; i < buttons.size(); ++i) {
         buttons[i]->setGeometry(DesignWidth - Margin - (4 - i) * 83 + 8, buttonTop, 75, 26);
     }
+}
 
+void Timportform::connectWidgets()
+{
     interaction::Interaction& seam = m_context.ui();
     connect(BrowseButton1, &QToolButton::clicked, this, guarded(seam, this, &Timportform::BrowseButton1Click));
     connect(FilenameEdit1, &QLineEdit::editingFinished, this, guarded(seam, this, &Timportform::FilenameEdit1Exit));
@@ -316,9 +338,6 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
     // The cancel button: Esc does the same (QDialog::reject); both only hide the wizard.
     connect(BitBtn4, &QPushButton::clicked, this, &Timportform::reject);
     connect(&m_context.dm(), &Tdm::sessionChanged, this, guarded(seam, this, &Timportform::sessionChanged));
-
-    showPage(0);
-    BitBtn3->setEnabled(false);
 }
 
 Timportform::~Timportform() = default;

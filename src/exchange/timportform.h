@@ -52,6 +52,31 @@ public:
     /// The separator the choices give now.
     QChar separator() const;
 
+    /// The browse button: the chosen file's preview (an unreadable one throws).
+    void BrowseButton1Click();
+    /// Leaving the file box with a name: its preview, or "该文件不存在或者不能打开，请重新选择！".
+    void FilenameEdit1Exit();
+    void BitBtn1Click();
+    void BitBtn2Click();
+    /// The run; "数据导入" stays disabled while it goes on.
+    void BitBtn3Click();
+    /// A click on a column heading: the field menu for that column (not for "序号").
+    void ListView1ColumnClick(int column);
+    /// Remembers the column the menu's next choice is for and shows only the entries it offers;
+    /// false for "序号".
+    bool prepareFieldMenu(int column);
+    /// The field menu's choice for the column clicked last.
+    void chooseField(int tag);
+    /// Opens the help page, or "帮助文件不存在!".
+    void showHelp();
+    /// Saves the report as a text file the user names.
+    void SaveReportButtonClick();
+
+protected:
+    void done(int result) override;
+
+private:
+    // The widgets; tests find them by their object names.
     QStackedWidget* Notebook1 = nullptr;
     QLineEdit* FilenameEdit1 = nullptr;      ///< 文件名
     QToolButton* BrowseButton1 = nullptr;    ///< the file box's browse button
@@ -81,30 +106,11 @@ public:
     QPushButton* BitBtn3 = nullptr;          ///< 数据导入
     QPushButton* BitBtn4 = nullptr;          ///< 退出
 
-    /// The browse button: the chosen file's preview (an unreadable one throws).
-    void BrowseButton1Click();
-    /// Leaving the file box with a name: its preview, or "该文件不存在或者不能打开，请重新选择！".
-    void FilenameEdit1Exit();
-    void BitBtn1Click();
-    void BitBtn2Click();
-    /// The run; "数据导入" stays disabled while it goes on.
-    void BitBtn3Click();
-    /// A click on a column heading: the field menu for that column (not for "序号").
-    void ListView1ColumnClick(int column);
-    /// Remembers the column the menu's next choice is for and shows only the entries it offers;
-    /// false for "序号".
-    bool prepareFieldMenu(int column);
-    /// The field menu's choice for the column clicked last.
-    void chooseField(int tag);
-    /// Opens the help page, or "帮助文件不存在!".
-    void showHelp();
-    /// Saves the report as a text file the user names.
-    void SaveReportButtonClick();
-
-protected:
-    void done(int result) override;
-
-private:
+    void createFilePage();
+    void createFieldPage();
+    void createReportPage();
+    void createOptionsAndButtons();
+    void connectWidgets();
     QWidget* addPage(const QString& step, const QString& task);
     void showPage(int page);
     void loadPreview(const QString& fileName);

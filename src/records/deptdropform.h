@@ -42,10 +42,6 @@ public:
     /// A node below the third level cannot be picked: OK leaves the picker open.
     std::optional<depttree::DeptNames> pickdept(QWidget* control);
 
-    QTreeWidget* TreeView1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; ///< OK
-    QPushButton* BitBtn2 = nullptr; ///< Cancel
-
     void BitBtn1Click();
     void BitBtn2Click();
 
@@ -57,6 +53,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The widgets; tests find them by their object names.
+    QTreeWidget* TreeView1 = nullptr;
+    QPushButton* BitBtn1 = nullptr; ///< OK
+    QPushButton* BitBtn2 = nullptr; ///< Cancel
+
     interaction::Interaction& m_ui;
     bool m_ok = false;
 };

@@ -38,16 +38,17 @@ public:
     /// Stopping being active: the entries replace the file. Throws FileError.
     void saveList();
 
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+private:
+    // The widgets; tests find them by their object names.
     QListWidget* ListBox1 = nullptr;
     QLineEdit* Edit1 = nullptr;
     QPushButton* BitBtn1 = nullptr; ///< "增加"
     QPushButton* BitBtn2 = nullptr; ///< "删除"
     QPushButton* BitBtn3 = nullptr; ///< "退出"
 
-    void BitBtn1Click();
-    void BitBtn2Click();
-
-private:
     interaction::Interaction& m_ui;
     void enteredWindow();
     void leftWindow();

@@ -32,6 +32,16 @@ public:
     /// False for a guest and while dept.txt could not be read whole.
     bool canChange() const { return !m_guest && !m_unreadable; }
 
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The widgets; tests find them by their object names.
     QGroupBox* GroupBox1 = nullptr;
     QTreeWidget* TreeView1 = nullptr;
     QLineEdit* Edit1 = nullptr;     ///< name of a new department
@@ -42,15 +52,6 @@ public:
     QPushButton* Button1 = nullptr; ///< "新建部门"
     QPushButton* Button2 = nullptr; ///< "新建下属部门"
 
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void Button1Click();
-    void Button2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     void applyRight();
     void enteredWindow();
     void leftWindow();

@@ -39,6 +39,16 @@ public:
     /// typed text stays. Runs at every showing.
     void loadDuties();
 
+    void SpeedButton1Click();
+    void BitBtn1Click();
+    void BitBtn2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // The widgets; tests find them by their object names.
     QGroupBox* GroupBox1 = nullptr; ///< "调动到："
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -52,15 +62,6 @@ public:
     QPushButton* BitBtn1 = nullptr;      ///< "确定"
     QPushButton* BitBtn2 = nullptr;      ///< "取消"
 
-    void SpeedButton1Click();
-    void BitBtn1Click();
-    void BitBtn2Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
     WindowContext& m_context;
     QPointer<Tdeptdropform> m_picker;
 };

@@ -102,6 +102,19 @@ const PersonField kPersonFields[] = {
     {"addr", u"家庭住址", PersonField::Text},
 };
 
+/// The two fields whose lists are fixed: the sex and the marriage (whose last entry is empty).
+QComboBox* fixedChoices(const QString& field, QWidget* parent)
+{
+    auto* combo = new QComboBox(parent);
+    if (field == QLatin1String("sex")) {
+        combo->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    } else {
+        combo->addItems({QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("离异"), QStringLiteral("再婚"),
+                         QString()});
+    }
+    return combo;
+}
+
 /// The ellipsis of a choice box opens the base-data entry of its list.
 QString listKeyOfEllipsis(const QString& field)
 {
@@ -170,7 +183,9 @@ Tworkerform::Tworkerform(WindowContext& context) : QDialog(context.owner()), m_c
 
     auto* saveStrip = new QHBoxLayout;
     saveLink = linkButton(QStringLiteral("请按这里保存"), this);
+    saveLink->setObjectName(QStringLiteral("saveLinkPushButton"));
     cancelLink = linkButton(QStringLiteral("请按这里取消修改"), this);
+    cancelLink->setObjectName(QStringLiteral("cancelLinkPushButton"));
     saveStrip->addWidget(blueLabel(QStringLiteral("注意：数据录入或者修改之后"), this));
     saveStrip->addWidget(saveLink);
     saveStrip->addWidget(blueLabel(QStringLiteral("以确保数据已录入数据库"), this));
@@ -247,6 +262,7 @@ QWidget* Tworkerform::createTopStrip()
 void Tworkerform::createPersonList()
 {
     showAllButton = new QPushButton(QStringLiteral("显示全部人员名单"), this);
+    showAllButton->setObjectName(QStringLiteral("showAllPushButton"));
     personGrid = new DataGrid(m_context.ui(), m_dm.personquery, {{"name", "姓名", 69}, {"id", "工号", 62}}, this);
     personGrid->setObjectName(QStringLiteral("personGridTableView"));
     personGrid->setFixedWidth(150);
@@ -288,6 +304,7 @@ ChoiceBox* Tworkerform::addChoiceBox(const QString& field)
 void Tworkerform::createPersonPage()
 {
     personPage = new QWidget(this);
+    personPage->setObjectName(QStringLiteral("personPageWidget"));
     QFont pageFont = personPage->font();
     pageFont.setPointSizeF(pageFont.pointSizeF() * 0.9);
     personPage->setFont(pageFont);
@@ -313,35 +330,13 @@ void Tworkerform::createPersonPage()
             box = date;
             break;
         }
-        case PersonField::Fixed: {
-            auto* combo = new QComboBox(personPage);
-            if (field == QLatin1String("sex")) {
-                combo->addItems({QStringLiteral("男"), QStringLiteral("女")});
-            } else {
-                combo->addItems({QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("离异"),
-                                 QStringLiteral("再婚"), QString()});
-            }
-            box = combo;
+        case PersonField::Fixed:
+            box = fixedChoices(field, personPage);
             break;
-        }
         case PersonField::Choice:
-        case PersonField::Dept: {
-            ChoiceBox* choice = addChoiceBox(field);
-            if (f.kind == PersonField::Dept) {
-                choice->combo()->beforeDropDown = [this, choice] {
-                    pickDepartment(choice);
-                    return true;
-                };
-            } else {
-                DropDownCombo* combo = choice->combo();
-                combo->beforeDropDown = [this, combo, field] {
-                    reloadCodeList(*combo, field);
-                    return false;
-                };
-            }
-            box = choice;
+        case PersonField::Dept:
+            box = addPersonChoiceBox(field, f.kind == PersonField::Dept);
             break;
-        }
         }
         box->setObjectName(field + QStringLiteral("Box"));
         m_personBoxes.insert(field.toLower(), box);
@@ -361,8 +356,33 @@ void Tworkerform::createPersonPage()
     grid->setColumnStretch(1, 4);
     grid->setColumnStretch(3, 3);
     grid->setColumnStretch(5, 4);
+    grid->addLayout(createPhotoColumn(), 0, pairsPerRow * 2, rowsPerColumn - 2, 1, Qt::AlignTop);
+    createStamp();
+}
 
-    // The photo: one of two boxes shows, by where photos are kept.
+/// A code-list box of the person page: the department's opens the department picker, the others
+/// reload their list before it drops down.
+ChoiceBox* Tworkerform::addPersonChoiceBox(const QString& field, bool dept)
+{
+    ChoiceBox* choice = addChoiceBox(field);
+    if (dept) {
+        choice->combo()->beforeDropDown = [this, choice] {
+            pickDepartment(choice);
+            return true;
+        };
+    } else {
+        DropDownCombo* combo = choice->combo();
+        combo->beforeDropDown = [this, combo, field] {
+            reloadCodeList(*combo, field);
+            return false;
+        };
+    }
+    return choice;
+}
+
+/// The photo: one of two boxes shows, by where photos are kept.
+QVBoxLayout* Tworkerform::createPhotoColumn()
+{
     auto* photoColumn = new QVBoxLayout;
     filePhoto = new QLabel(personPage);
     filePhoto->setObjectName(QStringLiteral("filePhotoLabel"));
@@ -377,13 +397,18 @@ void Tworkerform::createPersonPage()
         photoColumn->addWidget(photo);
     }
     choosePhotoButton = new QPushButton(QStringLiteral("选择照片"), personPage);
+    choosePhotoButton->setObjectName(QStringLiteral("choosePhotoPushButton"));
     clearPhotoButton = new QPushButton(QStringLiteral("清除照片"), personPage);
+    clearPhotoButton->setObjectName(QStringLiteral("clearPhotoPushButton"));
     photoColumn->addWidget(choosePhotoButton);
     photoColumn->addWidget(clearPhotoButton);
     photoColumn->addStretch();
-    grid->addLayout(photoColumn, 0, pairsPerRow * 2, rowsPerColumn - 2, 1, Qt::AlignTop);
+    return photoColumn;
+}
 
-    // The stamp of the departed view lies over the page, unscaled, and lets clicks through.
+/// The stamp of the departed view lies over the page, unscaled, and lets clicks through.
+void Tworkerform::createStamp()
+{
     stampLabel = new QLabel(personPage);
     stampLabel->setObjectName(QStringLiteral("stampLabel"));
     stampLabel->setPixmap(QPixmap(QStringLiteral(":/records/leftstamp.png")));
@@ -450,6 +475,13 @@ void Tworkerform::createButtons()
                            exitButton, saveLink, cancelLink, showAllButton}) {
         b->setAutoDefault(false);
     }
+    addButton->setObjectName(QStringLiteral("addPushButton"));
+    deleteButton->setObjectName(QStringLiteral("deletePushButton"));
+    statusButton->setObjectName(QStringLiteral("statusPushButton"));
+    redeployButton->setObjectName(QStringLiteral("redeployPushButton"));
+    previewButton->setObjectName(QStringLiteral("previewPushButton"));
+    printButton->setObjectName(QStringLiteral("printPushButton"));
+    exitButton->setObjectName(QStringLiteral("exitPushButton"));
 }
 
 void Tworkerform::createConnections()

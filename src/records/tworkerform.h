@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 class Tdm;
 class WindowContext;
 class WorkerPrint;
@@ -61,6 +62,19 @@ public:
     void leaveDate2();
 
     // Controls, for the actions of the other windows and for tests.
+    std::array<DataGrid*, workerpages::PageCount> detailGrids{};
+
+    /// The person page's box of a field ("id", "name", "birth", ...).
+    QWidget* personBox(const QString& field) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The widgets; tests find them by their object names.
     QComboBox* fieldChooser = nullptr;
     QComboBox* valueBox = nullptr;
     QLineEdit* currentName = nullptr;
@@ -69,7 +83,6 @@ public:
     DataGrid* personGrid = nullptr;
     QTabWidget* pages = nullptr;
     QWidget* personPage = nullptr;
-    std::array<DataGrid*, workerpages::PageCount> detailGrids{};
     QPlainTextEdit* notesEdit = nullptr;
     QPushButton* saveLink = nullptr;
     QPushButton* cancelLink = nullptr;
@@ -86,20 +99,13 @@ public:
     QPushButton* choosePhotoButton = nullptr;
     QPushButton* clearPhotoButton = nullptr;
 
-    /// The person page's box of a field ("id", "name", "birth", ...).
-    QWidget* personBox(const QString& field) const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     QWidget* createTopStrip();
     void createPersonList();
     void createPages();
     void createPersonPage();
+    ChoiceBox* addPersonChoiceBox(const QString& field, bool dept);
+    QVBoxLayout* createPhotoColumn();
+    void createStamp();
     void createDetailPages();
     void createButtons();
     void createConnections();

@@ -31,6 +31,8 @@ public:
     void readListClick(); ///< "读取列表"
     void restoreClick();  ///< "开始恢复"
 
+private:
+    // The widgets; tests find them by their object names.
     QTabWidget* PageControl1 = nullptr;
     // The backup page.
     QRadioButton* RadioButton1 = nullptr; ///< "系统默认路径"
@@ -52,7 +54,6 @@ public:
     QPushButton* BitBtn4 = nullptr; ///< "开始恢复"
     QPushButton* BitBtn5 = nullptr; ///< "取消恢复"
 
-private:
     QWidget* createBackupPage();
     QWidget* createRestorePage();
     /// A row "radio, box" of a page's folder choice with its directory picker.

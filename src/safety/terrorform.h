@@ -35,6 +35,8 @@ public:
     void stepClick(); ///< the step button, by its caption
     void quitClick(); ///< "退出系统"
 
+private:
+    // The widgets; tests find them by their object names.
     // The choice page.
     QRadioButton* RadioButton1 = nullptr; ///< download the driver
     QRadioButton* RadioButton2 = nullptr; ///< repair
@@ -53,7 +55,6 @@ public:
     QPushButton* BitBtn2 = nullptr; ///< the step button
     QPushButton* BitBtn3 = nullptr; ///< "退出系统"
 
-private:
     QWidget* createHeader();
     QWidget* createChoicePage();
     QWidget* createRepairPage();

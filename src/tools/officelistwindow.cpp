@@ -80,6 +80,7 @@ OfficeListWindow::OfficeListWindow(WindowContext& context, engine::Query& query,
     GroupBox1->setObjectName(QStringLiteral("GroupBox1GroupBox"));
     auto* search = new QHBoxLayout(GroupBox1);
     Label1 = new QLabel(QStringLiteral("查询条件"), GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1Label"));
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1ComboBox"));
     ComboBox1->addItems(setup.choices);

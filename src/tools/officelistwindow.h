@@ -35,18 +35,6 @@ class OfficeListWindow : public QDialog
     Q_OBJECT
 
 public:
-    QToolButton* ToolButton1 = nullptr; ///< "新增"
-    QToolButton* ToolButton2 = nullptr; ///< "修改"
-    QToolButton* ToolButton3 = nullptr; ///< "删除"
-    QToolButton* ToolButton4 = nullptr; ///< "打印"
-    QToolButton* ToolButton5 = nullptr; ///< "退出"
-    QGroupBox* GroupBox1 = nullptr;     ///< the search group
-    QLabel* Label1 = nullptr;           ///< "查询条件"
-    QComboBox* ComboBox1 = nullptr;     ///< the search field
-    QLineEdit* Edit1 = nullptr;         ///< the search text
-    DataGrid* DBGridEh1 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-
     /// The rights of the user logged in now: a guest can neither add, change nor delete, and the
     /// grid does not take the focus. Applied when the window is made, each time it is shown and
     /// at once after each login.
@@ -67,6 +55,19 @@ public:
     void reject() override;
 
 protected:
+    // The widgets, which the address book and the notepad use; tests find them by their object names.
+    QToolButton* ToolButton1 = nullptr; ///< "新增"
+    QToolButton* ToolButton2 = nullptr; ///< "修改"
+    QToolButton* ToolButton3 = nullptr; ///< "删除"
+    QToolButton* ToolButton4 = nullptr; ///< "打印"
+    QToolButton* ToolButton5 = nullptr; ///< "退出"
+    QGroupBox* GroupBox1 = nullptr;     ///< the search group
+    QLabel* Label1 = nullptr;           ///< "查询条件"
+    QComboBox* ComboBox1 = nullptr;     ///< the search field
+    QLineEdit* Edit1 = nullptr;         ///< the search text
+    DataGrid* DBGridEh1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+
     struct Setup
     {
         QString searchGroup;

@@ -40,6 +40,20 @@ public:
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
 
+    /// "确认": in add mode stores the entry and starts the next one, in change mode stores and closes.
+    void BitBtn1Click();
+    /// "取消", Esc and the close box: drops what is pending and closes.
+    void BitBtn2Click();
+    void reject() override;
+    /// A login: a guest cannot store the entry, which is dropped and the window closed.
+    void sessionChanged();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The widgets; tests find them by their object names.
     QGroupBox* GroupBox1 = nullptr;    ///< "新增资料"
     QGroupBox* GroupBox2 = nullptr;    ///< "个人资料"
     QGroupBox* GroupBox3 = nullptr;    ///< "备注"
@@ -56,19 +70,6 @@ public:
     QPushButton* BitBtn1 = nullptr;    ///< "确认"
     QPushButton* BitBtn2 = nullptr;    ///< "取消"
 
-    /// "确认": in add mode stores the entry and starts the next one, in change mode stores and closes.
-    void BitBtn1Click();
-    /// "取消", Esc and the close box: drops what is pending and closes.
-    void BitBtn2Click();
-    void reject() override;
-    /// A login: a guest cannot store the entry, which is dropped and the window closed.
-    void sessionChanged();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     interaction::Interaction& m_ui;
     const Tdm& m_dm;
     engine::Query& m_query;

@@ -33,15 +33,17 @@ public:
     /// Names the list in the group box, runs its query and fills the grid.
     void openList(reminders::List list);
 
-    QGroupBox* GroupBox1 = nullptr;
-    DataGrid* DBGrid1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; ///< "确定"
     engine::Query* query() const { return m_query; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The widgets; tests find them by their object names.
+    QGroupBox* GroupBox1 = nullptr;
+    DataGrid* DBGrid1 = nullptr;
+    QPushButton* BitBtn1 = nullptr; ///< "确定"
+
     interaction::Interaction& m_ui;
     engine::Query* m_query = nullptr;
     QVBoxLayout* m_groupLayout = nullptr;

@@ -19,15 +19,6 @@ public:
     /// Lists the data module's note query.
     explicit Tnoteform(WindowContext& context, QWidget* parent = nullptr);
 
-    QGroupBox* GroupBox2 = nullptr;    ///< "资料"
-    DateEdit* DBDateEdit1 = nullptr;   ///< 日期
-    QLineEdit* DBEdit1 = nullptr;      ///< 类别
-    QLineEdit* DBEdit2 = nullptr;      ///< 标题
-    QGroupBox* GroupBox3 = nullptr;    ///< "内容"
-    QPlainTextEdit* DBMemo1 = nullptr; ///< the note's text
-    QPushButton* BitBtn1 = nullptr;    ///< "确认"
-    QPushButton* BitBtn2 = nullptr;    ///< "取消"
-
     bool adding() const { return m_adding; }
     bool changing() const { return m_changing; }
     bool editing() const { return m_editing; }
@@ -55,6 +46,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The widgets; tests find them by their object names.
+    QGroupBox* GroupBox2 = nullptr;    ///< "资料"
+    DateEdit* DBDateEdit1 = nullptr;   ///< 日期
+    QLineEdit* DBEdit1 = nullptr;      ///< 类别
+    QLineEdit* DBEdit2 = nullptr;      ///< 标题
+    QGroupBox* GroupBox3 = nullptr;    ///< "内容"
+    QPlainTextEdit* DBMemo1 = nullptr; ///< the note's text
+    QPushButton* BitBtn1 = nullptr;    ///< "确认"
+    QPushButton* BitBtn2 = nullptr;    ///< "取消"
+
     void setEditing(bool on);
 
     FieldLinks* m_links = nullptr;

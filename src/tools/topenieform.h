@@ -23,12 +23,6 @@ public:
     /// The address for a typed text, or nothing when "确定" should do nothing.
     using AddressRule = std::function<std::optional<QString>(const QString&)>;
 
-    QGroupBox* GroupBox1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLabel* Label1 = nullptr;       ///< the two-line note
-    QPushButton* BitBtn1 = nullptr; ///< "确定"
-    QPushButton* BitBtn2 = nullptr; ///< "取消"
-
     /// "确定" (and Enter in the box): opens the address and closes, or does nothing.
     void BitBtn1Click();
 
@@ -38,6 +32,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The widgets; tests find them by their object names.
+    QGroupBox* GroupBox1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLabel* Label1 = nullptr;       ///< the two-line note
+    QPushButton* BitBtn1 = nullptr; ///< "确定"
+    QPushButton* BitBtn2 = nullptr; ///< "取消"
+
     WindowContext& m_context;
     AddressRule m_rule;
 };

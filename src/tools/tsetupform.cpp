@@ -45,7 +45,29 @@ Tsetupform::Tsetupform(WindowContext& context, const Preview& preview, const QSt
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1TabWidget"));
     PageControl1->setGeometry(8, 8, 384, 264);
+    PageControl1->addTab(createBasicPage(), QStringLiteral("基本设置"));
+    PageControl1->addTab(createClosingPage(), QStringLiteral("退出设置"));
+    PageControl1->setCurrentIndex(0);
+    createButtons();
 
+    // Filling a box previews the stored names on the main window from the moment the dialog opens.
+    const setupsettings::Settings stored = setupsettings::read(m_rosterini);
+    Edit1->setText(stored.system);
+    Edit2->setText(stored.company);
+    QRadioButton* choices[] = {RadioButton1, RadioButton2, RadioButton3};
+    choices[static_cast<int>(stored.close)]->setChecked(true);
+
+    if (context.isGuest()) {
+        GroupBox1->setEnabled(false);
+        GroupBox2->setEnabled(false);
+        GroupBox3->setEnabled(false);
+        BitBtn1->setEnabled(false);
+    }
+}
+
+/// The names shown on the main window and the folders (read only).
+QWidget* Tsetupform::createBasicPage()
+{
     auto* basic = new QWidget;
     basic->setObjectName(QStringLiteral("TabSheet1Widget"));
     GroupBox1 = new QGroupBox(QStringLiteral("用户信息"), basic);
@@ -76,8 +98,12 @@ Tsetupform::Tsetupform(WindowContext& context, const Preview& preview, const QSt
         edit->setEnabled(false);
         *folderBoxes[i] = edit;
     }
-    PageControl1->addTab(basic, QStringLiteral("基本设置"));
+    return basic;
+}
 
+/// What closing the program does about a backup.
+QWidget* Tsetupform::createClosingPage()
+{
     auto* closing = new QWidget;
     closing->setObjectName(QStringLiteral("TabSheet2Widget"));
     auto* picture = new QLabel(closing);
@@ -104,9 +130,11 @@ Tsetupform::Tsetupform(WindowContext& context, const Preview& preview, const QSt
     hint->setObjectName(QStringLiteral("Label6Label"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PageControl1->addTab(closing, QStringLiteral("退出设置"));
-    PageControl1->setCurrentIndex(0);
+    return closing;
+}
 
+void Tsetupform::createButtons()
+{
     BitBtn1 = new QPushButton(QStringLiteral("确认"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1PushButton"));
     BitBtn1->setDefault(true);
@@ -121,20 +149,6 @@ Tsetupform::Tsetupform(WindowContext& context, const Preview& preview, const QSt
     connect(BitBtn1, &QPushButton::clicked, this, guarded(m_ui, this, &Tsetupform::BitBtn1Click));
     // "退出", Esc and the close box leave without writing.
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-
-    // Filling a box previews the stored names on the main window from the moment the dialog opens.
-    const setupsettings::Settings stored = setupsettings::read(m_rosterini);
-    Edit1->setText(stored.system);
-    Edit2->setText(stored.company);
-    QRadioButton* choices[] = {RadioButton1, RadioButton2, RadioButton3};
-    choices[static_cast<int>(stored.close)]->setChecked(true);
-
-    if (context.isGuest()) {
-        GroupBox1->setEnabled(false);
-        GroupBox2->setEnabled(false);
-        GroupBox3->setEnabled(false);
-        BitBtn1->setEnabled(false);
-    }
 }
 
 setupsettings::Settings Tsetupform::values() const

@@ -41,6 +41,16 @@ public:
     /// What the boxes and choices hold.
     setupsettings::Settings values() const;
 
+    void Edit1Change(const QString& text);
+    void Edit2Change(const QString& text);
+    /// "确认": writes the settings, says so and closes.
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The widgets; tests find them by their object names.
     QTabWidget* PageControl1 = nullptr;
     QGroupBox* GroupBox1 = nullptr; ///< "用户信息"
     QLineEdit* Edit1 = nullptr;     ///< 系统名称
@@ -56,16 +66,10 @@ public:
     QPushButton* BitBtn1 = nullptr; ///< "确认"
     QPushButton* BitBtn2 = nullptr; ///< "退出"
 
-    void Edit1Change(const QString& text);
-    void Edit2Change(const QString& text);
-    /// "确认": writes the settings, says so and closes.
-    void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     interaction::Interaction& m_ui;
+    QWidget* createBasicPage();
+    QWidget* createClosingPage();
+    void createButtons();
     void centreLabel(QLabel* label) const;
 
     Preview m_preview;

@@ -24,13 +24,6 @@ public:
     /// What the grid holds, top to bottom.
     QList<toolentries::ToolEntry> rows() const;
 
-    QGroupBox* GroupBox1 = nullptr; ///< "当前定义的条目"
-    QTableWidget* StringGrid1 = nullptr;
-    QLabel* Label1 = nullptr;       ///< the note under the grid
-    QPushButton* BitBtn1 = nullptr; ///< "新增"
-    QPushButton* BitBtn2 = nullptr; ///< "删除"
-    QPushButton* BitBtn3 = nullptr; ///< "退出"
-
     void BitBtn1Click();
     void BitBtn2Click();
     /// A double click on a program cell chooses the program with a file chooser.
@@ -43,6 +36,14 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The widgets; tests find them by their object names.
+    QGroupBox* GroupBox1 = nullptr; ///< "当前定义的条目"
+    QTableWidget* StringGrid1 = nullptr;
+    QLabel* Label1 = nullptr;       ///< the note under the grid
+    QPushButton* BitBtn1 = nullptr; ///< "新增"
+    QPushButton* BitBtn2 = nullptr; ///< "删除"
+    QPushButton* BitBtn3 = nullptr; ///< "退出"
+
     void setRows(const QList<toolentries::ToolEntry>& rows);
 
     WindowContext& m_context;

@@ -34,6 +34,12 @@ public:
     bool remind() const;
     QTime alarmTime() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // The widgets; tests find them by their object names.
     QPlainTextEdit* Memo1 = nullptr;
     QSpinBox* SpinEdit1 = nullptr;  ///< hour
     QSpinBox* SpinEdit2 = nullptr;  ///< minute
@@ -42,11 +48,6 @@ public:
     QPushButton* BitBtn1 = nullptr; ///< "确定"
     QPushButton* BitBtn2 = nullptr; ///< "取消"
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
     void setTimeRowVisible(bool visible);
 
     QList<QWidget*> m_timeRow;

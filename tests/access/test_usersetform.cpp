@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "support/usersetview.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,7 +58,7 @@ struct Window
     {
         for (int row = 0; row < dm.tblpass->rowCount(); ++row) {
             if (dm.tblpass->peek(row, dm.tblpass->fieldIndex("user")).toString() == user) {
-                form->dbgrid1->setCurrentIndex(form->dbgrid1->model()->index(row, 0));
+                widgets(*form).dbgrid1->setCurrentIndex(widgets(*form).dbgrid1->model()->index(row, 0));
                 QCOMPARE(dm.tblpass->field("user").asString(), user);
                 return;
             }
@@ -72,8 +73,8 @@ struct Window
 
     void typePasswords(const QString& first, const QString& second)
     {
-        form->Edit1->setText(first);
-        form->Edit2->setText(second);
+        widgets(*form).Edit1->setText(first);
+        widgets(*form).Edit2->setText(second);
     }
 
     ScriptedInteraction ui;
@@ -98,40 +99,40 @@ private slots:
         QCOMPARE(w.form->windowTitle(), QString("数据库用户设置"));
         QCOMPARE(w.form->width(), Tusersetform::NarrowWidth);
         QVERIFY(!w.form->detailsShown());
-        QCOMPARE(w.form->BitBtn2->text(), QString("资料>>"));
-        QVERIFY(w.form->BitBtn1->isDefault());
-        QCOMPARE(w.form->dbgrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("用户名"));
-        QCOMPARE(w.form->dbgrid1->model()->rowCount(), 3);
-        QCOMPARE(w.form->Edit1->echoMode(), QLineEdit::Password);
+        QCOMPARE(widgets(*w.form).BitBtn2->text(), QString("资料>>"));
+        QVERIFY(widgets(*w.form).BitBtn1->isDefault());
+        QCOMPARE(widgets(*w.form).dbgrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("用户名"));
+        QCOMPARE(widgets(*w.form).dbgrid1->model()->rowCount(), 3);
+        QCOMPARE(widgets(*w.form).Edit1->echoMode(), QLineEdit::Password);
 
-        w.form->BitBtn2->click();
+        widgets(*w.form).BitBtn2->click();
         QCOMPARE(w.form->width(), Tusersetform::WideWidth);
         QVERIFY(w.form->detailsShown());
-        QCOMPARE(w.form->BitBtn2->text(), QString("资料<<"));
-        QVERIFY(w.form->BitBtn5->isDefault());
+        QCOMPARE(widgets(*w.form).BitBtn2->text(), QString("资料<<"));
+        QVERIFY(widgets(*w.form).BitBtn5->isDefault());
 
-        w.form->BitBtn2->click();
+        widgets(*w.form).BitBtn2->click();
         QCOMPARE(w.form->width(), Tusersetform::NarrowWidth);
-        QCOMPARE(w.form->BitBtn2->text(), QString("资料>>"));
+        QCOMPARE(widgets(*w.form).BitBtn2->text(), QString("资料>>"));
         // Any width short of the wide one opens the details.
         w.form->setFormWidth(400);
         QVERIFY(!w.form->detailsShown());
-        w.form->BitBtn2->click();
+        widgets(*w.form).BitBtn2->click();
         QCOMPARE(w.form->width(), Tusersetform::WideWidth);
     }
 
     void guestLimits()
     {
         Window w("张三", "guest");
-        QVERIFY(!w.form->BitBtn1->isEnabled());
-        QVERIFY(!w.form->BitBtn3->isEnabled());
-        QVERIFY(w.form->BitBtn2->isEnabled());
-        QVERIFY(w.form->DBEdit1->isReadOnly());
+        QVERIFY(!widgets(*w.form).BitBtn1->isEnabled());
+        QVERIFY(!widgets(*w.form).BitBtn3->isEnabled());
+        QVERIFY(widgets(*w.form).BitBtn2->isEnabled());
+        QVERIFY(widgets(*w.form).DBEdit1->isReadOnly());
         w.select("李四");
-        w.form->BitBtn2->click();
-        const bool before = w.form->DBCheckBox1->isChecked();
-        QTest::mouseClick(w.form->DBCheckBox1, Qt::LeftButton);
-        QCOMPARE(w.form->DBCheckBox1->isChecked(), before);
+        widgets(*w.form).BitBtn2->click();
+        const bool before = widgets(*w.form).DBCheckBox1->isChecked();
+        QTest::mouseClick(widgets(*w.form).DBCheckBox1, Qt::LeftButton);
+        QCOMPARE(widgets(*w.form).DBCheckBox1->isChecked(), before);
         QCOMPARE(w.dm.tblpass->state(), engine::DatasetState::Browse);
     }
 
@@ -139,12 +140,12 @@ private slots:
     {
         Window w("张三", "guest");
         w.select("李四");
-        w.form->BitBtn2->click();
+        widgets(*w.form).BitBtn2->click();
         w.typePasswords("hack", "hack");
-        w.form->BitBtn5->click();
+        widgets(*w.form).BitBtn5->click();
         QCOMPARE(w.ui.texts(), QStringList{"你不是系统管理员，只能修改自己的密码！"});
-        QCOMPARE(w.form->Edit1->text(), QString());
-        QCOMPARE(w.form->Edit2->text(), QString());
+        QCOMPARE(widgets(*w.form).Edit1->text(), QString());
+        QCOMPARE(widgets(*w.form).Edit2->text(), QString());
         QCOMPARE(w.storedDigest("李四"), access::passwordDigest("ls"));
         QVERIFY(w.form->detailsShown());
     }
@@ -153,13 +154,13 @@ private slots:
     {
         Window w("张三", "guest");
         w.select("张三");
-        w.form->BitBtn2->click();
+        widgets(*w.form).BitBtn2->click();
         w.typePasswords("新密码", "新密码");
-        w.form->BitBtn5->click();
+        widgets(*w.form).BitBtn5->click();
         QCOMPARE(w.ui.texts(), QStringList{kSaved});
         QCOMPARE(w.storedDigest("张三"), access::passwordDigest("新密码"));
-        QCOMPARE(w.form->Edit1->text(), QString());
-        QCOMPARE(w.form->Edit2->text(), QString());
+        QCOMPARE(widgets(*w.form).Edit1->text(), QString());
+        QCOMPARE(widgets(*w.form).Edit2->text(), QString());
         QCOMPARE(w.form->width(), Tusersetform::NarrowWidth);
     }
 
@@ -167,27 +168,27 @@ private slots:
     {
         Window w("管理员", "admin");
         w.select("张三");
-        w.form->BitBtn2->click();
+        widgets(*w.form).BitBtn2->click();
         w.typePasswords("one", "two");
-        w.form->BitBtn5->click();
+        widgets(*w.form).BitBtn5->click();
         QCOMPARE(w.ui.texts(), QStringList{"请检查资料是否齐全，两次输入密码是否一致！"});
         QCOMPARE(w.storedDigest("张三"), access::passwordDigest("zs"));
-        QCOMPARE(w.form->Edit1->text(), QString("one"));
+        QCOMPARE(widgets(*w.form).Edit1->text(), QString("one"));
         QVERIFY(w.form->detailsShown());
     }
 
     void administratorAddsAUserWhoLogsIn()
     {
         Window w("管理员", "admin");
-        w.form->BitBtn1->click();
+        widgets(*w.form).BitBtn1->click();
         QCOMPARE(w.form->width(), Tusersetform::WideWidth);
-        QCOMPARE(w.form->focusWidget(), w.form->DBEdit1);
+        QCOMPARE(w.form->focusWidget(), widgets(*w.form).DBEdit1);
         QCOMPARE(w.dm.tblpass->state(), engine::DatasetState::Insert);
-        type(w.form->DBEdit1, "王五");
-        QTest::mouseClick(w.form->DBCheckBox1, Qt::LeftButton);
-        QVERIFY(w.form->DBCheckBox1->isChecked());
+        type(widgets(*w.form).DBEdit1, "王五");
+        QTest::mouseClick(widgets(*w.form).DBCheckBox1, Qt::LeftButton);
+        QVERIFY(widgets(*w.form).DBCheckBox1->isChecked());
         w.typePasswords("ww", "ww");
-        w.form->BitBtn5->click();
+        widgets(*w.form).BitBtn5->click();
         QCOMPARE(w.ui.texts(), QStringList{kSaved});
         const auto row = w.dm.db->selectRows("SELECT passwd, isadmin, key FROM password WHERE user = '王五'");
         QCOMPARE(row, (QList<QVariantList>{{access::passwordDigest("ww"), -1, access::keyFor(4711)}}));
@@ -207,11 +208,11 @@ private slots:
     void cancelDuringInsertion()
     {
         Window w("管理员", "admin");
-        w.form->BitBtn1->click();
-        type(w.form->DBEdit1, "半途");
-        QCOMPARE(w.form->dbgrid1->model()->rowCount(), 4);
-        w.form->BitBtn6->click();
-        QCOMPARE(w.form->dbgrid1->model()->rowCount(), 3);
+        widgets(*w.form).BitBtn1->click();
+        type(widgets(*w.form).DBEdit1, "半途");
+        QCOMPARE(widgets(*w.form).dbgrid1->model()->rowCount(), 4);
+        widgets(*w.form).BitBtn6->click();
+        QCOMPARE(widgets(*w.form).dbgrid1->model()->rowCount(), 3);
         QCOMPARE(w.form->width(), Tusersetform::NarrowWidth);
         QCOMPARE(w.dm.db->selectValue("SELECT COUNT(*) FROM password").toInt(), 3);
         QVERIFY(w.ui.texts().isEmpty());
@@ -221,20 +222,20 @@ private slots:
     {
         Window w("管理员", "admin");
         w.select("管理员");
-        w.form->BitBtn2->click();
-        QVERIFY(w.form->DBCheckBox1->isChecked());
-        QTest::mouseClick(w.form->DBCheckBox1, Qt::LeftButton);
+        widgets(*w.form).BitBtn2->click();
+        QVERIFY(widgets(*w.form).DBCheckBox1->isChecked());
+        QTest::mouseClick(widgets(*w.form).DBCheckBox1, Qt::LeftButton);
         QCOMPARE(w.ui.texts(), QStringList{"不能操作自己的权限设置！"});
-        QCOMPARE(w.form->focusWidget(), w.form->BitBtn6);
-        QVERIFY(w.form->DBCheckBox1->isChecked());
+        QCOMPARE(w.form->focusWidget(), widgets(*w.form).BitBtn6);
+        QVERIFY(widgets(*w.form).DBCheckBox1->isChecked());
         QCOMPARE(w.dm.tblpass->state(), engine::DatasetState::Browse);
 
         // Another user's box takes the click.
         w.ui.clear();
         w.select("张三");
-        QTest::mouseClick(w.form->DBCheckBox1, Qt::LeftButton);
+        QTest::mouseClick(widgets(*w.form).DBCheckBox1, Qt::LeftButton);
         QVERIFY(w.ui.texts().isEmpty());
-        QVERIFY(w.form->DBCheckBox1->isChecked());
+        QVERIFY(widgets(*w.form).DBCheckBox1->isChecked());
         QCOMPARE(w.dm.tblpass->state(), engine::DatasetState::Edit);
     }
 
@@ -242,12 +243,12 @@ private slots:
     {
         Window w("管理员", "admin");
         w.select("管理员");
-        w.form->BitBtn3->click();
+        widgets(*w.form).BitBtn3->click();
         QCOMPARE(w.ui.texts(), QStringList{"不能删除自己！"});
         w.ui.clear();
         w.ui.answer({true});
         w.select("李四");
-        w.form->BitBtn3->click();
+        widgets(*w.form).BitBtn3->click();
         QCOMPARE(w.ui.texts(), QStringList{"你真的要删除本条记录吗？"});
         QCOMPARE(w.dm.db->selectValue("SELECT COUNT(*) FROM password").toInt(), 2);
     }

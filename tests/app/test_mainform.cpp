@@ -16,6 +16,7 @@
 #include "safety/texitform.h"
 #include "support/fakeshellstore.h"
 #include "support/scriptedinteraction.h"
+#include "support/toolview.h"
 #include "tools/toolentries.h"
 #include "tools/ttoolform.h"
 
@@ -313,10 +314,10 @@ private slots:
             const int fixedItems = int(window->toolsMenu()->actions().size());
             m_onDialog = [](QDialog& dialog) {
                 auto& editor = dynamic_cast<Ttoolform&>(dialog);
-                editor.StringGrid1->item(0, 0)->setText("列表");
-                editor.StringGrid1->item(0, 1)->setText("/bin/ls");
-                editor.StringGrid1->item(0, 2)->setText("-l \"a b\"");
-                editor.BitBtn3->click();
+                widgets(editor).StringGrid1->item(0, 0)->setText("列表");
+                widgets(editor).StringGrid1->item(0, 1)->setText("/bin/ls");
+                widgets(editor).StringGrid1->item(0, 2)->setText("-l \"a b\"");
+                widgets(editor).BitBtn3->click();
             };
             window->runlink(command::ToolsEditor);
             // The menu of this run stays as it was built.

@@ -15,8 +15,12 @@
 #include "records/redeployment.h"
 #include "records/statuschange.h"
 #include "records/tworkerform.h"
+#include "support/addview.h"
+#include "support/importview.h"
+#include "support/officelistview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "support/workerview.h"
 #include "tools/taddform.h"
 #include "tools/tnoteform.h"
 #include "tools/tworkform.h"
@@ -122,7 +126,7 @@ private slots:
         run.mainform->runlink(command::Persons);
         Tworkerform& browser = run.context.workerForm();
         QVERIFY(browser.isVisible());
-        QVERIFY(browser.addButton->isEnabled());
+        QVERIFY(widgets(browser).addButton->isEnabled());
         engine::Query& persons = *run.dm.personquery;
         persons.edit();
         persons.field("name").setAsString("改过的名字");
@@ -130,14 +134,14 @@ private slots:
         run.mainform->runlink(command::Addressbook);
         auto& addresses = run.kept<Tworkform>();
         auto& entry = run.kept<Taddform>();
-        addresses.ToolButton1->click();
+        widgets(addresses).ToolButton1->click();
         QVERIFY(entry.isVisible());
-        entry.DBEdit1->insert("新朋友"); // the key simulation knows only ASCII
+        widgets(entry).DBEdit1->insert("新朋友"); // the key simulation knows only ASCII
 
         run.mainform->runlink(command::Notepad);
         auto& notes = run.kept<Tnoteform>();
-        notes.ToolButton1->click();
-        QVERIFY(notes.BitBtn1->isEnabled());
+        widgets(notes).ToolButton1->click();
+        QVERIFY(widgets(notes).BitBtn1->isEnabled());
 
         Timportform& wizard = run.context.importForm();
         wizard.present();
@@ -149,18 +153,19 @@ private slots:
         QCOMPARE(run.ui.texts(), QStringList{kGuestLogin});
 
         // Without being activated or shown again.
-        for (QWidget* refused : {static_cast<QWidget*>(browser.addButton), static_cast<QWidget*>(browser.deleteButton),
-                                 static_cast<QWidget*>(browser.statusButton),
-                                 static_cast<QWidget*>(browser.redeployButton), browser.personPage}) {
+        for (QWidget* refused :
+             {static_cast<QWidget*>(widgets(browser).addButton), static_cast<QWidget*>(widgets(browser).deleteButton),
+              static_cast<QWidget*>(widgets(browser).statusButton),
+              static_cast<QWidget*>(widgets(browser).redeployButton), widgets(browser).personPage}) {
             QVERIFY2(!refused->isEnabled(), qPrintable(refused->objectName()));
         }
         QVERIFY(!browser.detailGrids[1]->deleteConfirmed());
         for (OfficeListWindow* list :
              {static_cast<OfficeListWindow*>(&addresses), static_cast<OfficeListWindow*>(&notes)}) {
-            QVERIFY(!list->ToolButton1->isEnabled());
-            QVERIFY(!list->ToolButton2->isEnabled());
-            QVERIFY(!list->ToolButton3->isEnabled());
-            QVERIFY(list->ToolButton4->isEnabled()); // printing stays
+            QVERIFY(!widgets(*list).ToolButton1->isEnabled());
+            QVERIFY(!widgets(*list).ToolButton2->isEnabled());
+            QVERIFY(!widgets(*list).ToolButton3->isEnabled());
+            QVERIFY(widgets(*list).ToolButton4->isEnabled()); // printing stays
         }
         QVERIFY(!wizard.isVisible());
 
@@ -168,7 +173,7 @@ private slots:
         QVERIFY(!editing(persons));
         QVERIFY(!entry.isVisible());
         QVERIFY(!editing(*run.dm.adbkquery));
-        QVERIFY(!notes.BitBtn1->isEnabled());
+        QVERIFY(!widgets(notes).BitBtn1->isEnabled());
         QVERIFY(!editing(*run.dm.notequery));
         persons.next();
         QCOMPARE(snapshot(*run.dm.db), before);
@@ -182,20 +187,20 @@ private slots:
         Tworkerform& browser = run.context.workerForm();
         run.mainform->runlink(command::Addressbook);
         auto& entry = run.kept<Taddform>();
-        run.kept<Tworkform>().ToolButton1->click();
-        entry.DBEdit1->insert("新朋友"); // the key simulation knows only ASCII
+        widgets(run.kept<Tworkform>()).ToolButton1->click();
+        widgets(entry).DBEdit1->insert("新朋友"); // the key simulation knows only ASCII
         Tfindform& search = run.context.findForm();
         search.present();
         Timportform& wizard = run.context.importForm();
         wizard.present();
-        wizard.FilenameEdit1->setText(file(run, "p.csv", "N1,Jia\nN2,Yi\n"));
+        widgets(wizard).FilenameEdit1->setText(file(run, "p.csv", "N1,Jia\nN2,Yi\n"));
         wizard.BitBtn2Click();
         for (const auto& [column, caption] : {std::pair{1, "工号"}, std::pair{2, "姓名"}}) {
             wizard.prepareFieldMenu(column);
             wizard.chooseField(importing::tagOfCaption(QString::fromUtf8(caption)));
         }
-        wizard.CheckBox1->setChecked(false);
-        wizard.CheckBox2->setChecked(true); // deleting every person first
+        widgets(wizard).CheckBox1->setChecked(false);
+        widgets(wizard).CheckBox2->setChecked(true); // deleting every person first
 
         run.login("guest", "guest");
         const QString before = snapshot(*run.dm.db);
@@ -235,16 +240,16 @@ private slots:
         Tworkerform& browser = run.context.workerForm();
         run.mainform->runlink(command::Notepad);
         auto& notes = run.kept<Tnoteform>();
-        QVERIFY(!browser.addButton->isEnabled());
-        QVERIFY(!notes.ToolButton1->isEnabled());
+        QVERIFY(!widgets(browser).addButton->isEnabled());
+        QVERIFY(!widgets(notes).ToolButton1->isEnabled());
 
         run.login("admin", "admin");
-        QVERIFY(browser.addButton->isEnabled());
-        QVERIFY(browser.personPage->isEnabled());
+        QVERIFY(widgets(browser).addButton->isEnabled());
+        QVERIFY(widgets(browser).personPage->isEnabled());
         QVERIFY(browser.detailGrids[1]->deleteConfirmed());
-        QVERIFY(notes.ToolButton1->isEnabled());
+        QVERIFY(widgets(notes).ToolButton1->isEnabled());
         const int count = run.dm.db->selectValue("SELECT COUNT(*) FROM notepad").toInt();
-        notes.ToolButton1->click();
+        widgets(notes).ToolButton1->click();
         notes.BitBtn1Click();
         QCOMPARE(run.dm.db->selectValue("SELECT COUNT(*) FROM notepad").toInt(), count + 1);
     }

@@ -12,6 +12,7 @@
 #include "records/tfrmredeploy.h"
 #include "records/tworkerform.h"
 #include "support/scriptedinteraction.h"
+#include "support/setform5view.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -120,7 +121,7 @@ private slots:
         Tsetform5 editor(context);
         editor.show();
         QCOMPARE(editor.isGuest(), guest);
-        QCOMPARE(editor.Button1->isEnabled(), !guest);
+        QCOMPARE(widgets(editor).Button1->isEnabled(), !guest);
     }
 
     void theMainWindowsEntriesReachTheWindowsThroughTheContext()

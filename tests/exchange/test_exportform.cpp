@@ -4,6 +4,7 @@
 #include "exchange/texportform.h"
 #include "exportfixture.h"
 #include "platform/errors.h"
+#include "support/exportview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
 
@@ -35,18 +36,18 @@ struct Fixture : exportfixture::Folder
 
 void tick(Texportform& form, int row)
 {
-    form.CheckListBox1->item(row)->setCheckState(Qt::Checked);
+    widgets(form).CheckListBox1->item(row)->setCheckState(Qt::Checked);
 }
 
 QRadioButton* formatChoice(Texportform& form, Format format)
 {
     switch (format) {
     case Format::Word:
-        return form.RadioButton1;
+        return widgets(form).RadioButton1;
     case Format::Excel:
-        return form.RadioButton2;
+        return widgets(form).RadioButton2;
     default:
-        return form.RadioButton3;
+        return widgets(form).RadioButton3;
     }
 }
 
@@ -79,23 +80,23 @@ void TestExportForm::layout()
     Texportform form(home.context.context);
     QCOMPARE(form.windowTitle(), QStringLiteral("数据库输出"));
     QCOMPARE(form.size(), QSize(500, 314));
-    QCOMPARE(form.Label1->text(), QStringLiteral("欢迎使用roster数据输出向导"));
-    QCOMPARE(form.GroupBox1->title(), QStringLiteral("第一步：请选择要输出的类型"));
-    QCOMPARE(form.GroupBox2->title(), QStringLiteral("第二步：请选择要输出的字段"));
-    QCOMPARE(form.GroupBox3->title(), QStringLiteral("第三步：开始输出"));
-    QVERIFY(form.RadioButton1->isChecked());
-    QVERIFY(form.RadioButton4->isChecked());
-    QCOMPARE(form.RadioButton5->text(), QStringLiteral("查询结果"));
-    QVERIFY(form.Memo1->isReadOnly());
-    QCOMPARE(form.Memo1->toPlainText().split(u'\n'),
+    QCOMPARE(widgets(form).Label1->text(), QStringLiteral("欢迎使用roster数据输出向导"));
+    QCOMPARE(widgets(form).GroupBox1->title(), QStringLiteral("第一步：请选择要输出的类型"));
+    QCOMPARE(widgets(form).GroupBox2->title(), QStringLiteral("第二步：请选择要输出的字段"));
+    QCOMPARE(widgets(form).GroupBox3->title(), QStringLiteral("第三步：开始输出"));
+    QVERIFY(widgets(form).RadioButton1->isChecked());
+    QVERIFY(widgets(form).RadioButton4->isChecked());
+    QCOMPARE(widgets(form).RadioButton5->text(), QStringLiteral("查询结果"));
+    QVERIFY(widgets(form).Memo1->isReadOnly());
+    QCOMPARE(widgets(form).Memo1->toPlainText().split(u'\n'),
              (QStringList{"注意事项:", "", "如果是数据输出到Word或者Excel格式请先检查", "",
                           "一下你系统中是否装有Microsoft Office系列", "",
                           "软件，如果有，请点击\"数据输出\"按钮，输出数据。"}));
     // The field list in the section's order, all unticked.
     QStringList captions;
-    for (int i = 0; i < form.CheckListBox1->count(); ++i) {
-        QCOMPARE(form.CheckListBox1->item(i)->checkState(), Qt::Unchecked);
-        captions << form.CheckListBox1->item(i)->text();
+    for (int i = 0; i < widgets(form).CheckListBox1->count(); ++i) {
+        QCOMPARE(widgets(form).CheckListBox1->item(i)->checkState(), Qt::Unchecked);
+        captions << widgets(form).CheckListBox1->item(i)->text();
     }
     QCOMPARE(captions, (QStringList{"工号", "姓名", "出生日期", "家庭住址", "年龄", "无此字段", "空字段"}));
     // The note of the first two pages.
@@ -111,9 +112,9 @@ void TestExportForm::aClickTicksAFieldOnce()
     Fixture home;
     Texportform form(home.context.context);
     form.show();
-    form.BitBtn2->click();
+    widgets(form).BitBtn2->click();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QListWidget* list = form.CheckListBox1;
+    QListWidget* list = widgets(form).CheckListBox1;
     QListWidgetItem* item = list->item(1);
     const QRect rect = list->visualItemRect(item);
     // On the tick box itself, then on the caption: each click ticks or unticks, once.
@@ -152,12 +153,13 @@ void TestExportForm::navigation()
     Fixture home;
     Texportform form(home.context.context);
     for (const QChar click : clicks) {
-        (click == u'n' ? form.BitBtn2 : form.BitBtn1)->click();
+        (click == u'n' ? widgets(form).BitBtn2 : widgets(form).BitBtn1)->click();
     }
     QCOMPARE(form.page(), page);
-    QCOMPARE(form.Notebook1->currentIndex(), page);
-    const QString state = QString::number(form.BitBtn1->isEnabled()) + QString::number(form.BitBtn2->isEnabled()) +
-                          QString::number(form.BitBtn3->isEnabled());
+    QCOMPARE(widgets(form).Notebook1->currentIndex(), page);
+    const QString state = QString::number(widgets(form).BitBtn1->isEnabled()) +
+                          QString::number(widgets(form).BitBtn2->isEnabled()) +
+                          QString::number(widgets(form).BitBtn3->isEnabled());
     QCOMPARE(state, enabled);
 }
 
@@ -197,9 +199,9 @@ void TestExportForm::exports()
     tick(form, 0);
     home.search(QStringLiteral("ID = \"A002\""));
     form.openWith(Source::FoundPersons);
-    form.BitBtn2->click();
-    form.BitBtn2->click();
-    form.BitBtn3->click();
+    widgets(form).BitBtn2->click();
+    widgets(form).BitBtn2->click();
+    widgets(form).BitBtn3->click();
 
     const QString path = home.folder() + u'/' + file;
     QCOMPARE(ui.opened, QStringList{path});
@@ -269,10 +271,10 @@ void TestExportForm::closingKeepsTheChoices()
     QVERIFY(form.isVisible());
     QVERIFY(!form.isModal());
     QCOMPARE(form.source(), Source::FoundPersons);
-    form.RadioButton3->setChecked(true);
+    widgets(form).RadioButton3->setChecked(true);
     tick(form, 4);
-    form.BitBtn2->click();
-    form.BitBtn4->click();
+    widgets(form).BitBtn2->click();
+    widgets(form).BitBtn4->click();
     QVERIFY(!form.isVisible());
 
     form.openWith(Source::AllPersons);

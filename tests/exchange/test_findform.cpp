@@ -15,10 +15,14 @@
 #include "records/depttree.h"
 #include "records/tworkerform.h"
 #include "searchfixture.h"
+#include "support/deptdropview.h"
+#include "support/exportview.h"
+#include "support/findview.h"
 #include "support/pdfprinting.h"
 #include "support/pdftext.h"
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
+#include "support/workerview.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -118,51 +122,51 @@ void TestFindForm::layout()
     QVERIFY(!form.isModal());
     QCOMPARE(&home.context.context.findForm(), &form); // one instance
 
-    QCOMPARE(form.conditionsGroup->title(), QStringLiteral("请输入查询条件"));
-    QCOMPARE(form.deptGroup->title(), QStringLiteral("部门信息"));
-    QCOMPARE(form.personGroup->title(), QStringLiteral("个人信息"));
-    QCOMPARE(form.dateGroup->title(), QStringLiteral("日期信息"));
+    QCOMPARE(widgets(form).conditionsGroup->title(), QStringLiteral("请输入查询条件"));
+    QCOMPARE(widgets(form).deptGroup->title(), QStringLiteral("部门信息"));
+    QCOMPARE(widgets(form).personGroup->title(), QStringLiteral("个人信息"));
+    QCOMPARE(widgets(form).dateGroup->title(), QStringLiteral("日期信息"));
 
     // The 22 inputs in creation order with their hints, the operators exactly.
     QStringList hints;
     for (QWidget* input : form.conditionWidgets()) {
         hints << input->toolTip();
-        QVERIFY(form.conditionsGroup->isAncestorOf(input));
+        QVERIFY(widgets(form).conditionsGroup->isAncestorOf(input));
     }
     QCOMPARE(hints,
              (QStringList{"duty",   "technical", "isworker",  "aboutpay", "name",      "dept_2",  "dept_1", "dept",
                           "sex",    "education", "political", "age >=",   "age <=",    "ismarry", "native", "folk",
                           "school", "subject",   "cardID",    "date2 >=", "date2 <= ", "birth ="}));
-    QCOMPARE(form.conditionWidgets().at(5), form.dept2Edit);
-    QCOMPARE(form.conditionWidgets().at(6), form.dept1Edit);
-    QVERIFY(form.deptGroup->isAncestorOf(form.nameEdit));
-    QVERIFY(form.personGroup->isAncestorOf(form.ageToEdit));
-    QVERIFY(form.dateGroup->isAncestorOf(form.birthPicker));
+    QCOMPARE(form.conditionWidgets().at(5), widgets(form).dept2Edit);
+    QCOMPARE(form.conditionWidgets().at(6), widgets(form).dept1Edit);
+    QVERIFY(widgets(form).deptGroup->isAncestorOf(widgets(form).nameEdit));
+    QVERIFY(widgets(form).personGroup->isAncestorOf(widgets(form).ageToEdit));
+    QVERIFY(widgets(form).dateGroup->isAncestorOf(widgets(form).birthPicker));
     for (const findconditions::Input& input : form.conditionInputs()) {
         QVERIFY(input.text.isEmpty());
         QVERIFY(!input.ticked);
     }
-    QCOMPARE(form.sexBox->count(), 2);
-    QCOMPARE(form.sexBox->itemText(0), QStringLiteral("男"));
-    QCOMPARE(form.sexBox->itemText(1), QStringLiteral("女"));
-    QCOMPARE(form.ismarryBox->count(), 0);
-    QVERIFY(!form.date2FromPicker->isTicked());
-    QCOMPARE(form.date2FromPicker->date(), QDate(2003, 1, 1));
-    QCOMPARE(form.date2ToPicker->date(), QDate(2003, 1, 1));
-    QCOMPARE(form.birthPicker->date(), QDate(1980, 1, 1));
-    QCOMPARE(form.birthPicker->edit->displayFormat(), QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(widgets(form).sexBox->count(), 2);
+    QCOMPARE(widgets(form).sexBox->itemText(0), QStringLiteral("男"));
+    QCOMPARE(widgets(form).sexBox->itemText(1), QStringLiteral("女"));
+    QCOMPARE(widgets(form).ismarryBox->count(), 0);
+    QVERIFY(!widgets(form).date2FromPicker->isTicked());
+    QCOMPARE(widgets(form).date2FromPicker->date(), QDate(2003, 1, 1));
+    QCOMPARE(widgets(form).date2ToPicker->date(), QDate(2003, 1, 1));
+    QCOMPARE(widgets(form).birthPicker->date(), QDate(1980, 1, 1));
+    QCOMPARE(widgets(form).birthPicker->edit->displayFormat(), QStringLiteral("yyyy-MM-dd"));
 
-    QCOMPARE(form.exactBox->text(), QStringLiteral("精确匹配"));
-    QVERIFY(!form.exactBox->isChecked());
-    QCOMPARE(form.searchButton->text(), QStringLiteral("按条件查询"));
-    QVERIFY(form.searchButton->isDefault());
-    QCOMPARE(form.clearButton->text(), QStringLiteral("清空条件"));
-    QCOMPARE(form.printButton->text(), QStringLiteral("打印结果"));
-    QCOMPARE(form.exportButton->text(), QStringLiteral("输出结果"));
-    QCOMPARE(form.closeButton->text(), QStringLiteral("退出"));
-    QVERIFY(!form.animation->isVisible());
+    QCOMPARE(widgets(form).exactBox->text(), QStringLiteral("精确匹配"));
+    QVERIFY(!widgets(form).exactBox->isChecked());
+    QCOMPARE(widgets(form).searchButton->text(), QStringLiteral("按条件查询"));
+    QVERIFY(widgets(form).searchButton->isDefault());
+    QCOMPARE(widgets(form).clearButton->text(), QStringLiteral("清空条件"));
+    QCOMPARE(widgets(form).printButton->text(), QStringLiteral("打印结果"));
+    QCOMPARE(widgets(form).exportButton->text(), QStringLiteral("输出结果"));
+    QCOMPARE(widgets(form).closeButton->text(), QStringLiteral("退出"));
+    QVERIFY(!widgets(form).animation->isVisible());
 
-    const QList<QMenu*> menus = form.menuBar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    const QList<QMenu*> menus = widgets(form).menuBar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
     QCOMPARE(menus.size(), 2);
     QCOMPARE(menus[0]->title(), QStringLiteral("查询选项(&F)"));
     QCOMPARE(entries(menus[0]), (QStringList{"&1.按条件查询\tCtrl+F", "-", "&2.清空查询条件\tCtrl+B", "-",
@@ -175,20 +179,20 @@ void TestFindForm::layout()
     const QStringList titles{"工号", "姓名",     "性别",     "出生日期", "年龄",     "婚否",        "职务",
                              "职称", "职工类型", "工资类别", "文化程度", "政治面貌", "入本单位时间"};
     const QList<int> widths{40, 50, 28, 60, 28, 28, 40, 40, 50, 50, 50, 50, 75};
-    QCOMPARE(form.grid->model()->columnCount(), titles.size());
+    QCOMPARE(widgets(form).grid->model()->columnCount(), titles.size());
     for (int i = 0; i < titles.size(); ++i) {
-        QCOMPARE(form.grid->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
-        QCOMPARE(form.grid->columnWidth(i), widths[i]);
+        QCOMPARE(widgets(form).grid->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
+        QCOMPARE(widgets(form).grid->columnWidth(i), widths[i]);
     }
-    QCOMPARE(form.grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    QCOMPARE(form.grid->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QVERIFY(form.grid->deleteConfirmed());
-    QCOMPARE(form.statusPanel1->width(), 200);
-    QCOMPARE(form.statusPanel2->width(), 50);
-    QCOMPARE(form.resultLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
+    QCOMPARE(widgets(form).grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(widgets(form).grid->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(widgets(form).grid->deleteConfirmed());
+    QCOMPARE(widgets(form).statusPanel1->width(), 200);
+    QCOMPARE(widgets(form).statusPanel2->width(), 50);
+    QCOMPARE(widgets(form).resultLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     // Help.
-    form.helpAction->trigger();
+    widgets(form).helpAction->trigger();
     QCOMPARE(home.ui.texts(), QStringList{"输入或者选择你要查找的条件，单项或者多项并列均可！"});
 }
 
@@ -197,30 +201,30 @@ void TestFindForm::searchForANameFragment()
     Fixture home;
     Tfindform& form = home.form();
     form.present();
-    form.nameEdit->setText(QStringLiteral("张"));
-    form.searchButton->click();
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
+    widgets(form).searchButton->click();
     QCOMPARE(home.where(), QStringLiteral("WHERE  name LIKE  \"*张*\""));
-    QCOMPARE(form.grid->model()->rowCount(), 3);
+    QCOMPARE(widgets(form).grid->model()->rowCount(), 3);
     QCOMPARE(sorted(home.found()), (QStringList{"A001", "A002", "A005"}));
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("找到  3  条记录!  双击可以查看更详细信息。"));
-    QVERIFY(!form.animation->isVisible());
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  3  条记录!  双击可以查看更详细信息。"));
+    QVERIFY(!widgets(form).animation->isVisible());
 
     // Enter in a text box runs the search too (the default button).
-    form.nameEdit->clear();
-    form.nameEdit->setText(QStringLiteral("李"));
-    QTest::keyClick(form.nameEdit, Qt::Key_Return);
+    widgets(form).nameEdit->clear();
+    widgets(form).nameEdit->setText(QStringLiteral("李"));
+    QTest::keyClick(widgets(form).nameEdit, Qt::Key_Return);
     QCOMPARE(home.found(), QStringList{"A003"});
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("找到  1  条记录!  双击可以查看更详细信息。"));
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  1  条记录!  双击可以查看更详细信息。"));
 
     // "&3.显示所有人员" leaves the result line alone.
-    form.showAllAction->trigger();
+    widgets(form).showAllAction->trigger();
     QCOMPARE(home.found().size(), 5);
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("找到  1  条记录!  双击可以查看更详细信息。"));
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  1  条记录!  双击可以查看更详细信息。"));
 
     // Nothing found.
-    form.nameEdit->setText(QStringLiteral("赵"));
-    form.searchAction->trigger();
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
+    widgets(form).nameEdit->setText(QStringLiteral("赵"));
+    widgets(form).searchAction->trigger();
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
     QVERIFY(home.ui.shown.isEmpty());
 }
 
@@ -228,12 +232,12 @@ void TestFindForm::termsFollowTheTableNotTheFillingOrder()
 {
     Fixture home;
     Tfindform& form = home.form();
-    form.sexBox->setEditText(QStringLiteral("男"));
-    form.nameEdit->setText(QStringLiteral("张"));
-    form.dutyBox->setEditText(QStringLiteral("职员"));
-    form.birthPicker->setTicked(true);
-    form.birthPicker->setDate(QDate(1980, 1, 1));
-    form.ageToEdit->setText(QStringLiteral("30"));
+    widgets(form).sexBox->setEditText(QStringLiteral("男"));
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
+    widgets(form).dutyBox->setEditText(QStringLiteral("职员"));
+    widgets(form).birthPicker->setTicked(true);
+    widgets(form).birthPicker->setDate(QDate(1980, 1, 1));
+    widgets(form).ageToEdit->setText(QStringLiteral("30"));
     form.search();
     QCOMPARE(home.where(), QStringLiteral("WHERE  duty LIKE  \"*职员*\" and name LIKE  \"*张*\" and sex LIKE  \"*男*\" "
                                           "and age <=30 and birth =#1980-01-01#"));
@@ -244,30 +248,30 @@ void TestFindForm::termsFollowTheTableNotTheFillingOrder()
     form.search();
     QCOMPARE(home.where(), QStringLiteral("WHERE  duty LIKE  \"*职员*\" and name LIKE  \"*张*\" and sex LIKE  \"*男*\" "
                                           "and age <=30 and birth =#1980-01-01#"));
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("找到  1  条记录!  双击可以查看更详细信息。"));
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  1  条记录!  双击可以查看更详细信息。"));
 }
 
 void TestFindForm::exactModeAndClear()
 {
     Fixture home;
     Tfindform& form = home.form();
-    form.nameEdit->setText(QStringLiteral("张"));
-    form.exactBox->setChecked(true);
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
+    widgets(form).exactBox->setChecked(true);
     form.search();
     QCOMPARE(home.where(), QStringLiteral("WHERE  name =  \"张\""));
     QCOMPARE(home.found(), QStringList{"A005"});
 
-    form.date2FromPicker->setTicked(true);
-    form.folkBox->setEditText(QStringLiteral("汉"));
-    form.ageFromEdit->setText(QStringLiteral("1"));
-    form.clearButton->click();
+    widgets(form).date2FromPicker->setTicked(true);
+    widgets(form).folkBox->setEditText(QStringLiteral("汉"));
+    widgets(form).ageFromEdit->setText(QStringLiteral("1"));
+    widgets(form).clearButton->click();
     for (const findconditions::Input& input : form.conditionInputs()) {
         QVERIFY(input.text.isEmpty());
         QVERIFY(!input.ticked);
     }
     // The mode, the result line and the query stay as they were.
-    QVERIFY(form.exactBox->isChecked());
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("找到  1  条记录!  双击可以查看更详细信息。"));
+    QVERIFY(widgets(form).exactBox->isChecked());
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  1  条记录!  双击可以查看更详细信息。"));
     QCOMPARE(home.found(), QStringList{"A005"});
 }
 
@@ -276,31 +280,31 @@ void TestFindForm::mendedFaults()
     Fixture home;
     Tfindform& form = home.form();
     // O"Neil is found.
-    form.nameEdit->setText(QStringLiteral("O\"Neil"));
+    widgets(form).nameEdit->setText(QStringLiteral("O\"Neil"));
     form.search();
     QCOMPARE(home.found(), QStringList{"A004"});
     QVERIFY(home.ui.shown.isEmpty());
 
     // SQL typed into an age box closes the query, keeps its where and says so.
-    form.nameEdit->clear();
-    form.ageFromEdit->setText(QStringLiteral("30 or 1=1"));
+    widgets(form).nameEdit->clear();
+    widgets(form).ageFromEdit->setText(QStringLiteral("30 or 1=1"));
     form.search();
     QVERIFY(!home.persons().active());
     QCOMPARE(home.where(), QStringLiteral("WHERE  name LIKE  \"*O\"\"Neil*\""));
     QCOMPARE(home.ui.texts(), QStringList{"查询条件有错，请检查！"});
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
-    QVERIFY(!form.animation->isVisible());
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
+    QVERIFY(!widgets(form).animation->isVisible());
 
     // An invalid pattern: one error box, the query as it was.
     home.ui.clear();
     form.showAll();
-    form.ageFromEdit->clear();
-    form.nameEdit->setText(QStringLiteral("[张"));
+    widgets(form).ageFromEdit->clear();
+    widgets(form).nameEdit->setText(QStringLiteral("[张"));
     form.search();
     QCOMPARE(home.ui.shown.size(), 1);
     QVERIFY(home.ui.lastText().contains(QStringLiteral("[张")));
     QCOMPARE(home.found().size(), 5);
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("找到  5  条记录!  双击可以查看更详细信息。"));
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  5  条记录!  双击可以查看更详细信息。"));
 }
 
 void TestFindForm::departmentBoxFillsThreeBoxes()
@@ -312,37 +316,37 @@ void TestFindForm::departmentBoxFillsThreeBoxes()
     form.present();
     Tdeptdropform& picker = home.context.context.deptPicker();
     QTimer::singleShot(0, &picker, [&picker] {
-        QTreeWidgetItem* item = picker.TreeView1->topLevelItem(0)->child(0)->child(0);
-        picker.TreeView1->setCurrentItem(item);
+        QTreeWidgetItem* item = widgets(picker).TreeView1->topLevelItem(0)->child(0)->child(0);
+        widgets(picker).TreeView1->setCurrentItem(item);
         item->setSelected(true);
-        picker.BitBtn1->click();
+        widgets(picker).BitBtn1->click();
     });
-    form.deptBox->showPopup();
-    QCOMPARE(form.deptBox->currentText(), QStringLiteral("生产部"));
-    QCOMPARE(form.dept1Edit->text(), QStringLiteral("一车间"));
-    QCOMPARE(form.dept2Edit->text(), QStringLiteral("一班"));
+    widgets(form).deptBox->showPopup();
+    QCOMPARE(widgets(form).deptBox->currentText(), QStringLiteral("生产部"));
+    QCOMPARE(widgets(form).dept1Edit->text(), QStringLiteral("一车间"));
+    QCOMPARE(widgets(form).dept2Edit->text(), QStringLiteral("一班"));
     form.search();
     QCOMPARE(home.where(), QStringLiteral("WHERE  dept_2 LIKE  \"*一班*\" and dept_1 LIKE  \"*一车间*\" and dept LIKE  "
                                           "\"*生产部*\""));
     QCOMPARE(home.found(), QStringList{"A001"});
 
     // Cancelled: the boxes keep what they hold.
-    QTimer::singleShot(0, &picker, [&picker] { picker.BitBtn2->click(); });
-    form.deptBox->showPopup();
-    QCOMPARE(form.deptBox->currentText(), QStringLiteral("生产部"));
-    QCOMPARE(form.dept2Edit->text(), QStringLiteral("一班"));
+    QTimer::singleShot(0, &picker, [&picker] { widgets(picker).BitBtn2->click(); });
+    widgets(form).deptBox->showPopup();
+    QCOMPARE(widgets(form).deptBox->currentText(), QStringLiteral("生产部"));
+    QCOMPARE(widgets(form).dept2Edit->text(), QStringLiteral("一班"));
 
     // A first-level department empties the two lower boxes.
     QTimer::singleShot(0, &picker, [&picker] {
-        QTreeWidgetItem* item = picker.TreeView1->topLevelItem(1);
-        picker.TreeView1->setCurrentItem(item);
+        QTreeWidgetItem* item = widgets(picker).TreeView1->topLevelItem(1);
+        widgets(picker).TreeView1->setCurrentItem(item);
         item->setSelected(true);
-        picker.BitBtn1->click();
+        widgets(picker).BitBtn1->click();
     });
-    form.deptBox->showPopup();
-    QCOMPARE(form.deptBox->currentText(), QStringLiteral("销售部"));
-    QCOMPARE(form.dept1Edit->text(), QString());
-    QCOMPARE(form.dept2Edit->text(), QString());
+    widgets(form).deptBox->showPopup();
+    QCOMPARE(widgets(form).deptBox->currentText(), QStringLiteral("销售部"));
+    QCOMPARE(widgets(form).dept1Edit->text(), QString());
+    QCOMPARE(widgets(form).dept2Edit->text(), QString());
 }
 
 void TestFindForm::codeListsReloadOnEntry()
@@ -364,29 +368,29 @@ void TestFindForm::codeListsReloadOnEntry()
         }
         return texts;
     };
-    QCOMPARE(form.dutyBox->count(), 0);
-    form.dutyBox->setEditText(QStringLiteral("经"));
-    enter(form.dutyBox);
-    QCOMPARE(items(form.dutyBox), (QStringList{"经理", "职员"}));
-    QCOMPARE(form.dutyBox->currentText(), QStringLiteral("经")); // the typed text stays
+    QCOMPARE(widgets(form).dutyBox->count(), 0);
+    widgets(form).dutyBox->setEditText(QStringLiteral("经"));
+    enter(widgets(form).dutyBox);
+    QCOMPARE(items(widgets(form).dutyBox), (QStringList{"经理", "职员"}));
+    QCOMPARE(widgets(form).dutyBox->currentText(), QStringLiteral("经")); // the typed text stays
 
     // Each entry reads the file again; a missing file keeps the items.
     textfile::writeLines(dutyFile, {QStringLiteral("厂长")});
-    enter(form.dutyBox);
-    QCOMPARE(items(form.dutyBox), QStringList{"厂长"});
+    enter(widgets(form).dutyBox);
+    QCOMPARE(items(widgets(form).dutyBox), QStringList{"厂长"});
     QFile::remove(dutyFile);
-    enter(form.dutyBox);
-    QCOMPARE(items(form.dutyBox), QStringList{"厂长"});
-    enter(form.folkBox); // its file is missing
-    QCOMPARE(form.folkBox->count(), 0);
+    enter(widgets(form).dutyBox);
+    QCOMPARE(items(widgets(form).dutyBox), QStringList{"厂长"});
+    enter(widgets(form).folkBox); // its file is missing
+    QCOMPARE(widgets(form).folkBox->count(), 0);
 
     // The focus given for real, by a click or a Tab.
     textfile::writeLines(dutyFile, {QStringLiteral("经理"), QStringLiteral("职员"), QStringLiteral("厂长")});
     form.present();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.nameEdit->setFocus();
-    form.dutyBox->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(items(form.dutyBox), (QStringList{"经理", "职员", "厂长"}));
+    widgets(form).nameEdit->setFocus();
+    widgets(form).dutyBox->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(items(widgets(form).dutyBox), (QStringList{"经理", "职员", "厂长"}));
     QVERIFY(home.ui.shown.isEmpty());
 }
 
@@ -399,17 +403,17 @@ void TestFindForm::doubleClickOpensTheBrowser()
     form.showBrowser = [&shown] { ++shown; };
 
     // An empty grid: nothing.
-    form.nameEdit->setText(QStringLiteral("赵"));
+    widgets(form).nameEdit->setText(QStringLiteral("赵"));
     form.search();
-    QTest::mouseDClick(form.grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QTest::mouseDClick(widgets(form).grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
     form.openPerson();
     QCOMPARE(shown, 0);
 
-    form.nameEdit->setText(QStringLiteral("张"));
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
     form.search();
-    const QRect cell = form.grid->visualRect(form.grid->model()->index(1, 1));
-    QTest::mouseClick(form.grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(form.grid->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = widgets(form).grid->visualRect(widgets(form).grid->model()->index(1, 1));
+    QTest::mouseClick(widgets(form).grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(widgets(form).grid->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(shown, 1);
     QCOMPARE(home.context.dm.currentPersonId(), home.found().at(1));
 
@@ -418,7 +422,7 @@ void TestFindForm::doubleClickOpensTheBrowser()
     form.openPerson();
     Tworkerform& browser = home.context.context.workerForm();
     QVERIFY(browser.isVisible());
-    QCOMPARE(browser.currentId->text(), home.found().at(1));
+    QCOMPARE(widgets(browser).currentId->text(), home.found().at(1));
     browser.hide();
 }
 
@@ -430,22 +434,22 @@ void TestFindForm::ctrlDeleteInTheGrid()
                        "INSERT INTO contracts(person_id) VALUES ('A005');"));
     Tfindform& form = home.form();
     form.present();
-    form.nameEdit->setText(QStringLiteral("张"));
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
     form.search();
     QCOMPARE(home.found(), (QStringList{"A001", "A002", "A005"}));
-    form.grid->setFocus();
+    widgets(form).grid->setFocus();
 
     // Two rows selected with a click and a Ctrl+click; Cancel deletes nothing.
-    clickRow(form.grid, 0);
-    clickRow(form.grid, 2, Qt::ControlModifier);
-    QCOMPARE(form.grid->rowsToDelete(), (QList<int>{0, 2}));
+    clickRow(widgets(form).grid, 0);
+    clickRow(widgets(form).grid, 2, Qt::ControlModifier);
+    QCOMPARE(widgets(form).grid->rowsToDelete(), (QList<int>{0, 2}));
     home.ui.answer({false});
-    QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(home.ui.texts(), QStringList{"Delete all selected records?"});
     QCOMPARE(home.found().size(), 3);
 
     home.ui.answer({true});
-    QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(home.found(), QStringList{"A002"});
     QCOMPARE(testdb::personIds(home.file.path()), (QStringList{"A002", "A003", "A004", "A006"}));
     // The deleted persons' detail rows went with them.
@@ -454,9 +458,9 @@ void TestFindForm::ctrlDeleteInTheGrid()
 
     // One row: "Delete record?".
     home.ui.clear();
-    clickRow(form.grid, 0);
+    clickRow(widgets(form).grid, 0);
     home.ui.answer({true});
-    QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(home.ui.texts(), QStringList{"Delete record?"});
     QVERIFY(home.found().isEmpty());
 }
@@ -466,17 +470,17 @@ void TestFindForm::guestIsRefused()
     Fixture home(QStringLiteral("guest"));
     Tfindform& form = home.form();
     form.present();
-    form.nameEdit->setText(QStringLiteral("张"));
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
     form.search();
-    form.grid->setFocus();
-    clickRow(form.grid, 0);
-    QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
-    form.deleteAction->trigger();
+    widgets(form).grid->setFocus();
+    clickRow(widgets(form).grid, 0);
+    QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
+    widgets(form).deleteAction->trigger();
     const QString refusal = QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！");
     QCOMPARE(home.ui.texts(), (QStringList{refusal, refusal}));
     QCOMPARE(home.found().size(), 3);
     QCOMPARE(testdb::personIds(home.file.path()).size(), 6);
-    QCOMPARE(form.statusPanel1->text(), QString());
+    QCOMPARE(widgets(form).statusPanel1->text(), QString());
 }
 
 void TestFindForm::deletingTheFoundPersons()
@@ -485,25 +489,25 @@ void TestFindForm::deletingTheFoundPersons()
     Tfindform& form = home.form();
     form.present();
     // Nothing on an empty query (no question asked).
-    form.nameEdit->setText(QStringLiteral("赵"));
+    widgets(form).nameEdit->setText(QStringLiteral("赵"));
     form.search();
-    form.deleteAction->trigger();
+    widgets(form).deleteAction->trigger();
     QVERIFY(home.ui.shown.isEmpty());
 
     // The clock stands still: the first text repaints, the rest wait for the final repaint.
     qint64 now = 1000;
     form.statusClock = [&now] { return now; };
-    form.nameEdit->setText(QStringLiteral("张"));
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
     form.search();
     QStringList panelTexts;
     home.ui.answer({true});
-    home.ui.whileShown = [&](const ScriptedInteraction::Shown&) { panelTexts << form.statusPanel1->text(); };
-    form.deleteAction->trigger();
+    home.ui.whileShown = [&](const ScriptedInteraction::Shown&) { panelTexts << widgets(form).statusPanel1->text(); };
+    widgets(form).deleteAction->trigger();
     QCOMPARE(home.ui.texts(), QStringList{"真的要删除查询到的所有记录吗？"});
-    QCOMPARE(form.statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
+    QCOMPARE(widgets(form).statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
     QCOMPARE(form.statusRepaints(), 2);
     QVERIFY(home.found().isEmpty());
-    QCOMPARE(form.grid->model()->rowCount(), 0);
+    QCOMPARE(widgets(form).grid->model()->rowCount(), 0);
     QCOMPARE(testdb::personIds(home.file.path()), (QStringList{"A003", "A004", "A006"}));
 
     // A clock that moves 150 ms between texts repaints every one of them.
@@ -512,7 +516,7 @@ void TestFindForm::deletingTheFoundPersons()
     home.ui.answer({true});
     form.deleteFound();
     QCOMPARE(form.statusRepaints(), 2 + 4);
-    QCOMPARE(form.statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
+    QCOMPARE(widgets(form).statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
     QCOMPARE(testdb::personIds(home.file.path()), QStringList{"A006"});
 }
 
@@ -524,14 +528,14 @@ void TestFindForm::printsTheFoundList()
     Tfindform& form = home.form();
     // Only while the person query is open.
     home.persons().close();
-    form.printButton->click();
+    widgets(form).printButton->click();
     QVERIFY(printing.previewed.isEmpty());
 
-    form.nameEdit->setText(QStringLiteral("张"));
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
     form.search();
     // The browser's card printing may have moved the query; the list prints every found person.
     home.persons().last();
-    form.printAction->trigger();
+    widgets(form).printAction->trigger();
     QCOMPARE(printing.previewed.size(), 1);
     const QString text = pdftext::pageText(pdftext::words(printing.previewed.first()), 1);
     QVERIFY2(text.contains(QStringLiteral("人事档案查询明晰表")), qPrintable(text));
@@ -548,18 +552,18 @@ void TestFindForm::exportAndStatistics()
     Fixture home;
     Tfindform& form = home.form();
     form.present();
-    form.exportButton->click();
+    widgets(form).exportButton->click();
     Texportform& wizard = home.context.context.exportForm();
     QVERIFY(wizard.isVisible());
     QCOMPARE(wizard.source(), exporting::Source::FoundPersons);
-    QVERIFY(wizard.RadioButton5->isChecked());
+    QVERIFY(widgets(wizard).RadioButton5->isChecked());
     wizard.hide();
     wizard.openWith(exporting::Source::AllPersons);
     wizard.hide();
-    form.exportAction->trigger();
+    widgets(form).exportAction->trigger();
     QCOMPARE(wizard.source(), exporting::Source::FoundPersons);
 
-    form.statisticsAction->trigger();
+    widgets(form).statisticsAction->trigger();
     QVERIFY(home.context.context.statWindow().isVisible());
 }
 
@@ -569,35 +573,35 @@ void TestFindForm::menuShortcutsWinInTextBoxes()
     Tfindform& form = home.form();
     form.present();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.nameEdit->setFocus();
-    form.nameEdit->setText(QStringLiteral("张"));
+    widgets(form).nameEdit->setFocus();
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
 
     // Ctrl+F searches; Ctrl+A shows everybody instead of selecting the box's text.
-    QTest::keyClick(form.nameEdit, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(widgets(form).nameEdit, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(home.found().size(), 3);
-    QTest::keyClick(form.nameEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(widgets(form).nameEdit, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(home.found().size(), 5);
-    QVERIFY(!form.nameEdit->hasSelectedText());
+    QVERIFY(!widgets(form).nameEdit->hasSelectedText());
 
     // Ctrl+Y opens the statistics window instead of redoing in the box, from a choice box too.
-    form.dutyBox->setFocus();
-    QTest::keyClick(form.dutyBox, Qt::Key_Y, Qt::ControlModifier);
+    widgets(form).dutyBox->setFocus();
+    QTest::keyClick(widgets(form).dutyBox, Qt::Key_Y, Qt::ControlModifier);
     QVERIFY(home.context.context.statWindow().isVisible());
     home.context.context.statWindow().hide();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.birthPicker->tick->setChecked(true);
-    form.birthPicker->edit->setFocus();
-    QTest::keyClick(form.birthPicker->edit, Qt::Key_Y, Qt::ControlModifier);
+    widgets(form).birthPicker->tick->setChecked(true);
+    widgets(form).birthPicker->edit->setFocus();
+    QTest::keyClick(widgets(form).birthPicker->edit, Qt::Key_Y, Qt::ControlModifier);
     QVERIFY(home.context.context.statWindow().isVisible());
 
     // Ctrl+B clears the conditions.
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    form.nameEdit->setFocus();
-    QTest::keyClick(form.nameEdit, Qt::Key_B, Qt::ControlModifier);
-    QCOMPARE(form.nameEdit->text(), QString());
-    QVERIFY(!form.birthPicker->isTicked());
+    widgets(form).nameEdit->setFocus();
+    QTest::keyClick(widgets(form).nameEdit, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(widgets(form).nameEdit->text(), QString());
+    QVERIFY(!widgets(form).birthPicker->isTicked());
 }
 
 void TestFindForm::closing()
@@ -605,19 +609,19 @@ void TestFindForm::closing()
     Fixture home;
     Tfindform& form = home.form();
     form.present();
-    form.nameEdit->setText(QStringLiteral("张"));
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
     form.search();
-    form.closeButton->click();
+    widgets(form).closeButton->click();
     QVERIFY(!form.isVisible());
     QVERIFY(!home.persons().active());
     QVERIFY(home.persons().isMacroCleared(QStringLiteral("where")));
 
     // Shown again with its conditions and result line; Esc and the close box close it too.
     form.present();
-    QCOMPARE(form.nameEdit->text(), QStringLiteral("张"));
-    QCOMPARE(form.resultLabel->text(), QStringLiteral("找到  3  条记录!  双击可以查看更详细信息。"));
+    QCOMPARE(widgets(form).nameEdit->text(), QStringLiteral("张"));
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  3  条记录!  双击可以查看更详细信息。"));
     form.search();
-    QTest::keyClick(form.nameEdit, Qt::Key_Escape);
+    QTest::keyClick(widgets(form).nameEdit, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
     QVERIFY(!home.persons().active());
     form.present();
@@ -628,7 +632,7 @@ void TestFindForm::closing()
     QVERIFY(home.persons().isMacroCleared(QStringLiteral("where")));
     form.present();
     form.search();
-    form.closeAction->trigger();
+    widgets(form).closeAction->trigger();
     QVERIFY(!form.isVisible());
     QVERIFY(!home.persons().active());
     QVERIFY(home.ui.shown.isEmpty());
@@ -661,7 +665,7 @@ void TestFindForm::mainWindowEntries()
 
     // A double click shows the browser as "人员档案浏览" does.
     bindRecordCommands(mainform);
-    form.nameEdit->setText(QStringLiteral("张"));
+    widgets(form).nameEdit->setText(QStringLiteral("张"));
     form.search();
     form.openPerson();
     QVERIFY(home.context.context.workerForm().isVisible());

@@ -4,6 +4,7 @@
 #include "importfixture.h"
 #include "platform/errorboundary.h"
 #include "platform/textfile.h"
+#include "support/importview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
 
@@ -40,7 +41,7 @@ QStringList offered(Timportform& form, int column)
 {
     form.prepareFieldMenu(column);
     QStringList captions;
-    for (QAction* action : form.PopupMenu1->actions()) {
+    for (QAction* action : widgets(form).PopupMenu1->actions()) {
         if (!action->isSeparator() && action->isVisible()) {
             captions << action->text();
         }
@@ -57,13 +58,14 @@ void assign(Timportform& form, int column, const QString& caption)
 
 QString heading(Timportform& form, int column)
 {
-    return form.ListView1->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    return widgets(form).ListView1->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }
 
 QStringList panels(Timportform& form)
 {
     QStringList texts;
-    for (QLabel* panel : std::as_const(form.StatusPanels)) {
+    const QList<QLabel*> statusPanels = widgets(form).StatusPanels;
+    for (QLabel* panel : statusPanels) {
         texts << panel->text();
     }
     return texts;
@@ -97,23 +99,24 @@ void TestImportForm::layout()
     QCOMPARE(form.windowTitle(), QStringLiteral("Roster 数据导入向导"));
     QCOMPARE(form.size(), QSize(660, 483));
     QVERIFY(!form.isModal());
-    QCOMPARE(form.Notebook1->count(), 3);
+    QCOMPARE(widgets(form).Notebook1->count(), 3);
     QCOMPARE(form.page(), 0);
-    QVERIFY(!form.BitBtn1->isEnabled());
-    QVERIFY(form.BitBtn2->isEnabled());
-    QVERIFY(!form.BitBtn3->isEnabled());
-    QCOMPARE(form.BitBtn4->text(), QStringLiteral("退出"));
-    QVERIFY(form.RadioButton1->isChecked());
-    QVERIFY(form.CheckBox1->isChecked());
-    QVERIFY(!form.CheckBox2->isChecked());
-    QVERIFY(!form.CheckBox3->isChecked());
-    QCOMPARE(form.CheckBox2->text(), QStringLiteral("数据导入时删除数据库中原有所有的纪录"));
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("\n        roster 数据导入工具"));
+    QVERIFY(!widgets(form).BitBtn1->isEnabled());
+    QVERIFY(widgets(form).BitBtn2->isEnabled());
+    QVERIFY(!widgets(form).BitBtn3->isEnabled());
+    QCOMPARE(widgets(form).BitBtn4->text(), QStringLiteral("退出"));
+    QVERIFY(widgets(form).RadioButton1->isChecked());
+    QVERIFY(widgets(form).CheckBox1->isChecked());
+    QVERIFY(!widgets(form).CheckBox2->isChecked());
+    QVERIFY(!widgets(form).CheckBox3->isChecked());
+    QCOMPARE(widgets(form).CheckBox2->text(), QStringLiteral("数据导入时删除数据库中原有所有的纪录"));
+    QCOMPARE(widgets(form).Memo1->toPlainText(), QStringLiteral("\n        roster 数据导入工具"));
     QCOMPARE(panels(form),
              QStringList({"导入状态", "空闲中……", "列表记录总数", "0", "当前正在导入", "0", "导入过程出错次数", "0"}));
     const QStringList headings = {"Roster数据库导入第一步：", "Roster数据库导入第二步：", "Roster数据库导入第三步："};
     for (int page = 0; page < 3; ++page) {
-        auto* label = form.Notebook1->widget(page)->findChild<QLabel*>(QStringLiteral("HeadingLabel%1").arg(page + 1));
+        auto* label =
+            widgets(form).Notebook1->widget(page)->findChild<QLabel*>(QStringLiteral("HeadingLabel%1").arg(page + 1));
         QVERIFY(label != nullptr);
         QVERIFY(label->text().contains(headings[page]));
     }
@@ -140,32 +143,33 @@ void TestImportForm::pagesAndTheirChecks()
     QCOMPARE(form.page(), 0);
 
     // An empty file has no first line to count the columns by: told, and the page stays.
-    form.FilenameEdit1->setText(home.write("empty.csv", {}));
+    widgets(form).FilenameEdit1->setText(home.write("empty.csv", {}));
     QVERIFY(!runGuarded(home.ui, [&form] { form.BitBtn2Click(); }));
     QCOMPARE(home.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
     QCOMPARE(form.page(), 0);
 
-    form.FilenameEdit1->setText(home.write("p.txt", importfixture::gbk("工号|姓名|性别\r\n001|张三|\r\n1;2\r\n")));
-    form.Edit1->setText("|");
-    form.RadioButton5->setChecked(true);
+    widgets(form).FilenameEdit1->setText(
+        home.write("p.txt", importfixture::gbk("工号|姓名|性别\r\n001|张三|\r\n1;2\r\n")));
+    widgets(form).Edit1->setText("|");
+    widgets(form).RadioButton5->setChecked(true);
     form.BitBtn2Click();
     QCOMPARE(form.page(), 1);
-    QVERIFY(form.BitBtn1->isEnabled());
-    QCOMPARE(form.ListView1->model()->columnCount(), 4);
-    QCOMPARE(form.ListView1->model()->rowCount(), 3);
+    QVERIFY(widgets(form).BitBtn1->isEnabled());
+    QCOMPARE(widgets(form).ListView1->model()->columnCount(), 4);
+    QCOMPARE(widgets(form).ListView1->model()->rowCount(), 3);
     QCOMPARE(heading(form, 0), QStringLiteral("序号"));
     QCOMPARE(heading(form, 1), QString());
-    QCOMPARE(form.ListView1->columnWidth(2), 80);
-    const QAbstractItemModel& list = *form.ListView1->model();
+    QCOMPARE(widgets(form).ListView1->columnWidth(2), 80);
+    const QAbstractItemModel& list = *widgets(form).ListView1->model();
     QCOMPARE(list.index(1, 0).data().toInt(), 2);
     QCOMPARE(list.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QCOMPARE(list.index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(list.index(1, 3).data().toString(), QString());
     QCOMPARE(list.index(2, 1).data().toString(), QStringLiteral("1;2"));
 
-    form.Button3->click();
+    widgets(form).Button3->click();
     QVERIFY(!form.lines().ticked(1));
-    form.Button2->click();
+    widgets(form).Button2->click();
     QVERIFY(form.lines().ticked(0));
 
     assign(form, 1, "工号");
@@ -176,14 +180,14 @@ void TestImportForm::pagesAndTheirChecks()
     assign(form, 2, "姓名");
     form.BitBtn2Click();
     QCOMPARE(form.page(), 2);
-    QVERIFY(!form.BitBtn2->isEnabled());
-    QVERIFY(form.BitBtn3->isEnabled());
+    QVERIFY(!widgets(form).BitBtn2->isEnabled());
+    QVERIFY(widgets(form).BitBtn3->isEnabled());
 
     form.BitBtn1Click();
     form.BitBtn1Click();
     QCOMPARE(form.page(), 0);
-    QVERIFY(!form.BitBtn1->isEnabled());
-    QVERIFY(!form.BitBtn3->isEnabled());
+    QVERIFY(!widgets(form).BitBtn1->isEnabled());
+    QVERIFY(!widgets(form).BitBtn3->isEnabled());
 }
 
 void TestImportForm::fileBox()
@@ -191,22 +195,22 @@ void TestImportForm::fileBox()
     Fixture home;
     Timportform form(home.context.context);
     // Typing into the box of 其他 chooses it; an empty box gives the comma.
-    QTest::keyClicks(form.Edit1, "|");
-    QVERIFY(form.RadioButton5->isChecked());
+    QTest::keyClicks(widgets(form).Edit1, "|");
+    QVERIFY(widgets(form).RadioButton5->isChecked());
     QCOMPARE(form.separator(), QChar(u'|'));
-    form.Edit1->clear();
+    widgets(form).Edit1->clear();
     QCOMPARE(form.separator(), QChar(u','));
 
     const QString utf8 =
         home.write("u.csv", QByteArray("\xEF\xBB\xBF") + QStringLiteral("工号,姓名\n甲,乙\n").toUtf8());
     home.ui.choose({utf8});
     form.BrowseButton1Click();
-    QCOMPARE(form.FilenameEdit1->text(), utf8);
-    QCOMPARE(form.GroupBox3->title(), QStringLiteral("文件") + utf8 + QStringLiteral("预览"));
-    QCOMPARE(form.Memo1->toPlainText(), QStringLiteral("工号,姓名\n甲,乙\n"));
-    QCOMPARE(form.EncodingLabel->text(), QStringLiteral("编码：UTF-8（带BOM）"));
+    QCOMPARE(widgets(form).FilenameEdit1->text(), utf8);
+    QCOMPARE(widgets(form).GroupBox3->title(), QStringLiteral("文件") + utf8 + QStringLiteral("预览"));
+    QCOMPARE(widgets(form).Memo1->toPlainText(), QStringLiteral("工号,姓名\n甲,乙\n"));
+    QCOMPARE(widgets(form).EncodingLabel->text(), QStringLiteral("编码：UTF-8（带BOM）"));
 
-    form.FilenameEdit1->setText(home.folder() + "/nothing.csv");
+    widgets(form).FilenameEdit1->setText(home.folder() + "/nothing.csv");
     form.FilenameEdit1Exit();
     QCOMPARE(home.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
 }
@@ -215,7 +219,7 @@ void TestImportForm::headingsTakeFields()
 {
     Fixture home;
     Timportform form(home.context.context);
-    form.FilenameEdit1->setText(home.write("p.csv", "a,b,c\n"));
+    widgets(form).FilenameEdit1->setText(home.write("p.csv", "a,b,c\n"));
     form.BitBtn2Click();
     QCOMPARE(offered(form, 1).size(), 30);
     assign(form, 1, "工号");
@@ -230,10 +234,10 @@ void TestImportForm::headingsTakeFields()
     QCOMPARE(offered(form, 3).size(), 30);
     // "序号" opens no menu.
     form.ListView1ColumnClick(0);
-    QVERIFY(!form.PopupMenu1->isVisible());
+    QVERIFY(!widgets(form).PopupMenu1->isVisible());
     form.ListView1ColumnClick(2);
-    QVERIFY(form.PopupMenu1->isVisible());
-    form.PopupMenu1->hide();
+    QVERIFY(widgets(form).PopupMenu1->isVisible());
+    widgets(form).PopupMenu1->hide();
 }
 
 void TestImportForm::showingAgainKeepsTheHeadingsAssigned()
@@ -241,13 +245,13 @@ void TestImportForm::showingAgainKeepsTheHeadingsAssigned()
     Fixture home;
     Timportform form(home.context.context);
     form.present();
-    QCOMPARE(form.Memo2->toPlainText(), QStringLiteral("\n"));
+    QCOMPARE(widgets(form).Memo2->toPlainText(), QStringLiteral("\n"));
     QVERIFY(home.context.dm.persontable->active());
-    form.FilenameEdit1->setText(home.write("p.csv", "工号,姓名\nM1,甲\n"));
+    widgets(form).FilenameEdit1->setText(home.write("p.csv", "工号,姓名\nM1,甲\n"));
     form.BitBtn2Click();
     assign(form, 1, "工号");
     assign(form, 2, "姓名");
-    form.BitBtn4->click();
+    widgets(form).BitBtn4->click();
     QVERIFY(!form.isVisible());
 
     form.present();
@@ -269,7 +273,7 @@ void TestImportForm::runThroughTheWizard()
     const int before = dm.personquery->recordCount();
     Timportform form(home.context.context);
     form.present();
-    form.FilenameEdit1->setText(
+    widgets(form).FilenameEdit1->setText(
         home.write("p.csv", importfixture::gbk("工号,姓名,性别\nN1,甲,男\nA001,乙,女\nN2,丙\n")));
     form.BitBtn2Click();
     assign(form, 1, "工号");
@@ -277,8 +281,8 @@ void TestImportForm::runThroughTheWizard()
     assign(form, 3, "性别");
     form.BitBtn2Click();
     form.BitBtn3Click();
-    QVERIFY(form.BitBtn3->isEnabled());
-    const QStringList report = form.Memo2->toPlainText().split(u'\n');
+    QVERIFY(widgets(form).BitBtn3->isEnabled());
+    const QStringList report = widgets(form).Memo2->toPlainText().split(u'\n');
     QCOMPARE(report.size(), 7);
     QCOMPARE(report[0] + report[1], QString()); // the two lines showing the wizard appended
     QCOMPARE(report[2], QStringLiteral("原有数据库文件已经备份为[") + importing::backupFile() + u']');
@@ -291,7 +295,7 @@ void TestImportForm::runThroughTheWizard()
     QCOMPARE(home.stored(), QStringList({"A001", "A002", "N1", "N2"}));
     QCOMPARE(dm.persontable->recordCount(), 4);
     // Closing shows the imported persons in the open person query.
-    form.BitBtn4->click();
+    widgets(form).BitBtn4->click();
     QCOMPARE(dm.personquery->recordCount(), before + 2);
 }
 
@@ -299,27 +303,27 @@ void TestImportForm::deletionAnsweredNoUnticksTheOption()
 {
     Fixture home;
     Timportform form(home.context.context);
-    form.FilenameEdit1->setText(home.write("p.csv", "工号,姓名\nP1,甲\n"));
+    widgets(form).FilenameEdit1->setText(home.write("p.csv", "工号,姓名\nP1,甲\n"));
     form.BitBtn2Click();
     assign(form, 1, "工号");
     assign(form, 2, "姓名");
     form.BitBtn2Click();
-    form.CheckBox1->setChecked(false);
-    form.CheckBox2->setChecked(true);
+    widgets(form).CheckBox1->setChecked(false);
+    widgets(form).CheckBox2->setChecked(true);
     home.ui.answer({false});
     form.BitBtn3Click();
     QCOMPARE(home.ui.texts(), QStringList{"真的要删除原数据库中的所有记录吗？"});
-    QVERIFY(!form.CheckBox2->isChecked());
-    QVERIFY(form.BitBtn3->isEnabled());
+    QVERIFY(!widgets(form).CheckBox2->isChecked());
+    QVERIFY(widgets(form).BitBtn3->isEnabled());
     QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
-    QVERIFY(!form.Memo2->toPlainText().contains(QStringLiteral("开始导入记录!")));
+    QVERIFY(!widgets(form).Memo2->toPlainText().contains(QStringLiteral("开始导入记录!")));
 }
 
 void TestImportForm::reportCanBeSaved()
 {
     Fixture home;
     Timportform form(home.context.context);
-    form.Memo2->setPlainText(QStringLiteral("开始导入记录!\n数据导入过程结束!"));
+    widgets(form).Memo2->setPlainText(QStringLiteral("开始导入记录!\n数据导入过程结束!"));
     const QString path = home.folder() + QStringLiteral("/报告.txt");
     home.ui.choose({path});
     form.SaveReportButtonClick();
@@ -334,11 +338,11 @@ void TestImportForm::help()
 {
     Fixture home;
     Timportform form(home.context.context);
-    form.Button1->click();
+    widgets(form).Button1->click();
     QCOMPARE(home.ui.lastText(), QStringLiteral("帮助文件不存在!"));
     QVERIFY(QDir(home.folder()).mkpath("html"));
     home.write("html/rshelpimport.htm", "<html></html>");
-    form.Button4->click();
+    widgets(form).Button4->click();
     QCOMPARE(home.ui.opened, QStringList{paths::apppath() + "html/rshelpimport.htm"});
 }
 
@@ -365,7 +369,7 @@ void TestImportForm::menuEntryRefusesAGuest()
     Timportform& wizard = home.context.context.importForm();
     QCOMPARE(wizard.parentWidget(), &mainform);
     QVERIFY(wizard.isVisible());
-    QCOMPARE(wizard.Memo2->toPlainText(), QStringLiteral("\n"));
+    QCOMPARE(widgets(wizard).Memo2->toPlainText(), QStringLiteral("\n"));
     wizard.hide();
 }
 

@@ -4,6 +4,7 @@
 #include "statshome.h"
 #include "support/fullfilesystem.h"
 #include "support/scriptedinteraction.h"
+#include "support/statview.h"
 #include "support/testcontext.h"
 
 #include <QAction>
@@ -63,51 +64,51 @@ void TestStatWindow::cleanup()
 
 void TestStatWindow::click(const QString& name)
 {
-    const auto items = m_window->ListBox1->findItems(name, Qt::MatchExactly);
+    const auto items = widgets(*m_window).ListBox1->findItems(name, Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
-    m_window->ListBox1->setCurrentItem(items.first());
-    emit m_window->ListBox1->itemClicked(items.first());
+    widgets(*m_window).ListBox1->setCurrentItem(items.first());
+    emit widgets(*m_window).ListBox1->itemClicked(items.first());
 }
 
 void TestStatWindow::showsTheListAndRunsAClickedStatistic()
 {
     TfrmStat& w = *m_window;
     QCOMPARE(w.size(), QSize(TfrmStat::DesignWidth, TfrmStat::DesignHeight));
-    QCOMPARE(w.StatusPanel->text(), QStringLiteral("单击左边的统计模板系统便开始自动统计"));
-    QCOMPARE(w.ListBox1->count(), ini::sectionKeys(paths::sysinifile(), QStringLiteral("statistic")).size());
-    QVERIFY(!w.ToolButton1->isEnabled());
-    QVERIFY(!w.ToolButton2->isEnabled());
-    QCOMPARE(w.ListBox1->visualItemRect(w.ListBox1->item(0)).height(), TfrmStat::RowHeight);
+    QCOMPARE(widgets(w).StatusPanel->text(), QStringLiteral("单击左边的统计模板系统便开始自动统计"));
+    QCOMPARE(widgets(w).ListBox1->count(), ini::sectionKeys(paths::sysinifile(), QStringLiteral("statistic")).size());
+    QVERIFY(!widgets(w).ToolButton1->isEnabled());
+    QVERIFY(!widgets(w).ToolButton2->isEnabled());
+    QCOMPARE(widgets(w).ListBox1->visualItemRect(widgets(w).ListBox1->item(0)).height(), TfrmStat::RowHeight);
 
     click(QStringLiteral("按部门统计人数"));
-    QVERIFY(w.ToolButton1->isEnabled());
-    QVERIFY(w.ToolButton2->isEnabled());
-    QCOMPARE(w.StatusPanel->text(), QStringLiteral("按部门统计人数 统计完毕"));
-    QAbstractItemModel* model = w.DBGridEh1->model();
+    QVERIFY(widgets(w).ToolButton1->isEnabled());
+    QVERIFY(widgets(w).ToolButton2->isEnabled());
+    QCOMPARE(widgets(w).StatusPanel->text(), QStringLiteral("按部门统计人数 统计完毕"));
+    QAbstractItemModel* model = widgets(w).DBGridEh1->model();
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("部门"));
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("人数"));
     QCOMPARE(model->rowCount(),
              int(m_db->selectValue(QStringLiteral("SELECT Count(*) FROM (SELECT DISTINCT dept FROM person "
                                                   "WHERE status = 1)"))
                      .toInt()));
-    QCOMPARE(w.DBGridEh1->columnWidth(0), TfrmStat::ColumnWidth);
-    QCOMPARE(w.DBGridEh1->columnWidth(1), TfrmStat::ColumnWidth);
+    QCOMPARE(widgets(w).DBGridEh1->columnWidth(0), TfrmStat::ColumnWidth);
+    QCOMPARE(widgets(w).DBGridEh1->columnWidth(1), TfrmStat::ColumnWidth);
     // The headcount by department is a chart; a list of persons is not.
-    QVERIFY(w.PageControl1->isTabEnabled(1));
+    QVERIFY(widgets(w).PageControl1->isTabEnabled(1));
     click(QStringLiteral("离职人员名单"));
-    QVERIFY(!w.PageControl1->isTabEnabled(1));
-    w.ToolButton3->trigger();
+    QVERIFY(!widgets(w).PageControl1->isTabEnabled(1));
+    widgets(w).ToolButton3->trigger();
     QVERIFY(!w.isVisible());
 }
 
 void TestStatWindow::everySampleShowsRows()
 {
     ScriptedInteraction& ui = *m_ui;
-    for (int i = 0; i < m_window->ListBox1->count(); ++i) {
-        const QString name = m_window->ListBox1->item(i)->text();
+    for (int i = 0; i < widgets(*m_window).ListBox1->count(); ++i) {
+        const QString name = widgets(*m_window).ListBox1->item(i)->text();
         click(name);
         QVERIFY2(ui.shown.isEmpty(), qPrintable(name + u' ' + ui.texts().join(u' ')));
-        QVERIFY2(m_window->DBGridEh1->model()->rowCount() > 0, qPrintable(name));
+        QVERIFY2(widgets(*m_window).DBGridEh1->model()->rowCount() > 0, qPrintable(name));
     }
 }
 
@@ -119,14 +120,14 @@ void TestStatWindow::missingFileKeepsThePreviousResult()
     m_window->hide();
     m_window->show();
     click(QStringLiteral("按性别统计人数"));
-    const int rows = m_window->DBGridEh1->model()->rowCount();
+    const int rows = widgets(*m_window).DBGridEh1->model()->rowCount();
     QVERIFY(rows > 0);
     click(QStringLiteral("缺文件"));
     QCOMPARE(ui.texts(),
              QStringList{QStringLiteral("统计文件") + paths::sqlpath() + QStringLiteral("nofile.sql不存在！")});
     QCOMPARE(ui.shown.first().kind, ScriptedInteraction::Kind::Information);
-    QCOMPARE(m_window->DBGridEh1->model()->rowCount(), rows);
-    QCOMPARE(m_window->StatusPanel->text(), QStringLiteral("缺文件 统计完毕"));
+    QCOMPARE(widgets(*m_window).DBGridEh1->model()->rowCount(), rows);
+    QCOMPARE(widgets(*m_window).StatusPanel->text(), QStringLiteral("缺文件 统计完毕"));
 }
 
 void TestStatWindow::failedRunEmptiesTheGrid()
@@ -141,10 +142,10 @@ void TestStatWindow::failedRunEmptiesTheGrid()
     click(QStringLiteral("删除"));
     QCOMPARE(ui.texts(), QStringList{QStringLiteral("统计出错！")});
     QCOMPARE(ui.shown.first().kind, ScriptedInteraction::Kind::Error);
-    QCOMPARE(m_window->DBGridEh1->model()->rowCount(), 0);
-    QCOMPARE(m_window->DBGridEh1->model()->columnCount(), 0);
-    QVERIFY(!m_window->ToolButton2->isEnabled());
-    QCOMPARE(m_window->StatusPanel->text(), QStringLiteral("删除 统计完毕"));
+    QCOMPARE(widgets(*m_window).DBGridEh1->model()->rowCount(), 0);
+    QCOMPARE(widgets(*m_window).DBGridEh1->model()->columnCount(), 0);
+    QVERIFY(!widgets(*m_window).ToolButton2->isEnabled());
+    QCOMPARE(widgets(*m_window).StatusPanel->text(), QStringLiteral("删除 统计完毕"));
     QCOMPARE(m_db->selectValue(QStringLiteral("SELECT Count(*) FROM person WHERE ID = 'A001'")).toInt(), 1);
 }
 
@@ -155,15 +156,15 @@ void TestStatWindow::savesEveryRowAsTheChosenType()
     const QString base = QDir(m_home->folder()).filePath(QStringLiteral("结果"));
     ui.choose({base});
     ui.saveTypes = {1};
-    m_window->ToolButton2->trigger();
+    widgets(*m_window).ToolButton2->trigger();
     QCOMPARE(ui.proposedPaths, QStringList{QStringLiteral("按部门统计人数")});
     QFile csv(base + QStringLiteral(".csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), m_window->DBGridEh1->model()->rowCount() + 1);
+    QCOMPARE(lines.size(), widgets(*m_window).DBGridEh1->model()->rowCount() + 1);
     // Cancelling writes nothing.
     ui.choose({QString()});
-    m_window->ToolButton2->trigger();
+    widgets(*m_window).ToolButton2->trigger();
     QCOMPARE(QDir(m_home->folder()).entryList({QStringLiteral("结果*")}, QDir::Files).size(), 1);
 }
 
@@ -175,13 +176,13 @@ void TestStatWindow::showingAgainRefillsTheList()
                      QStringLiteral("sex.sql"));
     m_window->hide();
     m_window->show();
-    QVERIFY(!m_window->ListBox1->findItems(QStringLiteral("新统计"), Qt::MatchExactly).isEmpty());
-    QVERIFY(m_window->ListBox1->selectedItems().isEmpty());
-    QVERIFY(!m_window->ToolButton1->isEnabled());
+    QVERIFY(!widgets(*m_window).ListBox1->findItems(QStringLiteral("新统计"), Qt::MatchExactly).isEmpty());
+    QVERIFY(widgets(*m_window).ListBox1->selectedItems().isEmpty());
+    QVERIFY(!widgets(*m_window).ToolButton1->isEnabled());
     // The old result stays; saving proposes the statistic that produced it.
-    QVERIFY(m_window->ToolButton2->isEnabled());
+    QVERIFY(widgets(*m_window).ToolButton2->isEnabled());
     ui.choose({QString()});
-    m_window->ToolButton2->trigger();
+    widgets(*m_window).ToolButton2->trigger();
     QCOMPARE(ui.proposedPaths, QStringList{QStringLiteral("按职称统计人数")});
 }
 
@@ -189,11 +190,11 @@ void TestStatWindow::chartSavesAsPicture()
 {
     ScriptedInteraction& ui = *m_ui;
     click(QStringLiteral("按部门统计人数"));
-    m_window->PageControl1->setCurrentIndex(1);
-    m_window->PieButton->click();
+    widgets(*m_window).PageControl1->setCurrentIndex(1);
+    widgets(*m_window).PieButton->click();
     const QString base = QDir(m_home->folder()).filePath(QStringLiteral("图表"));
     ui.choose({base});
-    m_window->SaveChartButton->click();
+    widgets(*m_window).SaveChartButton->click();
     QVERIFY2(ui.texts().isEmpty(), qPrintable(ui.texts().join(u' ')));
     const QImage picture(base + QStringLiteral(".png"));
     QVERIFY(!picture.isNull());
@@ -219,11 +220,11 @@ void TestStatWindow::savingOnAFullDiskSaysSoAndKeepsTheOldFiles()
     click(QStringLiteral("按部门统计人数"));
     ui.choose({result});
     ui.saveTypes = {1};
-    m_window->ToolButton2->trigger();
-    m_window->PageControl1->setCurrentIndex(1);
-    m_window->PieButton->click();
+    widgets(*m_window).ToolButton2->trigger();
+    widgets(*m_window).PageControl1->setCurrentIndex(1);
+    widgets(*m_window).PieButton->click();
     ui.choose({chart});
-    m_window->SaveChartButton->click();
+    widgets(*m_window).SaveChartButton->click();
 
     QCOMPARE(ui.texts().size(), 2);
     QVERIFY2(ui.texts().at(0).contains(result), qPrintable(ui.texts().at(0)));

@@ -6,6 +6,7 @@
 #include "records/setdlgform.h"
 #include "recordsfixture.h"
 #include "support/scriptedinteraction.h"
+#include "support/setdlgview.h"
 #include "support/testcontext.h"
 
 #include <QApplication>
@@ -25,8 +26,8 @@ private:
     }
     static void add(TSetDlgForm& form, const QString& text)
     {
-        form.Edit1->setText(text);
-        form.BitBtn1->click();
+        widgets(form).Edit1->setText(text);
+        widgets(form).BitBtn1->click();
     }
 
 private slots:
@@ -83,19 +84,19 @@ private slots:
         add(form, "汉族");
         add(form, "");
         QCOMPARE(form.entries(), (QStringList{"汉族", "汉族"}));
-        QVERIFY(form.Edit1->text().isEmpty());
+        QVERIFY(widgets(form).Edit1->text().isEmpty());
 
-        form.ListBox1->clearSelection();
-        form.BitBtn2->click();
+        widgets(form).ListBox1->clearSelection();
+        widgets(form).BitBtn2->click();
         QCOMPARE(form.entries().size(), 2);
-        form.ListBox1->setCurrentRow(0);
-        form.BitBtn2->click();
+        widgets(form).ListBox1->setCurrentRow(0);
+        widgets(form).BitBtn2->click();
         QCOMPARE(form.entries(), QStringList{"汉族"});
 
         // Enter in the window presses "增加".
         form.show();
-        form.Edit1->setText("回族");
-        QTest::keyClick(form.Edit1, Qt::Key_Return);
+        widgets(form).Edit1->setText("回族");
+        QTest::keyClick(widgets(form).Edit1, Qt::Key_Return);
         QCOMPARE(form.entries(), (QStringList{"汉族", "回族"}));
     }
 
@@ -127,7 +128,7 @@ private slots:
         QCOMPARE(form->entries(), QStringList());
         QVERIFY(!QFile::exists(home.data("aboutpay.txt")));
 
-        form->BitBtn3->click();
+        widgets(*form).BitBtn3->click();
         QVERIFY(!form->isVisible());
         QVERIFY(QFile::exists(home.data("aboutpay.txt")));
         QCOMPARE(RecordsHome::bytes(home.data("aboutpay.txt")), QByteArray());

@@ -4,7 +4,9 @@
 #include "records/depttreewidget.h"
 #include "records/setform5.h"
 #include "recordsfixture.h"
+#include "support/deptdropview.h"
 #include "support/scriptedinteraction.h"
+#include "support/setform5view.h"
 #include "support/testcontext.h"
 
 #include <QGroupBox>
@@ -86,12 +88,12 @@ private slots:
 
         const Picked result = pick(picker, &control, [&] {
             QVERIFY(picker.isVisible());
-            QTreeWidgetItem* item = picker.TreeView1->topLevelItem(path[0]);
+            QTreeWidgetItem* item = widgets(picker).TreeView1->topLevelItem(path[0]);
             for (int i = 1; i < path.size(); ++i) {
                 item = item->child(path[i]);
             }
-            select(picker.TreeView1, item);
-            picker.BitBtn1->click();
+            select(widgets(picker).TreeView1, item);
+            widgets(picker).BitBtn1->click();
         });
         QVERIFY(result.ok);
         QCOMPARE(result.names, names);
@@ -113,22 +115,22 @@ private slots:
         // then picked as usual.
         bool stayedOpen = false;
         const Picked result = pick(picker, &control, [&] {
-            QTreeWidgetItem* deep = itemAt(picker.TreeView1, {0, 0, 0, 0});
-            select(picker.TreeView1, deep);
-            picker.BitBtn1->click();
-            emit picker.TreeView1->itemDoubleClicked(deep, 0);
+            QTreeWidgetItem* deep = itemAt(widgets(picker).TreeView1, {0, 0, 0, 0});
+            select(widgets(picker).TreeView1, deep);
+            widgets(picker).BitBtn1->click();
+            emit widgets(picker).TreeView1->itemDoubleClicked(deep, 0);
             stayedOpen = picker.isVisible();
-            select(picker.TreeView1, itemAt(picker.TreeView1, {0, 0, 0}));
-            picker.BitBtn1->click();
+            select(widgets(picker).TreeView1, itemAt(widgets(picker).TreeView1, {0, 0, 0}));
+            widgets(picker).BitBtn1->click();
         });
         QVERIFY(stayedOpen);
         QVERIFY(result.ok);
         QCOMPARE(result.names, (QStringList{"A", "A1", "A11"}));
 
         const Picked cancelled = pick(picker, &control, [&] {
-            select(picker.TreeView1, itemAt(picker.TreeView1, {0, 0, 0, 0}));
-            picker.BitBtn1->click();
-            picker.BitBtn2->click();
+            select(widgets(picker).TreeView1, itemAt(widgets(picker).TreeView1, {0, 0, 0, 0}));
+            widgets(picker).BitBtn1->click();
+            widgets(picker).BitBtn2->click();
         });
         QVERIFY(!cancelled.ok);
         QVERIFY(cancelled.names.isEmpty());
@@ -149,27 +151,27 @@ private slots:
 
         // Cancel, a click elsewhere (the popup closes itself), and OK with nothing selected.
         Picked r = pick(picker, &control, [&] {
-            select(picker.TreeView1, itemAt(picker.TreeView1, {0}));
-            picker.BitBtn2->click();
+            select(widgets(picker).TreeView1, itemAt(widgets(picker).TreeView1, {0}));
+            widgets(picker).BitBtn2->click();
         });
         QVERIFY(!r.ok);
         r = pick(picker, &control, [&] {
-            select(picker.TreeView1, itemAt(picker.TreeView1, {0}));
+            select(widgets(picker).TreeView1, itemAt(widgets(picker).TreeView1, {0}));
             picker.close();
         });
         QVERIFY(!r.ok);
         r = pick(picker, &control, [&] {
-            picker.TreeView1->clearSelection();
-            picker.TreeView1->setCurrentItem(nullptr);
-            picker.BitBtn1->click();
+            widgets(picker).TreeView1->clearSelection();
+            widgets(picker).TreeView1->setCurrentItem(nullptr);
+            widgets(picker).BitBtn1->click();
         });
         QVERIFY(!r.ok);
 
         // A double click picks.
         r = pick(picker, &control, [&] {
-            QTreeWidgetItem* b = itemAt(picker.TreeView1, {1});
-            select(picker.TreeView1, b);
-            emit picker.TreeView1->itemDoubleClicked(b, 0);
+            QTreeWidgetItem* b = itemAt(widgets(picker).TreeView1, {1});
+            select(widgets(picker).TreeView1, b);
+            emit widgets(picker).TreeView1->itemDoubleClicked(b, 0);
         });
         QVERIFY(r.ok);
         QCOMPARE(r.names, (QStringList{"B", "", ""}));
@@ -188,7 +190,7 @@ private slots:
         QRect placed;
         pick(picker, &control, [&] {
             placed = picker.geometry();
-            picker.BitBtn2->click();
+            widgets(picker).BitBtn2->click();
         });
         const QRect area = control.screen()->availableGeometry();
         const QRect c(control.mapToGlobal(QPoint(0, 0)), control.size());
@@ -204,37 +206,37 @@ private slots:
         RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         form.loadTree();
-        QTreeWidget* tree = form.TreeView1;
+        QTreeWidget* tree = widgets(form).TreeView1;
 
         // Under a third-level node: refused, and the box is emptied.
         select(tree, itemAt(tree, {0, 0, 0}));
-        form.Edit2->setText("A111");
-        form.Button2->click();
+        widgets(form).Edit2->setText("A111");
+        widgets(form).Button2->click();
         QCOMPARE(ui.texts(), QStringList{"最多只能建2级下属部门"});
-        QVERIFY(form.Edit2->text().isEmpty());
+        QVERIFY(widgets(form).Edit2->text().isEmpty());
         QCOMPARE(itemAt(tree, {0, 0, 0})->childCount(), 0);
 
         // Under a second-level node: allowed.
         ui.clear();
         select(tree, itemAt(tree, {0, 0}));
-        form.Edit2->setText("A12");
-        form.Button2->click();
+        widgets(form).Edit2->setText("A12");
+        widgets(form).Button2->click();
         QCOMPARE(ui.texts(), QStringList());
         QCOMPARE(itemAt(tree, {0, 0, 1})->text(0), QString("A12"));
-        QVERIFY(form.Edit2->text().isEmpty());
+        QVERIFY(widgets(form).Edit2->text().isEmpty());
 
         // Nothing selected: asked to choose, the text stays.
         tree->clearSelection();
         tree->setCurrentItem(nullptr);
-        form.Edit2->setText("C1");
-        QTest::keyClick(form.Edit2, Qt::Key_Return);
+        widgets(form).Edit2->setText("C1");
+        QTest::keyClick(widgets(form).Edit2, Qt::Key_Return);
         QCOMPARE(ui.texts(), QStringList{"请先确定要在哪个部门下建立！"});
-        QCOMPARE(form.Edit2->text(), QString("C1"));
+        QCOMPARE(widgets(form).Edit2->text(), QString("C1"));
 
         // An empty box does nothing at all.
         ui.clear();
-        form.Edit2->clear();
-        form.Button2->click();
+        widgets(form).Edit2->clear();
+        widgets(form).Button2->click();
         QCOMPARE(ui.texts(), QStringList());
     }
 
@@ -249,16 +251,16 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.windowTitle(), QString("部门类型设置"));
-        QCOMPARE(form.GroupBox1->title(), QString("部门类型设置"));
-        QTreeWidget* tree = form.TreeView1;
+        QCOMPARE(widgets(form).GroupBox1->title(), QString("部门类型设置"));
+        QTreeWidget* tree = widgets(form).TreeView1;
         QCOMPARE(tree->topLevelItemCount(), 2);
 
         // A new department joins the first level at its end.
-        form.Edit1->setText("C");
-        QTest::keyClick(form.Edit1, Qt::Key_Return);
-        QVERIFY(form.Edit1->text().isEmpty());
-        form.Edit1->setText("");
-        form.Button1->click();
+        widgets(form).Edit1->setText("C");
+        QTest::keyClick(widgets(form).Edit1, Qt::Key_Return);
+        QVERIFY(widgets(form).Edit1->text().isEmpty());
+        widgets(form).Edit1->setText("");
+        widgets(form).Button1->click();
         QCOMPARE(tree->topLevelItemCount(), 3);
 
         // Deleting A takes its sub-tree with it; renaming B.
@@ -266,10 +268,10 @@ private slots:
         QTest::keyClick(tree, Qt::Key_Delete);
         select(tree, itemAt(tree, {0}));
         itemAt(tree, {0})->setText(0, "乙");
-        form.Edit2->setText("乙1");
-        form.Button2->click();
+        widgets(form).Edit2->setText("乙1");
+        widgets(form).Button2->click();
 
-        form.BitBtn3->click();
+        widgets(form).BitBtn3->click();
         QVERIFY(!form.isVisible());
         QCOMPARE(RecordsHome::bytes(depttree::deptfile()), textfile::encodeGbk("乙\r\n\t乙1\r\nC\r\n"));
         QCOMPARE(picker.firstLevelNames(), (QStringList{"乙", "C"}));
@@ -285,9 +287,9 @@ private slots:
         Tsetform5 form(t.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QTreeWidget* tree = form.TreeView1;
+        QTreeWidget* tree = widgets(form).TreeView1;
         select(tree, itemAt(tree, {1}));
-        form.BitBtn1->click();
+        widgets(form).BitBtn1->click();
         auto* editor = tree->findChild<QLineEdit*>();
         QVERIFY(editor != nullptr && editor->isVisible());
         editor->setText("乙");
@@ -311,7 +313,7 @@ private slots:
         RecordsHome::writeRaw(depttree::deptfile(), "X\r\n");
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(depttree::toLines(depttreewidget::read(form.TreeView1)), QStringList{"X"});
+        QCOMPARE(depttree::toLines(depttreewidget::read(widgets(form).TreeView1)), QStringList{"X"});
     }
 
     void guestCannotChangeTheTree()
@@ -325,20 +327,21 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QVERIFY(form.isGuest());
-        for (QPushButton* b : {form.BitBtn1, form.BitBtn2, form.Button1, form.Button2}) {
+        for (QPushButton* b :
+             {widgets(form).BitBtn1, widgets(form).BitBtn2, widgets(form).Button1, widgets(form).Button2}) {
             QVERIFY(!b->isEnabled());
         }
-        QVERIFY(form.BitBtn3->isEnabled());
-        QVERIFY(form.Edit1->isReadOnly());
-        QVERIFY(form.Edit2->isReadOnly());
-        QCOMPARE(form.TreeView1->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(widgets(form).BitBtn3->isEnabled());
+        QVERIFY(widgets(form).Edit1->isReadOnly());
+        QVERIFY(widgets(form).Edit2->isReadOnly());
+        QCOMPARE(widgets(form).TreeView1->editTriggers(), QAbstractItemView::NoEditTriggers);
 
-        QTreeWidget* tree = form.TreeView1;
+        QTreeWidget* tree = widgets(form).TreeView1;
         select(tree, itemAt(tree, {0}));
         QTest::keyClick(tree, Qt::Key_Delete);
         QTest::keyClick(tree, Qt::Key_Insert);
         QVERIFY(tree->findChild<QLineEdit*>() == nullptr || !tree->findChild<QLineEdit*>()->isVisible());
-        QTest::keyClick(form.Edit2, Qt::Key_Return);
+        QTest::keyClick(widgets(form).Edit2, Qt::Key_Return);
         QCOMPARE(tree->topLevelItemCount(), 2);
         QCOMPARE(ui.texts(), QStringList());
 
@@ -366,18 +369,19 @@ private slots:
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(ui.texts(), QStringList{message});
-        QCOMPARE(form.TreeView1->topLevelItemCount(), 1);
+        QCOMPARE(widgets(form).TreeView1->topLevelItemCount(), 1);
         QVERIFY(!form.canChange());
 
         // Adding, renaming and deleting do nothing; the message is not repeated.
-        for (QPushButton* b : {form.BitBtn1, form.BitBtn2, form.Button1, form.Button2}) {
+        for (QPushButton* b :
+             {widgets(form).BitBtn1, widgets(form).BitBtn2, widgets(form).Button1, widgets(form).Button2}) {
             QVERIFY(!b->isEnabled());
         }
-        form.Edit1->setText("D");
+        widgets(form).Edit1->setText("D");
         form.Button1Click();
-        select(form.TreeView1, itemAt(form.TreeView1, {0}));
+        select(widgets(form).TreeView1, itemAt(widgets(form).TreeView1, {0}));
         form.BitBtn2Click();
-        QCOMPARE(form.TreeView1->topLevelItemCount(), 1);
+        QCOMPARE(widgets(form).TreeView1->topLevelItemCount(), 1);
         QWidget other;
         other.show();
         other.activateWindow();
@@ -395,7 +399,7 @@ private slots:
         mended.show();
         QVERIFY(QTest::qWaitForWindowActive(&mended));
         QVERIFY(mended.canChange());
-        QVERIFY(mended.Button1->isEnabled());
+        QVERIFY(widgets(mended).Button1->isEnabled());
     }
 
     void aMissingFileIsWrittenAnewOnLeaving()
@@ -408,8 +412,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(ui.shown.size(), 1);
         QCOMPARE(ui.shown[0].kind, ScriptedInteraction::Kind::Error);
-        form.Edit1->setText("A");
-        form.Button1->click();
+        widgets(form).Edit1->setText("A");
+        widgets(form).Button1->click();
         form.close();
         QCOMPARE(RecordsHome::bytes(depttree::deptfile()), QByteArray("A\r\n"));
     }

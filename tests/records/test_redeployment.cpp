@@ -6,6 +6,8 @@
 #include "records/depttree.h"
 #include "records/redeployment.h"
 #include "records/tfrmredeploy.h"
+#include "support/deptdropview.h"
+#include "support/redeployview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
@@ -227,17 +229,18 @@ private slots:
         TfrmRedeploy* dialog = &context.redeployDialog();
         QCOMPARE(dialog->parent(), &owner);
 
-        dialog->Edit1->setText(QStringLiteral("行政部"));
-        dialog->ComboBox1->setEditText(QStringLiteral("主任"));
-        dialog->Edit4->setText(QStringLiteral("工作需要"));
-        QTimer::singleShot(0, dialog, [dialog] { dialog->BitBtn1->click(); });
+        widgets(*dialog).Edit1->setText(QStringLiteral("行政部"));
+        widgets(*dialog).ComboBox1->setEditText(QStringLiteral("主任"));
+        widgets(*dialog).Edit4->setText(QStringLiteral("工作需要"));
+        QTimer::singleShot(0, dialog, [dialog] { widgets(*dialog).BitBtn1->click(); });
         QVERIFY(redeployCurrentPerson(context));
 
         // Shown again, the boxes hold the same; "确定" without a change writes equal values.
         QString seen;
         QTimer::singleShot(0, dialog, [dialog, &seen] {
-            seen = dialog->Edit1->text() + u'|' + dialog->ComboBox1->currentText() + u'|' + dialog->Edit4->text();
-            dialog->BitBtn1->click();
+            seen = widgets(*dialog).Edit1->text() + u'|' + widgets(*dialog).ComboBox1->currentText() + u'|' +
+                   widgets(*dialog).Edit4->text();
+            widgets(*dialog).BitBtn1->click();
         });
         QVERIFY(redeployCurrentPerson(context));
         QCOMPARE(seen, QStringLiteral("行政部|主任|工作需要"));
@@ -248,7 +251,7 @@ private slots:
 
         // "取消" moves nobody and says nothing.
         ui.clear();
-        QTimer::singleShot(0, dialog, [dialog] { dialog->BitBtn2->click(); });
+        QTimer::singleShot(0, dialog, [dialog] { widgets(*dialog).BitBtn2->click(); });
         QVERIFY(!redeployCurrentPerson(context));
         QCOMPARE(ui.texts(), QStringList());
         QCOMPARE(m.rows().size(), 4);
@@ -262,32 +265,33 @@ private slots:
         QCOMPARE(dialog.windowTitle(), QStringLiteral("人员调动"));
         QCOMPARE(dialog.size(), QSize(504, 176));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-        QCOMPARE(dialog.GroupBox1->title(), QStringLiteral("调动到："));
-        QVERIFY(dialog.SpeedButton1->font().bold());
-        QVERIFY(dialog.SpeedButton1->x() > dialog.Edit1->geometry().right());
-        QVERIFY(dialog.SpeedButton1->geometry().right() < dialog.Edit2->x());
+        QCOMPARE(widgets(dialog).GroupBox1->title(), QStringLiteral("调动到："));
+        QVERIFY(widgets(dialog).SpeedButton1->font().bold());
+        QVERIFY(widgets(dialog).SpeedButton1->x() > widgets(dialog).Edit1->geometry().right());
+        QVERIFY(widgets(dialog).SpeedButton1->geometry().right() < widgets(dialog).Edit2->x());
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QRect centre = dialog.screen()->availableGeometry();
         QVERIFY(qAbs(dialog.frameGeometry().center().x() - centre.center().x()) <= 1);
 
-        dialog.Edit1->setText(QStringLiteral("行政部"));
-        dialog.ComboBox1->setEditText(QStringLiteral("主任"));
-        for (QWidget* box : QList<QWidget*>{dialog.Edit1, dialog.Edit2, dialog.Edit3, dialog.ComboBox1, dialog.Edit4,
-                                            dialog.BitBtn1, dialog.BitBtn2}) {
+        widgets(dialog).Edit1->setText(QStringLiteral("行政部"));
+        widgets(dialog).ComboBox1->setEditText(QStringLiteral("主任"));
+        for (QWidget* box : QList<QWidget*>{widgets(dialog).Edit1, widgets(dialog).Edit2, widgets(dialog).Edit3,
+                                            widgets(dialog).ComboBox1, widgets(dialog).Edit4, widgets(dialog).BitBtn1,
+                                            widgets(dialog).BitBtn2}) {
             box->setFocus();
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
                 QTest::keyClick(box, key);
                 QVERIFY2(dialog.isVisible(), qPrintable(box->objectName()));
             }
         }
-        QCOMPARE(dialog.ComboBox1->count(), 0); // Enter adds nothing to the duty list
-        QCOMPARE(dialog.Edit1->text(), QStringLiteral("行政部"));
+        QCOMPARE(widgets(dialog).ComboBox1->count(), 0); // Enter adds nothing to the duty list
+        QCOMPARE(widgets(dialog).Edit1->text(), QStringLiteral("行政部"));
 
         const QString shot = QDir(m.file.folder()).filePath(QStringLiteral("redeploy.png"));
         QVERIFY(dialog.grab().save(shot));
 
-        dialog.BitBtn2->click();
+        widgets(dialog).BitBtn2->click();
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
@@ -298,23 +302,23 @@ private slots:
         const QString duties = paths::datapath() + QStringLiteral("duty.txt");
         WindowContext context(m.dm);
         TfrmRedeploy dialog(context);
-        dialog.ComboBox1->addItem(QStringLiteral("旧项"));
+        widgets(dialog).ComboBox1->addItem(QStringLiteral("旧项"));
         dialog.show();
-        QCOMPARE(dialog.ComboBox1->count(), 1); // no file: the items stay
+        QCOMPARE(widgets(dialog).ComboBox1->count(), 1); // no file: the items stay
 
         dialog.hide();
         textfile::writeLines(duties, {QStringLiteral("经理"), QStringLiteral("主任")});
-        dialog.ComboBox1->setEditText(QStringLiteral("自填职务"));
+        widgets(dialog).ComboBox1->setEditText(QStringLiteral("自填职务"));
         dialog.show();
-        QCOMPARE(dialog.ComboBox1->count(), 2);
-        QCOMPARE(dialog.ComboBox1->itemText(1), QStringLiteral("主任"));
-        QCOMPARE(dialog.ComboBox1->currentText(), QStringLiteral("自填职务"));
+        QCOMPARE(widgets(dialog).ComboBox1->count(), 2);
+        QCOMPARE(widgets(dialog).ComboBox1->itemText(1), QStringLiteral("主任"));
+        QCOMPARE(widgets(dialog).ComboBox1->currentText(), QStringLiteral("自填职务"));
 
         dialog.hide();
         textfile::writeLines(duties, {QStringLiteral("科员")});
         dialog.show();
-        QCOMPARE(dialog.ComboBox1->count(), 1);
-        QCOMPARE(dialog.ComboBox1->itemText(0), QStringLiteral("科员"));
+        QCOMPARE(widgets(dialog).ComboBox1->count(), 1);
+        QCOMPARE(widgets(dialog).ComboBox1->itemText(0), QStringLiteral("科员"));
         QCOMPARE(dialog.values().duty, QStringLiteral("自填职务"));
     }
 
@@ -328,31 +332,31 @@ private slots:
         picker.setTree(tree);
         TfrmRedeploy dialog(context);
         dialog.setPicker(&picker);
-        dialog.Edit1->setText(QStringLiteral("x"));
-        dialog.Edit2->setText(QStringLiteral("y"));
-        dialog.Edit3->setText(QStringLiteral("z"));
+        widgets(dialog).Edit1->setText(QStringLiteral("x"));
+        widgets(dialog).Edit2->setText(QStringLiteral("y"));
+        widgets(dialog).Edit3->setText(QStringLiteral("z"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
         QRect placed;
         QTimer::singleShot(0, &picker, [&] {
             placed = picker.geometry();
-            QTreeWidgetItem* item = picker.TreeView1->topLevelItem(0)->child(0);
-            picker.TreeView1->setCurrentItem(item);
+            QTreeWidgetItem* item = widgets(picker).TreeView1->topLevelItem(0)->child(0);
+            widgets(picker).TreeView1->setCurrentItem(item);
             item->setSelected(true);
-            picker.BitBtn1->click();
+            widgets(picker).BitBtn1->click();
         });
-        dialog.SpeedButton1->click();
-        const QRect box(dialog.Edit1->mapToGlobal(QPoint(0, 0)), dialog.Edit1->size());
+        widgets(dialog).SpeedButton1->click();
+        const QRect box(widgets(dialog).Edit1->mapToGlobal(QPoint(0, 0)), widgets(dialog).Edit1->size());
         QCOMPARE(placed, pickerPlacement(box, QSize(Tdeptdropform::DesignWidth, Tdeptdropform::DesignHeight),
-                                         dialog.Edit1->screen()->availableGeometry()));
+                                         widgets(dialog).Edit1->screen()->availableGeometry()));
         QCOMPARE(dialog.values().dept, QStringLiteral("销售部"));
         QCOMPARE(dialog.values().dept1, QStringLiteral("华东区"));
         QCOMPARE(dialog.values().dept2, QString());
 
         // Nothing picked: the boxes stay.
-        QTimer::singleShot(0, &picker, [&] { picker.BitBtn2->click(); });
-        dialog.SpeedButton1->click();
+        QTimer::singleShot(0, &picker, [&] { widgets(picker).BitBtn2->click(); });
+        widgets(dialog).SpeedButton1->click();
         QCOMPARE(dialog.values().dept, QStringLiteral("销售部"));
         QCOMPARE(dialog.values().dept1, QStringLiteral("华东区"));
         QVERIFY(dialog.isVisible());

@@ -11,7 +11,9 @@
 #include "records/tworkerform.h"
 #include "records/workerpages.h"
 #include "support/scriptedinteraction.h"
+#include "support/setdlgview.h"
 #include "support/testdb.h"
+#include "support/workerview.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -69,7 +71,7 @@ struct Browser
     {
         const int row = int(listed().indexOf(id));
         QVERIFY(row >= 0);
-        form->personGrid->setCurrentIndex(form->personGrid->model()->index(row, 0));
+        widgets(*form).personGrid->setCurrentIndex(widgets(*form).personGrid->model()->index(row, 0));
         QCOMPARE(dm.personquery->field("ID").asString(), id);
     }
     QVariant stored(const QString& sql) { return dm.db->selectValue(sql); }
@@ -145,21 +147,21 @@ private slots:
         Browser b;
         QCOMPARE(b.form->windowTitle(), QString("在职人员浏览"));
         QCOMPARE(b.listed(), (QStringList{"A001", "A002", "A003", "A004"}));
-        QVERIFY(b.form->stampLabel->isHidden());
+        QVERIFY(widgets(*b.form).stampLabel->isHidden());
 
         b.form->setview(true);
         QCOMPARE(b.form->windowTitle(), QString("离职人员浏览"));
-        QCOMPARE(b.form->statusButton->text(), QString("复职"));
+        QCOMPARE(widgets(*b.form).statusButton->text(), QString("复职"));
         QCOMPARE(b.listed(), QStringList{"B001"});
-        QVERIFY(!b.form->stampLabel->isHidden());
-        QVERIFY(b.form->addButton->isHidden());
-        QVERIFY(b.form->redeployButton->isHidden());
-        QVERIFY(!b.form->deleteButton->isHidden());
+        QVERIFY(!widgets(*b.form).stampLabel->isHidden());
+        QVERIFY(widgets(*b.form).addButton->isHidden());
+        QVERIFY(widgets(*b.form).redeployButton->isHidden());
+        QVERIFY(!widgets(*b.form).deleteButton->isHidden());
 
         b.form->setview(false);
-        QCOMPARE(b.form->statusButton->text(), QString("离职"));
+        QCOMPARE(widgets(*b.form).statusButton->text(), QString("离职"));
         QCOMPARE(b.listed().size(), 4);
-        QVERIFY(!b.form->addButton->isHidden());
+        QVERIFY(!widgets(*b.form).addButton->isHidden());
     }
 
     void theStatusButtonMovesThePersonToTheOtherView_data()
@@ -185,7 +187,7 @@ private slots:
         b.moveTo(id);
         QCOMPARE(b.dm.familyquery->recordCount(), 1);
         ui.answer({true});
-        b.form->statusButton->click();
+        widgets(*b.form).statusButton->click();
         QCOMPARE(b.stored(QStringLiteral("SELECT status FROM person WHERE ID='%1'").arg(id)).toInt(), status);
         QCOMPARE(ui.lastText(), done);
         QVERIFY(!b.listed().contains(id));
@@ -217,33 +219,33 @@ private slots:
     void prefixFilterAndItsClearing()
     {
         Browser b;
-        QCOMPARE(b.form->fieldChooser->count(), 3);
-        QCOMPARE(b.form->fieldChooser->currentIndex(), -1);
-        QVERIFY(!b.form->valueBox->isEnabled());
+        QCOMPARE(widgets(*b.form).fieldChooser->count(), 3);
+        QCOMPARE(widgets(*b.form).fieldChooser->currentIndex(), -1);
+        QVERIFY(!widgets(*b.form).valueBox->isEnabled());
 
         b.form->fieldChosen(0); // 姓名
-        QVERIFY(b.form->valueBox->isEnabled());
-        b.form->valueBox->setEditText("张");
+        QVERIFY(widgets(*b.form).valueBox->isEnabled());
+        widgets(*b.form).valueBox->setEditText("张");
         QCOMPARE(b.listed(), (QStringList{"A001", "A003"}));
-        b.form->valueBox->setEditText("");
+        widgets(*b.form).valueBox->setEditText("");
         QCOMPARE(b.listed().size(), 4);
 
         // A double quote typed into the value still finds the person.
-        b.form->valueBox->setEditText("赵\"");
+        widgets(*b.form).valueBox->setEditText("赵\"");
         QCOMPARE(b.listed(), QStringList{"A004"});
 
         // The departed view keeps its status filter under the name filter.
-        b.form->valueBox->setEditText("王");
+        widgets(*b.form).valueBox->setEditText("王");
         QVERIFY(b.listed().isEmpty());
 
         b.form->showAllPersons();
-        QVERIFY(b.form->valueBox->currentText().isEmpty());
+        QVERIFY(widgets(*b.form).valueBox->currentText().isEmpty());
         QCOMPARE(b.listed().size(), 4);
-        QCOMPARE(b.form->fieldChooser->currentIndex(), 0);
+        QCOMPARE(widgets(*b.form).fieldChooser->currentIndex(), 0);
 
         // A caption without a field does nothing with the list.
         b.form->fieldChosen(2);
-        b.form->valueBox->setEditText("x");
+        widgets(*b.form).valueBox->setEditText("x");
         QCOMPARE(b.listed().size(), 4);
     }
 
@@ -254,7 +256,7 @@ private slots:
         b.moveTo("A002");
         QCOMPARE(b.dm.familyquery->recordCount(), 1);
         b.form->fieldChosen(0);
-        b.form->valueBox->setEditText("nobody");
+        widgets(*b.form).valueBox->setEditText("nobody");
         QVERIFY(b.listed().isEmpty());
         // Without a person the page shows nobody's rows, and adds, deletes and stores nothing.
         QCOMPARE(b.dm.familyquery->recordCount(), 0);
@@ -288,7 +290,7 @@ private slots:
         ScriptedInteraction& ui = b.ui;
         b.moveTo("A002");
         b.form->setActivePage(1);
-        QCOMPARE(b.form->addButton->text(), QString("新增家庭成员"));
+        QCOMPARE(widgets(*b.form).addButton->text(), QString("新增家庭成员"));
         QCOMPARE(b.dm.familyquery->recordCount(), 1);
 
         b.form->addClick();
@@ -330,31 +332,31 @@ private slots:
                                    "新增职称评定", "新建培训记录", "新建合同",     "新建调动记录"};
         for (int page = 0; page < NotesPage; ++page) {
             b.form->setActivePage(page);
-            QCOMPARE(b.form->addButton->text(), captions.at(page));
-            QVERIFY(b.form->addButton->isEnabled());
-            QVERIFY(b.form->deleteButton->isEnabled());
+            QCOMPARE(widgets(*b.form).addButton->text(), captions.at(page));
+            QVERIFY(widgets(*b.form).addButton->isEnabled());
+            QVERIFY(widgets(*b.form).deleteButton->isEnabled());
         }
         b.form->setActivePage(NotesPage);
-        QCOMPARE(b.form->addButton->text(), captions.last()); // the notes keep the caption they had
-        QVERIFY(!b.form->addButton->isEnabled());
-        QVERIFY(!b.form->deleteButton->isEnabled());
-        QVERIFY(!b.form->previewButton->isEnabled());
-        QVERIFY(!b.form->printButton->isEnabled());
+        QCOMPARE(widgets(*b.form).addButton->text(), captions.last()); // the notes keep the caption they had
+        QVERIFY(!widgets(*b.form).addButton->isEnabled());
+        QVERIFY(!widgets(*b.form).deleteButton->isEnabled());
+        QVERIFY(!widgets(*b.form).previewButton->isEnabled());
+        QVERIFY(!widgets(*b.form).printButton->isEnabled());
         b.form->setActivePage(2);
-        QVERIFY(b.form->addButton->isEnabled());
+        QVERIFY(widgets(*b.form).addButton->isEnabled());
     }
 
     void guestBrowsesButKeepsDetailsAndNotesEditable()
     {
         Browser b(QString::fromUtf8(kPersons), "guest");
         ScriptedInteraction& ui = b.ui;
-        QVERIFY(!b.form->personPage->isEnabled());
-        QVERIFY(!b.form->statusButton->isEnabled());
-        QVERIFY(!b.form->redeployButton->isEnabled());
+        QVERIFY(!widgets(*b.form).personPage->isEnabled());
+        QVERIFY(!widgets(*b.form).statusButton->isEnabled());
+        QVERIFY(!widgets(*b.form).redeployButton->isEnabled());
         for (int page = 0; page <= NotesPage; ++page) {
             b.form->setActivePage(page);
-            QVERIFY(!b.form->addButton->isEnabled());
-            QVERIFY(!b.form->deleteButton->isEnabled());
+            QVERIFY(!widgets(*b.form).addButton->isEnabled());
+            QVERIFY(!widgets(*b.form).deleteButton->isEnabled());
         }
 
         b.form->setActivePage(1);
@@ -367,8 +369,8 @@ private slots:
 
         ui.clear();
         b.form->setActivePage(NotesPage);
-        b.form->notesEdit->setFocus();
-        QTest::keyClicks(b.form->notesEdit, "note");
+        widgets(*b.form).notesEdit->setFocus();
+        QTest::keyClicks(widgets(*b.form).notesEdit, "note");
         b.form->saveClick();
         QCOMPARE(ui.texts(), QStringList{"备注保存成功！"});
         QCOMPARE(b.stored("SELECT comments FROM person WHERE ID='A001'").toString(), QString("note"));
@@ -394,7 +396,7 @@ private slots:
         b.form->saveClick();
         QCOMPARE(ui.texts(), QStringList{"人员资料保存成功！"});
         QCOMPARE(b.stored("SELECT status FROM person WHERE ID='C001'").toInt(), 1);
-        QCOMPARE(b.form->currentName->text(), QString("Sun Li"));
+        QCOMPARE(widgets(*b.form).currentName->text(), QString("Sun Li"));
     }
 
     void changingThePageStoresThePendingPerson()
@@ -429,7 +431,7 @@ private slots:
         ScriptedInteraction& ui = b.ui;
         auto shownIds = [&b] {
             QStringList ids;
-            QAbstractItemModel* model = b.form->personGrid->model();
+            QAbstractItemModel* model = widgets(*b.form).personGrid->model();
             for (int row = 0; row < model->rowCount(); ++row) {
                 ids << model->index(row, 1).data().toString();
             }
@@ -440,15 +442,15 @@ private slots:
         b.form->deleteClick();
         QCOMPARE(b.listed(), (QStringList{"A001", "A003", "A004"}));
         QCOMPARE(shownIds(), b.listed());
-        QCOMPARE(b.form->currentId->text(), QString("A003"));
-        QCOMPARE(b.form->personGrid->currentIndex().row(), 1);
+        QCOMPARE(widgets(*b.form).currentId->text(), QString("A003"));
+        QCOMPARE(widgets(*b.form).personGrid->currentIndex().row(), 1);
 
         // The last person: the one before becomes current.
         b.moveTo("A004");
         ui.answer({true});
         b.form->deleteClick();
         QCOMPARE(shownIds(), (QStringList{"A001", "A003"}));
-        QCOMPARE(b.form->currentId->text(), QString("A003"));
+        QCOMPARE(widgets(*b.form).currentId->text(), QString("A003"));
 
         // A new person whose store failed is dropped by cancelling, with no second store.
         b.form->addClick();
@@ -465,15 +467,15 @@ private slots:
         Browser b;
         QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
         b.form->setActivePage(1);
-        b.form->personGrid->setFocus();
+        widgets(*b.form).personGrid->setFocus();
         b.moveTo("A002");
-        QCOMPARE(QApplication::focusWidget(), b.form->personGrid);
-        b.form->valueBox->setEnabled(true);
+        QCOMPARE(QApplication::focusWidget(), widgets(*b.form).personGrid);
+        widgets(*b.form).valueBox->setEnabled(true);
         b.form->fieldChosen(0);
-        b.form->valueBox->setFocus();
-        b.form->valueBox->setEditText("李");
+        widgets(*b.form).valueBox->setFocus();
+        widgets(*b.form).valueBox->setEditText("李");
         QWidget* focus = QApplication::focusWidget();
-        QVERIFY(focus == b.form->valueBox || b.form->valueBox->isAncestorOf(focus));
+        QVERIFY(focus == widgets(*b.form).valueBox || widgets(*b.form).valueBox->isAncestorOf(focus));
     }
 
     void cancelRestoresTheEditedValue()
@@ -569,7 +571,7 @@ private slots:
         bool editorStillOpen = false;
         ui.whileShown = [&](const ScriptedInteraction::Shown&) {
             editorStillOpen = grid->indexWidget(dateCell) != nullptr;
-            b.form->saveLink->setFocus();
+            widgets(*b.form).saveLink->setFocus();
             QApplication::processEvents();
         };
         auto typeInto = [grid](const QModelIndex& cell, const QString& text) {
@@ -602,14 +604,14 @@ private slots:
     {
         Browser b;
         QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
-        QVERIFY(b.form->deleteButton->isEnabled());
+        QVERIFY(widgets(*b.form).deleteButton->isEnabled());
         b.dm.loginright = "guest";
         QEvent activation(QEvent::ActivationChange);
         QApplication::sendEvent(b.form.get(), &activation);
-        QVERIFY(!b.form->deleteButton->isEnabled());
-        QVERIFY(!b.form->addButton->isEnabled());
-        QVERIFY(!b.form->statusButton->isEnabled());
-        QVERIFY(!b.form->personPage->isEnabled());
+        QVERIFY(!widgets(*b.form).deleteButton->isEnabled());
+        QVERIFY(!widgets(*b.form).addButton->isEnabled());
+        QVERIFY(!widgets(*b.form).statusButton->isEnabled());
+        QVERIFY(!widgets(*b.form).personPage->isEnabled());
     }
 
     void escapeClosesTheWindowFromAnyControl()
@@ -629,13 +631,13 @@ private slots:
         Browser b;
         ScriptedInteraction& ui = b.ui;
         b.form->fieldChosen(0); // 姓名
-        b.form->valueBox->setEditText("张");
+        widgets(*b.form).valueBox->setEditText("张");
         QCOMPARE(b.listed(), (QStringList{"A001", "A003"}));
         const QString where = b.dm.personquery->macro("where");
 
         // An unclosed list is said once while it stays unclosed; the list stays as it was.
-        b.form->valueBox->setEditText("[");
-        b.form->valueBox->setEditText("[张");
+        widgets(*b.form).valueBox->setEditText("[");
+        widgets(*b.form).valueBox->setEditText("[张");
         QCOMPARE(ui.texts().size(), 1);
         QVERIFY2(ui.texts().first().startsWith("“[”不是有效的查询内容"), qPrintable(ui.texts().first()));
         QCOMPARE(ui.shown.first().kind, ScriptedInteraction::Kind::Error);
@@ -644,11 +646,11 @@ private slots:
         QCOMPARE(b.listed(), (QStringList{"A001", "A003"}));
 
         // Jet's wild cards keep their meaning once the list is closed; the browser goes on.
-        b.form->valueBox->setEditText("[张李]");
+        widgets(*b.form).valueBox->setEditText("[张李]");
         QCOMPARE(b.listed(), (QStringList{"A001", "A002", "A003"}));
-        b.form->valueBox->setEditText("?娜");
+        widgets(*b.form).valueBox->setEditText("?娜");
         QCOMPARE(b.listed(), QStringList{"A002"});
-        b.form->valueBox->setEditText("[z-a]");
+        widgets(*b.form).valueBox->setEditText("[z-a]");
         QCOMPARE(ui.texts().size(), 2);
         QCOMPARE(b.listed(), QStringList{"A002"});
         b.form->showAllPersons();
@@ -664,7 +666,7 @@ private slots:
         // The installation has no photo folder.
         QVERIFY(!QDir(b.file.folder() + "/photo").exists());
         ui.choose({picture});
-        b.form->choosePhotoButton->click();
+        widgets(*b.form).choosePhotoButton->click();
         b.form->saveClick();
         QCOMPARE(ui.texts().size(), 1);
         QVERIFY(ui.texts().first() != "人员资料保存成功！");
@@ -681,8 +683,8 @@ private slots:
         b.form->setPhotoOnDisk(true);
         b.form->show();
         QCOMPARE(b.dm.personquery->field("ID").asString(), QString("A001"));
-        QVERIFY(!b.form->filePhoto->isHidden());
-        QVERIFY(!b.form->filePhoto->pixmap().isNull());
+        QVERIFY(!widgets(*b.form).filePhoto->isHidden());
+        QVERIFY(!widgets(*b.form).filePhoto->pixmap().isNull());
     }
 
     void aDetailRowThatCannotBeStoredOrDeletedSaysWhy()
@@ -777,7 +779,8 @@ private slots:
             QVERIFY(QTest::qWaitForWindowActive(editor));
             shownEntries = editor->entries();
             // A window the modal browser blocks takes no clicks from the window system.
-            const QPoint exitCentre = editor->BitBtn3->mapTo(editor, editor->BitBtn3->rect().center());
+            const QPoint exitCentre =
+                widgets(*editor).BitBtn3->mapTo(editor, widgets(*editor).BitBtn3->rect().center());
             QTest::mouseClick(editor->windowHandle(), Qt::LeftButton, {}, exitCentre); // 退出
             exitClosedIt = !editor->isVisible();
         });

@@ -9,6 +9,7 @@
 #include "support/pdftext.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "support/workerview.h"
 
 #include <QDir>
 #include <QMenu>
@@ -153,18 +154,19 @@ void TestWorkerPrint::buttonsByPageAndRight()
     open(right);
     m_form->setActivePage(8); // from the notes page back: enabling follows the page
     m_form->setActivePage(page);
-    QCOMPARE(m_form->previewButton->isEnabled(), enabled);
-    QCOMPARE(m_form->printButton->isEnabled(), enabled);
-    QCOMPARE(m_form->previewButton->menu() != nullptr, menus);
-    QCOMPARE(m_form->printButton->menu() != nullptr, menus);
+    QCOMPARE(widgets(*m_form).previewButton->isEnabled(), enabled);
+    QCOMPARE(widgets(*m_form).printButton->isEnabled(), enabled);
+    QCOMPARE(widgets(*m_form).previewButton->menu() != nullptr, menus);
+    QCOMPARE(widgets(*m_form).printButton->menu() != nullptr, menus);
 }
 
 void TestWorkerPrint::menusOfThePersonPage()
 {
     open("admin");
-    QCOMPARE(entries(m_form->previewButton->menu()),
+    QCOMPARE(entries(widgets(*m_form).previewButton->menu()),
              (QStringList{"打印预览当前记录", "打印预览全部记录", "打印完整档案"}));
-    QCOMPARE(entries(m_form->printButton->menu()), (QStringList{"打印当前记录", "打印全部记录", "打印完整档案"}));
+    QCOMPARE(entries(widgets(*m_form).printButton->menu()),
+             (QStringList{"打印当前记录", "打印全部记录", "打印完整档案"}));
 }
 
 void TestWorkerPrint::menuEntriesPrintTheirRange_data()
@@ -192,7 +194,7 @@ void TestWorkerPrint::menuEntriesPrintTheirRange()
     m_form->fieldChosen(0);
     m_form->valueChanged("张");
     moveTo("A003");
-    QMenu* menu = toPrinter ? m_form->printButton->menu() : m_form->previewButton->menu();
+    QMenu* menu = toPrinter ? widgets(*m_form).printButton->menu() : widgets(*m_form).previewButton->menu();
     menu->actions().at(entry)->trigger();
     const QStringList& sent = toPrinter ? m_printing->printed : m_printing->previewed;
     QCOMPARE(sent.size(), 1);
@@ -214,7 +216,7 @@ void TestWorkerPrint::detailPageButtonsPrintItsTable()
     open("admin");
     moveTo("A002");
     m_form->setActivePage(2);
-    (toPrinter ? m_form->printButton : m_form->previewButton)->click();
+    (toPrinter ? widgets(*m_form).printButton : widgets(*m_form).previewButton)->click();
     const QStringList& sent = toPrinter ? m_printing->printed : m_printing->previewed;
     QCOMPARE(sent.size(), 1);
     const QList<Word> words = pdftext::words(sent[0]);
@@ -236,14 +238,14 @@ void TestWorkerPrint::noPrinter()
     m_printing->noPrinter = true;
     open("admin");
     for (int entry = 0; entry < 3; ++entry) {
-        m_form->printButton->menu()->actions().at(entry)->trigger();
+        widgets(*m_form).printButton->menu()->actions().at(entry)->trigger();
     }
     QCOMPARE(ui.texts(), QStringList(3, "请按装打印机！"));
     QCOMPARE(ui.shown.first().kind, ScriptedInteraction::Kind::Error);
     // A table has no handler of its own: the failure goes on to the default error display.
     ui.clear();
     m_form->setActivePage(1);
-    m_form->printButton->click();
+    widgets(*m_form).printButton->click();
     QCOMPARE(ui.texts(), QStringList{"没有安装打印机"});
 }
 

@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "safety/backup.h"
 #include "safety/tbakform.h"
+#include "support/bakview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
@@ -102,25 +103,25 @@ void TestBakform::opening()
     Tbakform empty(*m_context, backupmode);
     QCOMPARE(empty.windowTitle(), QString("数据备份与恢复"));
     QVERIFY(empty.windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(empty.PageControl1->currentIndex(), page);
-    QCOMPARE(empty.PageControl1->tabText(0), QString("数据备份"));
-    QCOMPARE(empty.PageControl1->tabText(1), QString("数据恢复"));
-    QCOMPARE(empty.GroupBox2->title(), QString("没有可恢复的备份"));
-    QCOMPARE(empty.ListBox1->count(), 0);
-    QVERIFY(empty.RadioButton1->isChecked() && empty.RadioButton3->isChecked());
-    QVERIFY(!empty.Edit1->isEnabled() && !empty.Edit2->isEnabled());
-    QCOMPARE(empty.BitBtn1->isDefault(), backupmode);
-    QCOMPARE(empty.BitBtn3->isDefault(), !backupmode);
+    QCOMPARE(widgets(empty).PageControl1->currentIndex(), page);
+    QCOMPARE(widgets(empty).PageControl1->tabText(0), QString("数据备份"));
+    QCOMPARE(widgets(empty).PageControl1->tabText(1), QString("数据恢复"));
+    QCOMPARE(widgets(empty).GroupBox2->title(), QString("没有可恢复的备份"));
+    QCOMPARE(widgets(empty).ListBox1->count(), 0);
+    QVERIFY(widgets(empty).RadioButton1->isChecked() && widgets(empty).RadioButton3->isChecked());
+    QVERIFY(!widgets(empty).Edit1->isEnabled() && !widgets(empty).Edit2->isEnabled());
+    QCOMPARE(widgets(empty).BitBtn1->isDefault(), backupmode);
+    QCOMPARE(widgets(empty).BitBtn3->isDefault(), !backupmode);
 
     makeBackup(backup::defaultFolder(), 1);
     makeBackup(backup::defaultFolder());
     Tbakform listed(*m_context, backupmode);
-    QCOMPARE(listed.GroupBox2->title(), QString("可恢复的备份列表"));
-    QCOMPARE(listed.ListBox1->count(), 2);
+    QCOMPARE(widgets(listed).GroupBox2->title(), QString("可恢复的备份列表"));
+    QCOMPARE(widgets(listed).ListBox1->count(), 2);
     // Each date with its file's size and the persons it holds.
-    QVERIFY(listed.ListBox1->item(0)->text().startsWith(backup::dateText(QDate::currentDate().addDays(-1))));
-    QVERIFY(listed.ListBox1->item(0)->text().endsWith("，2 人"));
-    QVERIFY(listed.ListBox1->item(1)->text().endsWith("，3 人"));
+    QVERIFY(widgets(listed).ListBox1->item(0)->text().startsWith(backup::dateText(QDate::currentDate().addDays(-1))));
+    QVERIFY(widgets(listed).ListBox1->item(0)->text().endsWith("，2 人"));
+    QVERIFY(widgets(listed).ListBox1->item(1)->text().endsWith("，3 人"));
     QVERIFY(m_ui->shown.isEmpty());
 }
 
@@ -129,11 +130,11 @@ void TestBakform::guestSeesTheListOnly()
     makeBackup(backup::defaultFolder());
     m_dm->loginright = "guest";
     Tbakform form(*m_context, false);
-    QCOMPARE(form.ListBox1->count(), 1);
-    QVERIFY(!form.BitBtn1->isEnabled());
-    QVERIFY(!form.BitBtn3->isEnabled());
-    QVERIFY(!form.BitBtn4->isEnabled());
-    QVERIFY(form.BitBtn2->isEnabled() && form.BitBtn5->isEnabled());
+    QCOMPARE(widgets(form).ListBox1->count(), 1);
+    QVERIFY(!widgets(form).BitBtn1->isEnabled());
+    QVERIFY(!widgets(form).BitBtn3->isEnabled());
+    QVERIFY(!widgets(form).BitBtn4->isEnabled());
+    QVERIFY(widgets(form).BitBtn2->isEnabled() && widgets(form).BitBtn5->isEnabled());
 }
 
 void TestBakform::backupInto_data()
@@ -154,12 +155,12 @@ void TestBakform::backupInto()
     QFETCH(QString, folder);
     Tbakform form(*m_context, true);
     if (!other.isEmpty()) {
-        form.RadioButton2->setChecked(true);
-        form.DirectoryEdit1->setText(home(other));
+        widgets(form).RadioButton2->setChecked(true);
+        widgets(form).DirectoryEdit1->setText(home(other));
     }
     const QString expected = (other.isEmpty() ? paths::apppath() : m_home->path() + "/") + folder;
     QCOMPARE(form.backupFolder(), expected);
-    form.BitBtn1->click();
+    widgets(form).BitBtn1->click();
     QCOMPARE(m_ui->texts(), QStringList{"数据库备份完成!"});
     const QString made = expected + backup::dateText(QDate::currentDate()) + ".bak";
     QCOMPARE(backup::listedFile(expected, backup::dateText(QDate::currentDate())), made);
@@ -171,16 +172,16 @@ void TestBakform::emptyOtherPathIsRefused()
 {
     makeBackup(backup::defaultFolder());
     Tbakform form(*m_context, true);
-    form.RadioButton2->setChecked(true);
-    form.BitBtn1->click();
-    form.RadioButton4->setChecked(true);
-    form.BitBtn3->click();
-    QCOMPARE(form.ListBox1->count(), 0);
-    form.RadioButton3->setChecked(true);
-    form.BitBtn3->click();
-    form.ListBox1->setCurrentRow(0);
-    form.RadioButton4->setChecked(true);
-    form.BitBtn4->click();
+    widgets(form).RadioButton2->setChecked(true);
+    widgets(form).BitBtn1->click();
+    widgets(form).RadioButton4->setChecked(true);
+    widgets(form).BitBtn3->click();
+    QCOMPARE(widgets(form).ListBox1->count(), 0);
+    widgets(form).RadioButton3->setChecked(true);
+    widgets(form).BitBtn3->click();
+    widgets(form).ListBox1->setCurrentRow(0);
+    widgets(form).RadioButton4->setChecked(true);
+    widgets(form).BitBtn4->click();
     QCOMPARE(m_ui->texts(), QStringList(3, "请选择备份路径！"));
     QCOMPARE(QDir(paths::apppath() + "bak").entryList({"*.bak"}).size(), 1);
     QCOMPARE(testdb::personIds(m_file->path()).size(), 3);
@@ -207,9 +208,9 @@ void TestBakform::restoreRefusals()
     const QString path = makeBackup(backup::defaultFolder());
     makeBackup(home("elsewhere/"), 3); // listed only in the other folder
     Tbakform form(*m_context, false);
-    QCOMPARE(form.ListBox1->count(), 1);
+    QCOMPARE(widgets(form).ListBox1->count(), 1);
     if (change != "no selection") {
-        form.ListBox1->setCurrentRow(0);
+        widgets(form).ListBox1->setCurrentRow(0);
     }
     if (change == "delete") {
         QVERIFY(QFile::remove(path));
@@ -220,13 +221,13 @@ void TestBakform::restoreRefusals()
         backupFile.open(path);
         backupFile.executeScript("DROP TABLE password;");
     } else if (change == "other folder") {
-        form.RadioButton4->setChecked(true);
-        form.DirectoryEdit2->setText(home("elsewhere"));
+        widgets(form).RadioButton4->setChecked(true);
+        widgets(form).DirectoryEdit2->setText(home("elsewhere"));
     } else if (change == "no") {
         m_ui->answer({false});
     }
     const QByteArray before = readBytes(m_file->path());
-    form.BitBtn4->click();
+    widgets(form).BitBtn4->click();
     QCOMPARE(m_ui->texts(), texts);
     QCOMPARE(readBytes(m_file->path()), before);
     QVERIFY(!QFile::exists(m_file->path() + ".before-restore"));
@@ -250,10 +251,10 @@ void TestBakform::restoreReplacesAndReopens()
     });
     connect(m_dm.get(), &Tdm::databaseChanged, this, [&] { heard << QString("changed"); });
     Tbakform form(*m_context, false);
-    form.ListBox1->setCurrentRow(0);
+    widgets(form).ListBox1->setCurrentRow(0);
     m_ui->answer({true});
     form.show();
-    form.BitBtn4->click();
+    widgets(form).BitBtn4->click();
     QCOMPARE(m_ui->texts(), (QStringList{restoreWarning, "数据库恢复成功"}));
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(m_dm->db->isOpen());
@@ -268,12 +269,12 @@ void TestBakform::restoreWithAFailedReopenKeepsTheWindow()
 {
     makeBackup(backup::defaultFolder());
     Tbakform form(*m_context, false);
-    form.ListBox1->setCurrentRow(0);
+    widgets(form).ListBox1->setCurrentRow(0);
     m_ui->answer({true});
     m_dm->db->beforeConnect = [](engine::Database&) { throw RosterError("no connection today"); };
     form.show();
     QTest::ignoreMessage(QtWarningMsg, "no connection today");
-    form.BitBtn4->click();
+    widgets(form).BitBtn4->click();
     QCOMPARE(m_ui->texts(), (QStringList{restoreWarning, "数据库恢复成功", "打开数据库出错！"}));
     QVERIFY(form.isVisible());
     QVERIFY(!m_dm->db->isOpen());
@@ -284,8 +285,8 @@ void TestBakform::browseStartsAtHome()
 {
     Tbakform form(*m_context, true);
     m_ui->choose({home("chosen")});
-    form.BrowseButton1->click();
-    QCOMPARE(form.DirectoryEdit1->text(), home("chosen"));
+    widgets(form).BrowseButton1->click();
+    QCOMPARE(widgets(form).DirectoryEdit1->text(), home("chosen"));
     QCOMPARE(m_ui->shown.last().kind, ScriptedInteraction::Kind::Directory);
     QCOMPARE(m_ui->shown.last().text, QDir::homePath());
 }

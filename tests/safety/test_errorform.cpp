@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "safety/closerule.h"
 #include "safety/terrorform.h"
+#include "support/errorview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
@@ -106,45 +107,45 @@ void TestErrorform::pagesAndCaptions()
     Terrorform wizard(*m_context);
     QCOMPARE(wizard.windowTitle(), QString("Roster数据库异常用户解决方案"));
     QCOMPARE(wizard.currentPage(), int(Terrorform::ChoicePage));
-    QCOMPARE(wizard.BitBtn2->text(), QString("下一步"));
-    QVERIFY(!wizard.BitBtn1->isEnabled());
-    QVERIFY(wizard.RadioButton1->isChecked());
-    QRadioButton* radios[] = {wizard.RadioButton1, wizard.RadioButton2, wizard.RadioButton3};
+    QCOMPARE(widgets(wizard).BitBtn2->text(), QString("下一步"));
+    QVERIFY(!widgets(wizard).BitBtn1->isEnabled());
+    QVERIFY(widgets(wizard).RadioButton1->isChecked());
+    QRadioButton* radios[] = {widgets(wizard).RadioButton1, widgets(wizard).RadioButton2, widgets(wizard).RadioButton3};
 
     radios[first]->setChecked(true);
-    wizard.BitBtn2->click();
+    widgets(wizard).BitBtn2->click();
     QCOMPARE(wizard.currentPage(), pages[first]);
-    QCOMPARE(wizard.BitBtn2->text(), captions[first]);
-    QVERIFY(wizard.BitBtn1->isEnabled());
+    QCOMPARE(widgets(wizard).BitBtn2->text(), captions[first]);
+    QVERIFY(widgets(wizard).BitBtn1->isEnabled());
 
-    wizard.BitBtn1->click();
+    widgets(wizard).BitBtn1->click();
     QCOMPARE(wizard.currentPage(), int(Terrorform::ChoicePage));
-    QCOMPARE(wizard.BitBtn2->text(), QString("下一步"));
-    QVERIFY(!wizard.BitBtn1->isEnabled());
+    QCOMPARE(widgets(wizard).BitBtn2->text(), QString("下一步"));
+    QVERIFY(!widgets(wizard).BitBtn1->isEnabled());
 
     radios[second]->setChecked(true);
-    wizard.BitBtn2->click();
+    widgets(wizard).BitBtn2->click();
     QCOMPARE(wizard.currentPage(), pages[second]);
-    QCOMPARE(wizard.BitBtn2->text(), captions[second]);
+    QCOMPARE(widgets(wizard).BitBtn2->text(), captions[second]);
     QVERIFY(m_ui->shown.isEmpty());
 }
 
 void TestErrorform::restoreGroupFollowsTheRadio()
 {
     Terrorform wizard(*m_context);
-    QVERIFY(wizard.RadioButton4->isChecked());
-    QVERIFY(!wizard.GroupBox4->isEnabled());
-    wizard.RadioButton5->setChecked(true);
-    QVERIFY(wizard.GroupBox4->isEnabled());
-    wizard.RadioButton4->setChecked(true);
-    QVERIFY(!wizard.GroupBox4->isEnabled());
+    QVERIFY(widgets(wizard).RadioButton4->isChecked());
+    QVERIFY(!widgets(wizard).GroupBox4->isEnabled());
+    widgets(wizard).RadioButton5->setChecked(true);
+    QVERIFY(widgets(wizard).GroupBox4->isEnabled());
+    widgets(wizard).RadioButton4->setChecked(true);
+    QVERIFY(!widgets(wizard).GroupBox4->isEnabled());
 }
 
 void TestErrorform::downloadOpensThePage()
 {
     Terrorform wizard(*m_context);
-    wizard.BitBtn2->click();
-    wizard.BitBtn2->click();
+    widgets(wizard).BitBtn2->click();
+    widgets(wizard).BitBtn2->click();
     QCOMPARE(m_ui->opened, QStringList{home("html/download.htm")});
     QCOMPARE(wizard.currentPage(), int(Terrorform::DriverPage));
     QVERIFY(QFile::exists(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/html/download.htm")));
@@ -153,7 +154,7 @@ void TestErrorform::downloadOpensThePage()
 void TestErrorform::quitEndsTheProgram()
 {
     Terrorform wizard(*m_context);
-    wizard.BitBtn3->click();
+    widgets(wizard).BitBtn3->click();
     QCOMPARE(m_quits, 1);
 }
 
@@ -162,18 +163,18 @@ void TestErrorform::repairOfANamedFile()
     makeDatabase(home("other.dat"), current);
     testdb::damagePage(home("other.dat"), testdb::rootPage(home("other.dat"), "family_id"));
     Terrorform wizard(*m_context);
-    wizard.RadioButton2->setChecked(true);
-    wizard.BitBtn2->click();
-    wizard.BitBtn2->click();
+    widgets(wizard).RadioButton2->setChecked(true);
+    widgets(wizard).BitBtn2->click();
+    widgets(wizard).BitBtn2->click();
     QCOMPARE(m_ui->texts(), QStringList{"请选择要修复的数据库文件！"});
     m_ui->clear();
     m_ui->choose({home("other.dat")});
-    wizard.BrowseButton1->click();
-    QCOMPARE(wizard.FilenameEdit1->text(), home("other.dat"));
+    widgets(wizard).BrowseButton1->click();
+    QCOMPARE(widgets(wizard).FilenameEdit1->text(), home("other.dat"));
     m_ui->answer({false, true});
-    wizard.BitBtn2->click();
+    widgets(wizard).BitBtn2->click();
     QVERIFY(!QFile::exists(home("other.dat.before-repair")));
-    wizard.BitBtn2->click();
+    widgets(wizard).BitBtn2->click();
     QCOMPARE(m_ui->texts(), (QStringList{"你要修复数据库吗？", "你要修复数据库吗？", "本地数据库修复完成！"}));
     QVERIFY(!m_dm->db->isOpen());
     QVERIFY(dbfile::check(home("other.dat")).sound());
@@ -241,17 +242,17 @@ void TestErrorform::restore()
         text.write("not a database");
     }
     Terrorform wizard(*m_context);
-    wizard.RadioButton3->setChecked(true);
-    wizard.BitBtn2->click();
+    widgets(wizard).RadioButton3->setChecked(true);
+    widgets(wizard).BitBtn2->click();
     if (source != "last use") {
-        wizard.RadioButton5->setChecked(true);
-        wizard.FilenameEdit2->setText(source.isEmpty() ? QString() : file);
+        widgets(wizard).RadioButton5->setChecked(true);
+        widgets(wizard).FilenameEdit2->setText(source.isEmpty() ? QString() : file);
     }
     if (message.startsWith("数据库恢复失败！")) {
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^restore: "));
     }
     wizard.show();
-    wizard.BitBtn2->click();
+    widgets(wizard).BitBtn2->click();
     QCOMPARE(m_ui->texts(), QStringList{message});
     const bool restored = message.startsWith("数据库恢复成功");
     QCOMPARE(wizard.isVisible(), !restored);
@@ -276,9 +277,9 @@ void TestErrorform::startUpGoesOnToTheLoginAfterARestore()
     m_context->setModalRunner([&dialogs](QDialog& dialog) {
         dialogs << QString::fromLatin1(dialog.metaObject()->className());
         if (auto* wizard = qobject_cast<Terrorform*>(&dialog)) {
-            wizard->RadioButton3->setChecked(true);
-            wizard->BitBtn2->click();
-            wizard->BitBtn2->click();
+            widgets(*wizard).RadioButton3->setChecked(true);
+            widgets(*wizard).BitBtn2->click();
+            widgets(*wizard).BitBtn2->click();
         }
         return int(dialog.result());
     });

@@ -1,4 +1,5 @@
 #include "support/scriptedinteraction.h"
+#include "support/wakeview.h"
 #include "tools/alarmclock.h"
 #include "tools/dailyalarm.h"
 #include "tools/reminderbar.h"
@@ -108,7 +109,7 @@ private slots:
             runs << QString("%1 %2 %3")
                         .arg(wake.windowTitle())
                         .arg(wake.height())
-                        .arg(wake.SpinEdit1->isVisibleTo(&wake) ? "true" : "false");
+                        .arg(widgets(wake).SpinEdit1->isVisibleTo(&wake) ? "true" : "false");
             dialog.show();
             onShow(wake);
             const int result = dialog.result();
@@ -118,10 +119,10 @@ private slots:
 
         // Set mode: a note and 08:00:00 at 09:00.
         onShow = [](Twakeform& wake) {
-            wake.Memo1->setPlainText("交月报");
-            wake.SpinEdit1->setValue(8);
-            wake.CheckBox1->setChecked(true);
-            wake.BitBtn1->click();
+            widgets(wake).Memo1->setPlainText("交月报");
+            widgets(wake).SpinEdit1->setValue(8);
+            widgets(wake).CheckBox1->setChecked(true);
+            widgets(wake).BitBtn1->click();
         };
         QTest::mouseClick(&clock, Qt::LeftButton);
         QCOMPARE(runs, QStringList{"重要事务 290 true"});
@@ -131,9 +132,9 @@ private slots:
         // Nothing more today; the next day at 08:00:00 the note comes back in alarm mode.
         QString shownNote;
         onShow = [&](Twakeform& wake) {
-            shownNote = wake.Memo1->toPlainText();
-            QVERIFY(!wake.CheckBox1->isChecked());
-            wake.BitBtn1->click();
+            shownNote = widgets(wake).Memo1->toPlainText();
+            QVERIFY(!widgets(wake).CheckBox1->isChecked());
+            widgets(wake).BitBtn1->click();
         };
         for (now = at(1, "09:00:00.000"); now < at(2, "08:00:00.000"); now = now.addSecs(60)) {
             clock.tick();
@@ -152,9 +153,9 @@ private slots:
 
         // The note and the time boxes stay for the next setting.
         onShow = [&](Twakeform& wake) {
-            shownNote = wake.Memo1->toPlainText();
-            QCOMPARE(wake.SpinEdit1->value(), 8);
-            wake.BitBtn2->click();
+            shownNote = widgets(wake).Memo1->toPlainText();
+            QCOMPARE(widgets(wake).SpinEdit1->value(), 8);
+            widgets(wake).BitBtn2->click();
         };
         QTest::mouseClick(&clock, Qt::LeftButton);
         QCOMPARE(runs.last(), QString("重要事务 290 true"));

@@ -3,6 +3,8 @@
 #include "dataaware/dateedit.h"
 #include "platform/paths.h"
 #include "report/report.h"
+#include "support/addview.h"
+#include "support/officelistview.h"
 #include "support/pdfprinting.h"
 #include "support/pdftext.h"
 #include "support/scriptedinteraction.h"
@@ -131,16 +133,16 @@ private slots:
         QFETCH(QStringList, names);
         Taddform entry(context());
         Tworkform form(context("admin"), entry);
-        QCOMPARE(form.ComboBox1->currentText(), QString("按姓名查询"));
+        QCOMPARE(widgets(form).ComboBox1->currentText(), QString("按姓名查询"));
         form.FormActivate();
-        form.ComboBox1->setCurrentIndex(choice);
-        form.Edit1->setText(typed);
+        widgets(form).ComboBox1->setCurrentIndex(choice);
+        widgets(form).Edit1->setText(typed);
         QStringList found = column(*dm().adbkquery, "name");
         found.sort();
         names.sort();
         QCOMPARE(found, names);
         QVERIFY(m_ui->shown.isEmpty());
-        form.Edit1->clear();
+        widgets(form).Edit1->clear();
         QCOMPARE(dm().adbkquery->rowCount(), 5);
     }
 
@@ -163,10 +165,10 @@ private slots:
         }
         engine::Query& query = notepad ? *dm().notequery : *dm().adbkquery;
         form->FormActivate();
-        form->ComboBox1->setCurrentIndex(notepad ? 2 : 0);
-        form->Edit1->setText(notepad ? "体" : "张");
+        widgets(*form).ComboBox1->setCurrentIndex(notepad ? 2 : 0);
+        widgets(*form).Edit1->setText(notepad ? "体" : "张");
         const int before = query.rowCount();
-        form->Edit1->setText(notepad ? "体[" : "张[");
+        widgets(*form).Edit1->setText(notepad ? "体[" : "张[");
         QCOMPARE(m_ui->shown.size(), 1);
         QCOMPARE(m_ui->shown.first().kind, ScriptedInteraction::Kind::Error);
         QVERIFY(query.active());
@@ -178,9 +180,9 @@ private slots:
         Taddform entry(context());
         Tworkform form(context("admin"), entry);
         form.FormActivate();
-        form.Edit1->setText("张");
+        widgets(form).Edit1->setText("张");
         const int mobile = 5;
-        QCOMPARE(form.DBGridEh1->fieldName(mobile), QString("mphone"));
+        QCOMPARE(widgets(form).DBGridEh1->fieldName(mobile), QString("mphone"));
         form.DBGridEh1TitleBtnClick(mobile);
         QCOMPARE(column(*dm().adbkquery, "mphone"), (QStringList{"138", "139"}));
         form.DBGridEh1TitleBtnClick(mobile);
@@ -188,7 +190,7 @@ private slots:
         form.DBGridEh1TitleBtnClick(mobile); // the mark goes, the order stays
         QCOMPARE(column(*dm().adbkquery, "mphone"), (QStringList{"139", "138"}));
         QCOMPARE(dm().adbkquery->macro("order"), QString("mphone DESC"));
-        form.Edit1->clear();
+        widgets(form).Edit1->clear();
         QCOMPARE(column(*dm().adbkquery, "mphone"), (QStringList{"139", "138", "137", "136", "135"}));
     }
 
@@ -197,26 +199,26 @@ private slots:
         Taddform entry(context());
         Tworkform form(context("admin"), entry);
         form.show();
-        form.ToolButton1->click();
+        widgets(form).ToolButton1->click();
         QVERIFY(entry.isVisible());
-        QCOMPARE(entry.focusWidget(), static_cast<QWidget*>(entry.DBEdit1));
+        QCOMPARE(entry.focusWidget(), static_cast<QWidget*>(widgets(entry).DBEdit1));
         for (const char* name : {"赵一", "钱二", "孙三"}) {
-            type(entry.DBEdit1, QString::fromUtf8(name));
-            QTest::keyClicks(entry.DBEdit7, "1380000");
+            type(widgets(entry).DBEdit1, QString::fromUtf8(name));
+            QTest::keyClicks(widgets(entry).DBEdit7, "1380000");
             // Enter ends the field chain on "确认", and Enter there presses it.
-            press(entry.DBEdit7, Qt::Key_Return);
-            QCOMPARE(entry.focusWidget(), static_cast<QWidget*>(entry.BitBtn1));
-            press(entry.BitBtn1, Qt::Key_Return);
-            QCOMPARE(entry.Label11->text(), QString("记录已保存,请输入下一条纪录！"));
+            press(widgets(entry).DBEdit7, Qt::Key_Return);
+            QCOMPARE(entry.focusWidget(), static_cast<QWidget*>(widgets(entry).BitBtn1));
+            press(widgets(entry).BitBtn1, Qt::Key_Return);
+            QCOMPARE(widgets(entry).Label11->text(), QString("记录已保存,请输入下一条纪录！"));
             QVERIFY(entry.isVisible());
         }
-        entry.BitBtn2->click(); // 取消 drops the empty fourth entry
+        widgets(entry).BitBtn2->click(); // 取消 drops the empty fourth entry
         QVERIFY(!entry.isVisible());
         QCOMPARE(m_module->count("addrbook"), 8);
         QCOMPARE(dm().db->selectValue("SELECT COUNT(*) FROM addrbook WHERE mphone='1380000'").toInt(), 3);
         // Shown again, the information line is empty.
         entry.show();
-        QVERIFY(entry.Label11->text().isEmpty());
+        QVERIFY(widgets(entry).Label11->text().isEmpty());
         entry.hide();
     }
 
@@ -225,34 +227,34 @@ private slots:
         Taddform entry(context());
         Tworkform form(context("admin"), entry);
         form.show();
-        form.Edit1->setText("李");
-        form.ToolButton2->click();
+        widgets(form).Edit1->setText("李");
+        widgets(form).ToolButton2->click();
         QCOMPARE(entry.mode(), Taddform::Mode::Change);
-        QCOMPARE(entry.DBEdit1->text(), QString("李四"));
+        QCOMPARE(widgets(entry).DBEdit1->text(), QString("李四"));
         // Enter walks the fields in their order and ends on "确认".
         QList<QWidget*> visited;
-        entry.DBEdit1->setFocus();
+        widgets(entry).DBEdit1->setFocus();
         for (int i = 0; i < 8; ++i) {
             press(entry.focusWidget(), Qt::Key_Return);
             visited << entry.focusWidget();
         }
-        const QList<QWidget*> chain{entry.DBComboBox1->lineEdit(),
-                                    entry.DBEdit2,
-                                    entry.DBEdit3,
-                                    entry.DBEdit4,
-                                    entry.DBEdit5,
-                                    entry.DBEdit6,
-                                    entry.DBEdit7,
-                                    entry.BitBtn1};
+        const QList<QWidget*> chain{widgets(entry).DBComboBox1->lineEdit(),
+                                    widgets(entry).DBEdit2,
+                                    widgets(entry).DBEdit3,
+                                    widgets(entry).DBEdit4,
+                                    widgets(entry).DBEdit5,
+                                    widgets(entry).DBEdit6,
+                                    widgets(entry).DBEdit7,
+                                    widgets(entry).BitBtn1};
         QCOMPARE(visited.size(), chain.size());
         for (int i = 0; i < chain.size(); ++i) {
             QVERIFY2(visited[i] == chain[i] || visited[i]->focusProxy() == chain[i] ||
-                         chain[i]->focusProxy() == visited[i] || visited[i] == entry.DBComboBox1,
+                         chain[i]->focusProxy() == visited[i] || visited[i] == widgets(entry).DBComboBox1,
                      qPrintable(QString::number(i)));
         }
-        entry.DBEdit5->selectAll();
-        QTest::keyClicks(entry.DBEdit5, "new@b.cn");
-        entry.BitBtn1->click();
+        widgets(entry).DBEdit5->selectAll();
+        QTest::keyClicks(widgets(entry).DBEdit5, "new@b.cn");
+        widgets(entry).BitBtn1->click();
         QVERIFY(!entry.isVisible());
         QCOMPARE(dm().db->selectValue("SELECT email FROM addrbook WHERE name='李四'").toString(), QString("new@b.cn"));
     }
@@ -263,9 +265,9 @@ private slots:
         Tworkform form(context("admin"), entry);
         form.show();
         m_ui->answer({false, true});
-        form.ToolButton3->click();
+        widgets(form).ToolButton3->click();
         QCOMPARE(m_module->count("addrbook"), 5);
-        press(form.DBGridEh1, Qt::Key_Delete);
+        press(widgets(form).DBGridEh1, Qt::Key_Delete);
         QCOMPARE(m_module->count("addrbook"), 4);
         QCOMPARE(m_ui->texts(), QStringList(2, "你真的要删除本条记录吗？"));
     }
@@ -288,22 +290,23 @@ private slots:
             form = std::make_unique<Tworkform>(context("guest"), entry);
         }
         form->show();
-        for (QToolButton* button : {form->ToolButton1, form->ToolButton2, form->ToolButton3}) {
+        for (QToolButton* button :
+             {widgets(*form).ToolButton1, widgets(*form).ToolButton2, widgets(*form).ToolButton3}) {
             QVERIFY(!button->isEnabled());
         }
-        QVERIFY(form->ToolButton5->isEnabled());
-        QCOMPARE(form->DBGridEh1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(widgets(*form).ToolButton5->isEnabled());
+        QCOMPARE(widgets(*form).DBGridEh1->focusPolicy(), Qt::NoFocus);
         // The grid's keys follow the buttons: no question, no new row, nothing deleted.
-        press(form->DBGridEh1, Qt::Key_Insert);
-        press(form->DBGridEh1, Qt::Key_Delete);
-        form->DBGridEh1->doubleClicked(form->DBGridEh1->model()->index(0, 0));
+        press(widgets(*form).DBGridEh1, Qt::Key_Insert);
+        press(widgets(*form).DBGridEh1, Qt::Key_Delete);
+        widgets(*form).DBGridEh1->doubleClicked(widgets(*form).DBGridEh1->model()->index(0, 0));
         QVERIFY(m_ui->shown.isEmpty());
         QVERIFY(!entry.isVisible());
         engine::Query& query = notepad ? *dm().notequery : *dm().adbkquery;
         QCOMPARE(query.state(), engine::DatasetState::Browse);
         QCOMPARE(m_module->count(notepad ? "notepad" : "addrbook"), notepad ? 3 : 5);
         // Searching still works.
-        form->Edit1->setText(notepad ? "2026-12" : "张");
+        widgets(*form).Edit1->setText(notepad ? "2026-12" : "张");
         QCOMPARE(query.rowCount(), 2);
     }
 
@@ -314,24 +317,25 @@ private slots:
         Tworkform book(context("admin"), entry);
         context("guest");
         book.show();
-        QVERIFY(!book.ToolButton1->isEnabled());
-        QCOMPARE(book.DBGridEh1->focusPolicy(), Qt::NoFocus);
+        QVERIFY(!widgets(book).ToolButton1->isEnabled());
+        QCOMPARE(widgets(book).DBGridEh1->focusPolicy(), Qt::NoFocus);
         book.close();
         context("admin");
         book.show();
-        QVERIFY(book.ToolButton1->isEnabled() && book.ToolButton2->isEnabled() && book.ToolButton3->isEnabled());
-        QVERIFY(book.DBGridEh1->focusPolicy() != Qt::NoFocus);
+        QVERIFY(widgets(book).ToolButton1->isEnabled() && widgets(book).ToolButton2->isEnabled() &&
+                widgets(book).ToolButton3->isEnabled());
+        QVERIFY(widgets(book).DBGridEh1->focusPolicy() != Qt::NoFocus);
 
         Tnoteform notes(context("guest"));
         context("admin");
         notes.show();
-        notes.ToolButton1->click();
+        widgets(notes).ToolButton1->click();
         notes.applyRights(); // read again while a note is being added
-        QVERIFY(!notes.ToolButton1->isEnabled());
-        QVERIFY(!notes.ToolButton3->isEnabled());
-        QVERIFY(notes.ToolButton2->isEnabled());
-        notes.BitBtn2->click();
-        QVERIFY(notes.ToolButton1->isEnabled());
+        QVERIFY(!widgets(notes).ToolButton1->isEnabled());
+        QVERIFY(!widgets(notes).ToolButton3->isEnabled());
+        QVERIFY(widgets(notes).ToolButton2->isEnabled());
+        widgets(notes).BitBtn2->click();
+        QVERIFY(widgets(notes).ToolButton1->isEnabled());
     }
 
     void closingClosesTheQuery()
@@ -340,16 +344,16 @@ private slots:
         Tworkform form(context("admin"), entry);
         form.show();
         QVERIFY(dm().adbkquery->active());
-        form.ToolButton1->click();
-        type(entry.DBEdit1, "未存");
-        form.ToolButton5->click(); // 退出
+        widgets(form).ToolButton1->click();
+        type(widgets(entry).DBEdit1, "未存");
+        widgets(form).ToolButton5->click(); // 退出
         QVERIFY(!form.isVisible());
         QVERIFY(!entry.isVisible());
         QVERIFY(!dm().adbkquery->active());
         QCOMPARE(m_module->count("addrbook"), 5);
         form.show(); // shown again with its search text
         QVERIFY(dm().adbkquery->active());
-        press(form.Edit1, Qt::Key_Escape); // Esc leaves as "退出" does
+        press(widgets(form).Edit1, Qt::Key_Escape); // Esc leaves as "退出" does
         QVERIFY(!form.isVisible());
         QVERIFY(!dm().adbkquery->active());
     }
@@ -368,27 +372,27 @@ private slots:
     void aNewNoteIsDatedToday()
     {
         Tnoteform form(context("admin"));
-        QCOMPARE(form.ComboBox1->currentText(), QString("按日期查询"));
+        QCOMPARE(widgets(form).ComboBox1->currentText(), QString("按日期查询"));
         form.show();
-        QVERIFY(!form.BitBtn1->isEnabled());
-        form.ToolButton1->click();
+        QVERIFY(!widgets(form).BitBtn1->isEnabled());
+        widgets(form).ToolButton1->click();
         QVERIFY(form.editing());
-        QCOMPARE(form.DBDateEdit1->date(), QDate::currentDate());
-        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(form.DBEdit1));
+        QCOMPARE(widgets(form).DBDateEdit1->date(), QDate::currentDate());
+        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(widgets(form).DBEdit1));
         // While editing the list and the buttons that would lose the note are disabled.
-        QVERIFY(!form.DBGridEh1->isEnabled());
-        QVERIFY(!form.ToolButton1->isEnabled());
-        QVERIFY(!form.ToolButton3->isEnabled());
-        QVERIFY(form.BitBtn1->isEnabled());
-        type(form.DBEdit1, "工作");
-        press(form.DBEdit1, Qt::Key_Return);
-        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(form.DBEdit2));
-        type(form.DBEdit2, "新记事");
-        press(form.DBEdit2, Qt::Key_Return);
-        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(form.DBMemo1));
-        form.BitBtn1->click();
+        QVERIFY(!widgets(form).DBGridEh1->isEnabled());
+        QVERIFY(!widgets(form).ToolButton1->isEnabled());
+        QVERIFY(!widgets(form).ToolButton3->isEnabled());
+        QVERIFY(widgets(form).BitBtn1->isEnabled());
+        type(widgets(form).DBEdit1, "工作");
+        press(widgets(form).DBEdit1, Qt::Key_Return);
+        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(widgets(form).DBEdit2));
+        type(widgets(form).DBEdit2, "新记事");
+        press(widgets(form).DBEdit2, Qt::Key_Return);
+        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(widgets(form).DBMemo1));
+        widgets(form).BitBtn1->click();
         QVERIFY(!form.editing());
-        QVERIFY(form.DBGridEh1->isEnabled());
+        QVERIFY(widgets(form).DBGridEh1->isEnabled());
         QCOMPARE(dm().db->selectValue("SELECT date FROM notepad WHERE caption='新记事'").toString(),
                  QDate::currentDate().toString("yyyy-MM-dd"));
     }
@@ -408,10 +412,10 @@ private slots:
         Taddform entry(context());
         Tworkform addresses(context("admin"), entry);
         addresses.show();
-        notes.ToolButton1->click();
-        type(notes.DBEdit2, "写了一半");
-        addresses.ToolButton1->click();
-        type(entry.DBEdit1, "半个人");
+        widgets(notes).ToolButton1->click();
+        type(widgets(notes).DBEdit2, "写了一半");
+        widgets(addresses).ToolButton1->click();
+        type(widgets(entry).DBEdit1, "半个人");
         m_ui->clear();
         if (change == QLatin1String("compact")) {
             dm().compactdb();
@@ -425,12 +429,12 @@ private slots:
         QCOMPARE(m_module->count("addrbook"), 5);
         QVERIFY(dm().notequery->active() && dm().adbkquery->active());
         QVERIFY(!notes.editing());
-        QVERIFY(!notes.BitBtn1->isEnabled());
+        QVERIFY(!widgets(notes).BitBtn1->isEnabled());
         QVERIFY(!entry.isVisible());
         // The next typing changes no note: the fields are read-only until "新增" or "修改".
         const QStringList captions = column(*dm().notequery, "caption");
-        notes.DBEdit2->setFocus();
-        QTest::keyClicks(notes.DBEdit2, "ZZ");
+        widgets(notes).DBEdit2->setFocus();
+        QTest::keyClicks(widgets(notes).DBEdit2, "ZZ");
         notes.BitBtn1Click();
         QCOMPARE(column(*dm().notequery, "caption"), captions);
         QCOMPARE(dm().db->selectValue("SELECT count(*) FROM notepad WHERE caption LIKE '%ZZ%'").toInt(), 0);
@@ -441,15 +445,15 @@ private slots:
     {
         Tnoteform form(context("admin"));
         form.show();
-        form.ToolButton1->click();
-        type(form.DBEdit2, "不要");
-        form.BitBtn2->click();
+        widgets(form).ToolButton1->click();
+        type(widgets(form).DBEdit2, "不要");
+        widgets(form).BitBtn2->click();
         QVERIFY(!form.editing());
         QCOMPARE(m_module->count("notepad"), 3);
         // Insert in the grid adds as "新增" does; Esc is "取消".
-        press(form.DBGridEh1, Qt::Key_Insert);
+        press(widgets(form).DBGridEh1, Qt::Key_Insert);
         QVERIFY(form.adding());
-        press(form.DBEdit1, Qt::Key_Escape);
+        press(widgets(form).DBEdit1, Qt::Key_Escape);
         QVERIFY(!form.editing());
         QVERIFY(form.isVisible());
         QCOMPARE(m_module->count("notepad"), 3);
@@ -462,14 +466,14 @@ private slots:
     {
         Tnoteform form(context("admin"));
         form.show();
-        form.ComboBox1->setCurrentIndex(2);
-        form.Edit1->setText("体");
-        form.ToolButton2->click();
+        widgets(form).ComboBox1->setCurrentIndex(2);
+        widgets(form).Edit1->setText("体");
+        widgets(form).ToolButton2->click();
         QVERIFY(form.changing());
-        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(form.DBMemo1));
-        form.DBMemo1->setFocus();
-        type(form.DBMemo1, "和表");
-        form.BitBtn1->click();
+        QCOMPARE(form.focusWidget(), static_cast<QWidget*>(widgets(form).DBMemo1));
+        widgets(form).DBMemo1->setFocus();
+        type(widgets(form).DBMemo1, "和表");
+        widgets(form).BitBtn1->click();
         QVERIFY(!form.changing());
         QCOMPARE(dm().db->selectValue("SELECT comments FROM notepad WHERE caption='体检'").toString(),
                  QString("带卡和表"));
@@ -479,7 +483,7 @@ private slots:
     {
         Tnoteform form(context("admin"));
         form.show();
-        form.Edit1->setText("2026-12");
+        widgets(form).Edit1->setText("2026-12");
         QCOMPARE(column(*dm().notequery, "caption"), (QStringList{"报表", "体检"})); // stored order: date DESC
         form.DBGridEh1TitleBtnClick(2);                                              // code point order: 体 before 报
         QCOMPARE(column(*dm().notequery, "caption"), (QStringList{"体检", "报表"}));
@@ -495,9 +499,9 @@ private slots:
         Taddform entry(context());
         Tworkform form(context("guest"), entry); // a guest prints as well
         form.show();
-        form.Edit1->setText("张");
+        widgets(form).Edit1->setText("张");
         form.DBGridEh1TitleBtnClick(0);
-        form.ToolButton4->click();
+        widgets(form).ToolButton4->click();
         QCOMPARE(printing.previewed.size(), 1);
         const auto words = pdftext::words(printing.previewed.first());
         const QString page = pdftext::pageText(words, 1);
@@ -526,7 +530,7 @@ private slots:
         Taddform entry(context());
         Tworkform form(context("admin"), entry);
         form.show();
-        form.ToolButton4->click();
+        widgets(form).ToolButton4->click();
         const auto words = pdftext::words(printing.previewed.first());
         const int pages = pdftext::pageCount(printing.previewed.first());
         QVERIFY(pages >= 2);
@@ -540,8 +544,8 @@ private slots:
         PdfPrinting printing(m_module->test.context);
         Tnoteform form(context("admin"));
         form.show();
-        form.Edit1->setText("2026-12");
-        form.ToolButton4->click();
+        widgets(form).Edit1->setText("2026-12");
+        widgets(form).ToolButton4->click();
         const QString file = printing.previewed.first();
         QCOMPARE(pdftext::pageCount(file), 2);
         const auto words = pdftext::words(file);

@@ -9,6 +9,7 @@
 #include "desk/windowcontext.h"
 #include "platform/paths.h"
 #include "remindersfixture.h"
+#include "support/reminderlistview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 #include "tools/alarmclock.h"
@@ -33,8 +34,8 @@ void closeNextList(QString* caption)
     QTimer::singleShot(0, [caption] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* list = qobject_cast<TfrmList*>(widget); list && list->isVisible()) {
-                *caption = list->GroupBox1->title();
-                list->BitBtn1->click();
+                *caption = widgets(*list).GroupBox1->title();
+                widgets(*list).BitBtn1->click();
             }
         }
     });
@@ -76,23 +77,23 @@ private slots:
         form.show();
         QCOMPARE(form.windowTitle(), QString("提醒"));
         QCOMPARE(form.size(), QSize(TfrmList::DesignWidth, TfrmList::DesignHeight));
-        QCOMPARE(form.GroupBox1->title(), caption);
-        QAbstractItemModel* model = form.DBGrid1->model();
+        QCOMPARE(widgets(form).GroupBox1->title(), caption);
+        QAbstractItemModel* model = widgets(form).DBGrid1->model();
         QCOMPARE(model->rowCount(), 3);
         QStringList shown;
         for (int c = 0; c < model->columnCount(); ++c) {
             shown << model->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(form.DBGrid1->columnWidth(c), TfrmList::ColumnWidth);
+            QCOMPARE(widgets(form).DBGrid1->columnWidth(c), TfrmList::ColumnWidth);
         }
         QCOMPARE(shown, titles);
         QCOMPARE(model->index(0, 0).data().toString(), QString("一号"));
         QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
-        QCOMPARE(form.DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(widgets(form).DBGrid1->selectionBehavior(), QAbstractItemView::SelectRows);
         // The grid grows with the window.
-        const int before = form.DBGrid1->width();
+        const int before = widgets(form).DBGrid1->width();
         form.resize(800, 500);
-        QTRY_VERIFY(form.DBGrid1->width() > before);
-        form.BitBtn1->click();
+        QTRY_VERIFY(widgets(form).DBGrid1->width() > before);
+        widgets(form).BitBtn1->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QVERIFY(!form.isVisible());
     }

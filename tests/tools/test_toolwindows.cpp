@@ -1,8 +1,11 @@
 #include "platform/inifile.h"
 #include "platform/textfile.h"
 #include "support/fullfilesystem.h"
+#include "support/openieview.h"
 #include "support/scriptedinteraction.h"
+#include "support/setupview.h"
 #include "support/testcontext.h"
+#include "support/toolview.h"
 #include "tools/toolentries.h"
 #include "tools/topenieform.h"
 #include "tools/tsetupform.h"
@@ -73,12 +76,12 @@ private slots:
         Ttoolform form(context("admin"), m_cfg);
         QCOMPARE(form.windowTitle(), QString("自定义工具箱菜单条"));
         QCOMPARE(form.rows(), QList<ToolEntry>{ToolEntry{}});
-        form.StringGrid1->item(0, 0)->setText("计算器");
+        widgets(form).StringGrid1->item(0, 0)->setText("计算器");
         form.BitBtn1Click();
-        QCOMPARE(form.StringGrid1->rowCount(), 2);
-        QCOMPARE(form.StringGrid1->currentRow(), 1);
-        QCOMPARE(form.StringGrid1->currentColumn(), 0);
-        QCOMPARE(form.StringGrid1->item(1, 0)->text(), QString("新条目"));
+        QCOMPARE(widgets(form).StringGrid1->rowCount(), 2);
+        QCOMPARE(widgets(form).StringGrid1->currentRow(), 1);
+        QCOMPARE(widgets(form).StringGrid1->currentColumn(), 0);
+        QCOMPARE(widgets(form).StringGrid1->item(1, 0)->text(), QString("新条目"));
         // Only the program column opens the chooser, and a cancelled chooser changes nothing.
         m_ui->choose({"/usr/bin/bc", ""});
         form.StringGrid1DblClick(1, 0);
@@ -86,16 +89,16 @@ private slots:
         form.StringGrid1DblClick(0, 1);
         QCOMPARE(m_ui->shown.size(), 2);
         QCOMPARE(m_ui->shown.first().text, QString("所有文件(*.*)|*.*"));
-        form.StringGrid1->item(1, 2)->setText("-l");
+        widgets(form).StringGrid1->item(1, 2)->setText("-l");
         QVERIFY(!QFile::exists(m_cfg));
-        form.BitBtn3->click(); // 退出
+        widgets(form).BitBtn3->click(); // 退出
         QCOMPARE(toolentries::editorRows(m_cfg),
                  (QList<ToolEntry>{{"计算器", "", ""}, {"新条目", "/usr/bin/bc", "-l"}}));
 
         // Opened again, the editor shows what was saved; the close box saves as well.
         Ttoolform again(context("admin"), m_cfg);
         QCOMPARE(again.rows(), toolentries::editorRows(m_cfg));
-        again.StringGrid1->item(0, 0)->setText("");
+        widgets(again).StringGrid1->item(0, 0)->setText("");
         again.show();
         again.close();
         QVERIFY(!QFile::exists(m_cfg));
@@ -105,14 +108,14 @@ private slots:
     {
         toolentries::save(m_cfg, {{"a", "/bin/a", ""}, {"b", "/bin/b", ""}, {"c", "/bin/c", ""}});
         Ttoolform form(context("admin"), m_cfg);
-        form.StringGrid1->setCurrentCell(1, 0);
+        widgets(form).StringGrid1->setCurrentCell(1, 0);
         m_ui->answer({false, true, true, true});
         form.BitBtn2Click(); // No
         QCOMPARE(form.rows().size(), 3);
         form.BitBtn2Click();
         QCOMPARE(form.rows(), (QList<ToolEntry>{{"a", "/bin/a", ""}, {"c", "/bin/c", ""}}));
-        QCOMPARE(form.StringGrid1->verticalHeaderItem(1), nullptr); // numbered by the header: 1, 2
-        QCOMPARE(form.StringGrid1->model()->headerData(1, Qt::Vertical).toString(), QString("2"));
+        QCOMPARE(widgets(form).StringGrid1->verticalHeaderItem(1), nullptr); // numbered by the header: 1, 2
+        QCOMPARE(widgets(form).StringGrid1->model()->headerData(1, Qt::Vertical).toString(), QString("2"));
         form.BitBtn2Click();
         form.BitBtn2Click();
         // The only row is cleared, never removed.
@@ -125,10 +128,10 @@ private slots:
         toolentries::save(m_cfg, {{"a", "/bin/a", "x"}});
         Ttoolform form(context("guest"), m_cfg);
         form.show();
-        QVERIFY(!form.GroupBox1->isEnabled());
-        QVERIFY(!form.BitBtn1->isEnabled());
-        QVERIFY(!form.BitBtn2->isEnabled());
-        QVERIFY(form.BitBtn3->isEnabled());
+        QVERIFY(!widgets(form).GroupBox1->isEnabled());
+        QVERIFY(!widgets(form).BitBtn1->isEnabled());
+        QVERIFY(!widgets(form).BitBtn2->isEnabled());
+        QVERIFY(widgets(form).BitBtn3->isEnabled());
         form.close();
         QCOMPARE(toolentries::editorRows(m_cfg), (QList<ToolEntry>{{"a", "/bin/a", "x"}}));
     }
@@ -156,13 +159,13 @@ private slots:
         MainWindow main;
         {
             Tsetupform form(context("admin"), main.preview(), m_ini);
-            QCOMPARE(form.Edit1->text(), system);
+            QCOMPARE(widgets(form).Edit1->text(), system);
             QCOMPARE(main.window.windowTitle(), system);
             QCOMPARE(main.system->text(), system);
             QCOMPARE(main.company->text(), company);
-            form.Edit1->setText("临时名称");
+            widgets(form).Edit1->setText("临时名称");
             QCOMPARE(main.window.windowTitle(), QString("临时名称"));
-            form.BitBtn2->click(); // 退出
+            widgets(form).BitBtn2->click(); // 退出
         }
         QCOMPARE(main.system->text(), QString("临时名称"));
         QCOMPARE(QFile::exists(m_ini) ? textfile::readLines(m_ini).join('\n').toUtf8() : "<none>", before);
@@ -191,13 +194,14 @@ private slots:
         ini::writeString(m_ini, "onclose", "option", stored);
         MainWindow main;
         Tsetupform form(context("admin"), main.preview(), m_ini);
-        QRadioButton* buttons[] = {nullptr, form.RadioButton1, form.RadioButton2, form.RadioButton3};
+        QRadioButton* buttons[] = {nullptr, widgets(form).RadioButton1, widgets(form).RadioButton2,
+                                   widgets(form).RadioButton3};
         QVERIFY(buttons[checked]->isChecked());
         if (choose != 0) {
             buttons[choose]->setChecked(true);
         }
-        form.Edit2->setText("新公司");
-        form.BitBtn1->click();
+        widgets(form).Edit2->setText("新公司");
+        widgets(form).BitBtn1->click();
         QCOMPARE(form.result(), int(QDialog::Accepted));
         QCOMPARE(ini::readString(m_ini, "onclose", "option", ""), saved);
         QCOMPARE(ini::readString(m_ini, "user", "system", ""), QString("Quillon"));
@@ -221,8 +225,8 @@ private slots:
 
         MainWindow main;
         Tsetupform form(context("admin"), main.preview(), ini);
-        form.Edit2->setText("新公司");
-        form.BitBtn1->click();
+        widgets(form).Edit2->setText("新公司");
+        widgets(form).BitBtn1->click();
         QCOMPARE(m_ui->texts().size(), 1);
         QVERIFY2(m_ui->texts().first().contains(ini), qPrintable(m_ui->texts().first()));
         QVERIFY(form.result() != int(QDialog::Accepted));
@@ -236,11 +240,12 @@ private slots:
         MainWindow main;
         Tsetupform form(context("guest"), main.preview(), m_ini);
         QCOMPARE(main.window.windowTitle(), QString("人事档案"));
-        for (QWidget* w : {static_cast<QWidget*>(form.GroupBox1), static_cast<QWidget*>(form.GroupBox2),
-                           static_cast<QWidget*>(form.GroupBox3), static_cast<QWidget*>(form.BitBtn1)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(widgets(form).GroupBox1), static_cast<QWidget*>(widgets(form).GroupBox2),
+              static_cast<QWidget*>(widgets(form).GroupBox3), static_cast<QWidget*>(widgets(form).BitBtn1)}) {
             QVERIFY(!w->isEnabled());
         }
-        QVERIFY(form.BitBtn2->isEnabled());
+        QVERIFY(widgets(form).BitBtn2->isEnabled());
     }
 
     void setupCentresEachNameByItsWidth_data()
@@ -259,11 +264,11 @@ private slots:
         MainWindow main;
         main.window.resize(windowWidth, 600);
         Tsetupform form(context("admin"), main.preview(), m_ini);
-        form.Edit2->setText(company);
+        widgets(form).Edit2->setText(company);
         const int width = main.company->width();
         QVERIFY(width >= main.company->fontMetrics().horizontalAdvance(company));
         QCOMPARE(main.company->x(), (windowWidth - width) / 2);
-        form.Edit1->setText(company);
+        widgets(form).Edit1->setText(company);
         QCOMPARE(main.system->x(), (windowWidth - main.system->width()) / 2);
     }
 
@@ -296,10 +301,10 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, opened);
         Topenieform2 form(context());
-        QCOMPARE(form.Edit1->text(), QString("http://"));
+        QCOMPARE(widgets(form).Edit1->text(), QString("http://"));
         form.show();
-        form.Edit1->setText(typed);
-        QTest::keyClick(form.Edit1, Qt::Key_Return); // Enter is "确定"
+        widgets(form).Edit1->setText(typed);
+        QTest::keyClick(widgets(form).Edit1, Qt::Key_Return); // Enter is "确定"
         QCOMPARE(m_ui->opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
         QCOMPARE(form.isVisible(), opened.isEmpty());
     }
@@ -323,12 +328,12 @@ private slots:
         Topenieform1 form(context());
         QCOMPARE(form.windowTitle(), QString("发送电子邮件"));
         form.show();
-        form.Edit1->setText(typed);
-        form.BitBtn1->click();
+        widgets(form).Edit1->setText(typed);
+        widgets(form).BitBtn1->click();
         QCOMPARE(m_ui->opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
         QCOMPARE(form.isVisible(), opened.isEmpty());
         if (form.isVisible()) {
-            form.BitBtn2->click(); // 取消 closes without opening anything
+            widgets(form).BitBtn2->click(); // 取消 closes without opening anything
             QVERIFY(!form.isVisible());
             QVERIFY(m_ui->opened.isEmpty());
         }

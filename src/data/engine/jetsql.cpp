@@ -269,13 +269,55 @@ QString excerpt(const QString& sql, int pos)
     return sql.mid(pos, 40).trimmed();
 }
 
-std::vector<Token> tokenize(const QString& sql, QStringList* warnings)
+/// Cuts a Jet statement into tokens, one kind of token per step.
+class Tokenizer
 {
-    std::vector<Token> tokens;
-    const int n = int(sql.size());
-    int i = 0;
-    int questionMarks = 0;
-    auto push = [&](Token::Type type, const QString& text, int pos) {
+public:
+    Tokenizer(const QString& sql, QStringList* warnings) : m_sql(sql), m_n(int(sql.size())), m_warnings(warnings) {}
+
+    std::vector<Token> tokens()
+    {
+        while (m_i < m_n) {
+            const QChar c = m_sql[m_i];
+            if (c.isSpace()) {
+                ++m_i;
+                continue;
+            }
+            readToken(c);
+        }
+        Token end;
+        end.type = Token::End;
+        end.pos = m_n;
+        m_tokens.push_back(end);
+        return std::move(m_tokens);
+    }
+
+private:
+    void readToken(QChar c)
+    {
+        if (c == u'"' || c == u'\'') {
+            quotedString(c);
+        } else if (c == u'[' || c == u'`') {
+            quotedName(c);
+        } else if (c == u'{') {
+            guidLiteral();
+        } else if (c == u'#') {
+            dateLiteral();
+        } else if (startsNumber(c)) {
+            number();
+        } else if (isWordStart(c)) {
+            word();
+        } else if (c == u'?') {
+            numberedParameter();
+        } else if ((c == u':' || c == u'@' || c == u'$') && m_i + 1 < m_n && isWordStart(m_sql[m_i + 1])) {
+            namedParameter();
+        } else {
+            op();
+        }
+    }
+
+    void push(Token::Type type, const QString& text, int pos)
+    {
         Token t;
         t.type = type;
         t.text = text;
@@ -286,160 +328,185 @@ std::vector<Token> tokenize(const QString& sql, QStringList* warnings)
                 t.upper.chop(1);
             }
         }
-        tokens.push_back(t);
-    };
-    while (i < n) {
-        const QChar c = sql[i];
-        const int start = i;
-        if (c.isSpace()) {
-            ++i;
-            continue;
+        m_tokens.push_back(t);
+    }
+
+    void skipDigits()
+    {
+        while (m_i < m_n && m_sql[m_i].isDigit()) {
+            ++m_i;
         }
-        if (c == u'"' || c == u'\'') {
-            QString value;
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (sql[i] == c) {
-                    if (i + 1 < n && sql[i + 1] == c) {
-                        value += c;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    closed = true;
-                    break;
+    }
+
+    void skipWordChars()
+    {
+        while (m_i < m_n && isWordChar(m_sql[m_i])) {
+            ++m_i;
+        }
+    }
+
+    void quotedString(QChar quote)
+    {
+        const int start = m_i;
+        QString value;
+        ++m_i;
+        bool closed = false;
+        while (m_i < m_n) {
+            if (m_sql[m_i] == quote) {
+                if (m_i + 1 < m_n && m_sql[m_i + 1] == quote) {
+                    value += quote;
+                    m_i += 2;
+                    continue;
                 }
-                value += sql[i++];
+                ++m_i;
+                closed = true;
+                break;
             }
-            if (!closed) {
-                throw SqlError(QStringLiteral("查询表达式 '%1' 中的字符串语法错误。").arg(excerpt(sql, start)));
-            }
-            push(Token::String, value, start);
-            continue;
+            value += m_sql[m_i++];
         }
-        if (c == u'[' || c == u'`') {
-            const QChar close = c == u'[' ? QChar(u']') : QChar(u'`');
-            const int end = int(sql.indexOf(close, i + 1));
-            if (end < 0) {
-                throw SqlError(QStringLiteral("名称 '%1' 的方括号不正确。").arg(excerpt(sql, start)));
-            }
-            push(Token::Bracket, sql.mid(i + 1, end - i - 1), start);
-            i = end + 1;
-            continue;
+        if (!closed) {
+            throw SqlError(QStringLiteral("查询表达式 '%1' 中的字符串语法错误。").arg(excerpt(m_sql, start)));
         }
-        if (c == u'{') {
-            // A GUID literal, {guid {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}}, becomes the GUID's text.
-            static const QRegularExpression guid(
-                QStringLiteral(
-                    R"(\{\s*guid\s*\{([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\}\s*\})"),
-                QRegularExpression::CaseInsensitiveOption);
-            const auto m =
-                guid.match(sql, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!m.hasMatch()) {
-                throw SqlError(QStringLiteral("查询表达式 '%1' 中的 GUID 格式不正确。").arg(excerpt(sql, start)));
-            }
-            push(Token::String, u'{' + m.captured(1).toUpper() + u'}', start);
-            i += int(m.capturedLength(0));
-            continue;
+        push(Token::String, value, start);
+    }
+
+    void quotedName(QChar open)
+    {
+        const int start = m_i;
+        const QChar close = open == u'[' ? QChar(u']') : QChar(u'`');
+        const int end = int(m_sql.indexOf(close, m_i + 1));
+        if (end < 0) {
+            throw SqlError(QStringLiteral("名称 '%1' 的方括号不正确。").arg(excerpt(m_sql, start)));
         }
-        if (c == u'#') {
-            const int end = int(sql.indexOf(u'#', i + 1));
-            const QString inside = end < 0 ? QString() : sql.mid(i + 1, end - i - 1);
-            bool swapped = false;
-            const QString iso = end < 0 ? QString() : parseDateLiteral(inside, &swapped);
-            if (iso.isEmpty()) {
-                throw SqlError(QStringLiteral("查询表达式 '%1' 中的日期语法错误。")
-                                   .arg(end < 0 ? excerpt(sql, start) : sql.mid(start, end - start + 1)));
-            }
-            if (swapped) {
-                warnings->append(QStringLiteral("#%1# was read day first as %2").arg(inside, iso));
-            }
-            push(Token::Date, iso, start);
-            i = end + 1;
-            continue;
+        push(Token::Bracket, m_sql.mid(m_i + 1, end - m_i - 1), start);
+        m_i = end + 1;
+    }
+
+    /// A GUID literal, {guid {xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}}, becomes the GUID's text.
+    void guidLiteral()
+    {
+        static const QRegularExpression guid(
+            QStringLiteral(R"(\{\s*guid\s*\{([0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12})\}\s*\})"),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m =
+            guid.match(m_sql, m_i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.hasMatch()) {
+            throw SqlError(QStringLiteral("查询表达式 '%1' 中的 GUID 格式不正确。").arg(excerpt(m_sql, m_i)));
         }
+        push(Token::String, u'{' + m.captured(1).toUpper() + u'}', m_i);
+        m_i += int(m.capturedLength(0));
+    }
+
+    void dateLiteral()
+    {
+        const int start = m_i;
+        const int end = int(m_sql.indexOf(u'#', m_i + 1));
+        const QString inside = end < 0 ? QString() : m_sql.mid(m_i + 1, end - m_i - 1);
+        bool swapped = false;
+        const QString iso = end < 0 ? QString() : parseDateLiteral(inside, &swapped);
+        if (iso.isEmpty()) {
+            throw SqlError(QStringLiteral("查询表达式 '%1' 中的日期语法错误。")
+                               .arg(end < 0 ? excerpt(m_sql, start) : m_sql.mid(start, end - start + 1)));
+        }
+        if (swapped) {
+            m_warnings->append(QStringLiteral("#%1# was read day first as %2").arg(inside, iso));
+        }
+        push(Token::Date, iso, start);
+        m_i = end + 1;
+    }
+
+    /// A digit starts a number; so does a point before a digit, unless it follows a name (person.1).
+    bool startsNumber(QChar c) const
+    {
         const bool afterName =
-            !tokens.empty() && (tokens.back().type == Token::Word || tokens.back().type == Token::Bracket ||
-                                (tokens.back().type == Token::Op && tokens.back().text == u")"));
-        if (c.isDigit() || (c == u'.' && i + 1 < n && sql[i + 1].isDigit() && !afterName)) {
-            while (i < n && sql[i].isDigit()) {
-                ++i;
-            }
-            if (i < n && sql[i] == u'.') {
-                ++i;
-                while (i < n && sql[i].isDigit()) {
-                    ++i;
-                }
-            }
-            if (i < n && (sql[i] == u'e' || sql[i] == u'E')) {
-                int j = i + 1;
-                if (j < n && (sql[j] == u'+' || sql[j] == u'-')) {
-                    ++j;
-                }
-                if (j < n && sql[j].isDigit()) {
-                    i = j;
-                    while (i < n && sql[i].isDigit()) {
-                        ++i;
-                    }
-                }
-            }
-            if (i < n && isWordStart(sql[i])) {
-                throw SqlError(QStringLiteral("查询表达式 '%1' 中的语法错误。").arg(excerpt(sql, start)));
-            }
-            push(Token::Number, sql.mid(start, i - start), start);
-            continue;
+            !m_tokens.empty() && (m_tokens.back().type == Token::Word || m_tokens.back().type == Token::Bracket ||
+                                  (m_tokens.back().type == Token::Op && m_tokens.back().text == u")"));
+        return c.isDigit() || (c == u'.' && m_i + 1 < m_n && m_sql[m_i + 1].isDigit() && !afterName);
+    }
+
+    void number()
+    {
+        const int start = m_i;
+        skipDigits();
+        if (m_i < m_n && m_sql[m_i] == u'.') {
+            ++m_i;
+            skipDigits();
         }
-        if (isWordStart(c)) {
-            while (i < n && isWordChar(sql[i])) {
-                ++i;
+        if (m_i < m_n && (m_sql[m_i] == u'e' || m_sql[m_i] == u'E')) {
+            int j = m_i + 1;
+            if (j < m_n && (m_sql[j] == u'+' || m_sql[j] == u'-')) {
+                ++j;
             }
-            if (i < n && sql[i] == u'$') {
-                ++i;
+            if (j < m_n && m_sql[j].isDigit()) {
+                m_i = j;
+                skipDigits();
             }
-            push(Token::Word, sql.mid(start, i - start), start);
-            continue;
         }
-        if (c == u'?') {
-            ++i;
-            while (i < n && sql[i].isDigit()) {
-                ++i;
-            }
-            // Bare "?" are numbered, so that a parameter copied into a subquery keeps its value.
-            QString text = sql.mid(start, i - start);
-            if (text.size() == 1) {
-                text += QString::number(++questionMarks);
-            }
-            push(Token::Param, text, start);
-            continue;
+        if (m_i < m_n && isWordStart(m_sql[m_i])) {
+            throw SqlError(QStringLiteral("查询表达式 '%1' 中的语法错误。").arg(excerpt(m_sql, start)));
         }
-        if ((c == u':' || c == u'@' || c == u'$') && i + 1 < n && isWordStart(sql[i + 1])) {
-            ++i;
-            while (i < n && isWordChar(sql[i])) {
-                ++i;
-            }
-            push(Token::Param, sql.mid(start, i - start), start);
-            continue;
+        push(Token::Number, m_sql.mid(start, m_i - start), start);
+    }
+
+    void word()
+    {
+        const int start = m_i;
+        skipWordChars();
+        if (m_i < m_n && m_sql[m_i] == u'$') {
+            ++m_i;
         }
-        const QString two = sql.mid(i, 2);
+        push(Token::Word, m_sql.mid(start, m_i - start), start);
+    }
+
+    /// Bare "?" are numbered, so that a parameter copied into a subquery keeps its value.
+    void numberedParameter()
+    {
+        const int start = m_i;
+        ++m_i;
+        skipDigits();
+        QString text = m_sql.mid(start, m_i - start);
+        if (text.size() == 1) {
+            text += QString::number(++m_questionMarks);
+        }
+        push(Token::Param, text, start);
+    }
+
+    void namedParameter()
+    {
+        const int start = m_i;
+        ++m_i;
+        skipWordChars();
+        push(Token::Param, m_sql.mid(start, m_i - start), start);
+    }
+
+    void op()
+    {
+        const QChar c = m_sql[m_i];
+        const QString two = m_sql.mid(m_i, 2);
         if (two == u"<=" || two == u">=" || two == u"<>" || two == u"!=") {
-            push(Token::Op, two == u"!=" ? QStringLiteral("<>") : two, start);
-            i += 2;
-            continue;
+            push(Token::Op, two == u"!=" ? QStringLiteral("<>") : two, m_i);
+            m_i += 2;
+            return;
         }
         static const QString singles = QStringLiteral("(),.;+-*/\\&=<>^");
-        if (singles.contains(c)) {
-            push(Token::Op, QString(c), start);
-            ++i;
-            continue;
+        if (!singles.contains(c)) {
+            throw SqlError(QStringLiteral("查询表达式 '%1' 中的语法错误。").arg(excerpt(m_sql, m_i)));
         }
-        throw SqlError(QStringLiteral("查询表达式 '%1' 中的语法错误。").arg(excerpt(sql, start)));
+        push(Token::Op, QString(c), m_i);
+        ++m_i;
     }
-    Token end;
-    end.type = Token::End;
-    end.pos = n;
-    tokens.push_back(end);
-    return tokens;
+
+    const QString& m_sql;
+    const int m_n;
+    QStringList* m_warnings;
+    int m_i = 0;
+    int m_questionMarks = 0;
+    std::vector<Token> m_tokens;
+};
+
+std::vector<Token> tokenize(const QString& sql, QStringList* warnings)
+{
+    return Tokenizer(sql, warnings).tokens();
 }
 
 QString quoteString(const QString& value)
@@ -531,6 +598,171 @@ struct SelectInfo
     QString orderBy;
 };
 
+/// What stands between SELECT and the select list.
+struct SelectPredicate
+{
+    QString distinct;         // "DISTINCT " or empty
+    bool distinctRow = false; // DISTINCTROW only matters for joins with columns from part of the tables
+    QString topCount;
+    bool topPercent = false;
+
+    bool isPlain() const { return distinct.isEmpty() && !distinctRow && topCount.isEmpty(); }
+};
+
+/// The select list as translated, with each item's value for an ORDER BY by position ("" for a star).
+struct SelectList
+{
+    QStringList items;
+    QStringList values;
+};
+
+/// The clauses after FROM, translated.
+struct SelectClauses
+{
+    QString where;
+    QString groupBy;
+    QString having;
+    QString orderBy;
+    QStringList orderKeys; // ORDER BY with positions replaced by the items they name
+    QString limit;         // " LIMIT ..." or empty
+
+    QString filterText() const
+    {
+        QString text;
+        if (!where.isEmpty()) {
+            text += QStringLiteral(" WHERE ") + where;
+        }
+        if (!groupBy.isEmpty()) {
+            text += QStringLiteral(" GROUP BY ") + groupBy;
+        }
+        if (!having.isEmpty()) {
+            text += QStringLiteral(" HAVING ") + having;
+        }
+        return text;
+    }
+};
+
+/// Jet's TOP n [PERCENT] as a LIMIT over the statement's own rows (list and core: what follows SELECT).
+QString topLimit(const SelectPredicate& predicate, const SelectClauses& clauses, const QString& list,
+                 const QString& core)
+{
+    const QString& n = predicate.topCount;
+    if (clauses.orderBy.isEmpty() || !predicate.distinct.isEmpty()) {
+        // Without an order there are no ties to keep. With DISTINCT the rank would count the
+        // rows before they are made distinct, so the ties are not kept there either.
+        if (predicate.topPercent) {
+            return QStringLiteral(" LIMIT (SELECT jet_ceil(count(*) * %1 / 100.0) FROM (SELECT %2%3%4))")
+                .arg(n, predicate.distinct, list, core);
+        }
+        return QStringLiteral(" LIMIT ") + n;
+    }
+    // Jet's TOP keeps every row that ties with the last one: count the rows whose rank
+    // in the same order is within n and take that many.
+    const QString over = clauses.orderKeys.join(QStringLiteral(", "));
+    if (predicate.topPercent) {
+        return QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS jet_rank_, "
+                              "count(*) OVER () AS jet_count_%2) WHERE jet_rank_ <= "
+                              "jet_ceil(jet_count_ * %3 / 100.0))")
+            .arg(over, core, n);
+    }
+    return QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS jet_rank_%2) "
+                          "WHERE jet_rank_ <= %3)")
+        .arg(over, core, n);
+}
+
+/// Renamed where SQLite has no such function or one that differs (LEFT and RIGHT are even
+/// keywords there). The kind feeds the date arithmetic and the & and + rewrites.
+struct FunctionMapping
+{
+    const char* jet;
+    const char* sqlite;
+    Expr::Kind kind;
+};
+
+/// The SQLite function a Jet function is renamed to, and the kind of its result; nullptr for a
+/// function that keeps its name.
+const FunctionMapping* renamedFunction(const QString& upper)
+{
+    static const FunctionMapping mappings[] = {
+        {"DATE", "jet_date", Expr::Date},
+        {"NOW", "jet_now", Expr::Date},
+        {"TIME", "jet_time", Expr::Text},
+        {"YEAR", "jet_year", Expr::Number},
+        {"MONTH", "jet_month", Expr::Number},
+        {"DAY", "jet_day", Expr::Number},
+        {"HOUR", "jet_hour", Expr::Number},
+        {"MINUTE", "jet_minute", Expr::Number},
+        {"SECOND", "jet_second", Expr::Number},
+        {"WEEKDAY", "jet_weekday", Expr::Number},
+        {"NZ", "jet_nz", Expr::Unknown},
+        {"LEFT", "jet_left", Expr::Text},
+        {"RIGHT", "jet_right", Expr::Text},
+        {"MID", "jet_mid", Expr::Text},
+        {"LEN", "jet_len", Expr::Number},
+        {"TRIM", "trim", Expr::Text},
+        {"LTRIM", "ltrim", Expr::Text},
+        {"RTRIM", "rtrim", Expr::Text},
+        {"UCASE", "jet_ucase", Expr::Text},
+        {"LCASE", "jet_lcase", Expr::Text},
+        {"INSTR", "jet_instr", Expr::Number},
+        {"VAL", "jet_val", Expr::Number},
+        {"DATEADD", "jet_dateadd", Expr::Date},
+        {"DATEDIFF", "jet_datediff", Expr::Number},
+        {"DATEPART", "jet_datepart", Expr::Number},
+        {"DATESERIAL", "jet_dateserial", Expr::Date},
+        {"DATEVALUE", "jet_datevalue", Expr::Date},
+        {"TIMEVALUE", "jet_timevalue", Expr::Text},
+        {"CDATE", "jet_cdate", Expr::Date},
+        {"CVDATE", "jet_cdate", Expr::Date},
+        {"INT", "jet_int", Expr::Number},
+        {"FIX", "jet_fix", Expr::Number},
+        {"ROUND", "jet_round", Expr::Number},
+        {"SGN", "jet_sgn", Expr::Number},
+        {"SQR", "jet_sqr", Expr::Number},
+        {"ABS", "abs", Expr::Number},
+        {"CSTR", "jet_cstr", Expr::Text},
+        {"STR", "jet_str", Expr::Text},
+        {"CBOOL", "jet_cbool", Expr::Number},
+        {"CBYTE", "jet_cbyte", Expr::Number},
+        {"CINT", "jet_cint", Expr::Number},
+        {"CLNG", "jet_clng", Expr::Number},
+        {"CCUR", "jet_ccur", Expr::Number},
+        {"CSNG", "jet_csng", Expr::Number},
+        {"CDBL", "jet_cdbl", Expr::Number},
+        {"CVAR", "jet_cvar", Expr::Unknown},
+        {"FORMAT", "jet_format", Expr::Text},
+        {"SPACE", "jet_space", Expr::Text},
+        {"STRING", "jet_string", Expr::Text},
+        {"COUNT", "count", Expr::Number},
+        {"SUM", "sum", Expr::Number},
+        {"AVG", "avg", Expr::Number},
+        {"MIN", "min", Expr::Unknown},
+        {"MAX", "max", Expr::Unknown},
+    };
+    for (const FunctionMapping& m : mappings) {
+        if (upper == QLatin1String(m.jet)) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+/// Whether the call adds rows up: MIN and MAX with one argument do, with more they compare values.
+bool isAggregate(const QString& upper, qsizetype argumentCount)
+{
+    return upper == u"COUNT" || upper == u"SUM" || upper == u"AVG" ||
+           ((upper == u"MIN" || upper == u"MAX") && argumentCount == 1) || upper == u"STDEV" || upper == u"VAR" ||
+           upper == u"FIRST" || upper == u"LAST";
+}
+
+/// A call's arguments: a star (COUNT(*)) or the values, with DISTINCT before them or not.
+struct FunctionArguments
+{
+    bool star = false;
+    QString distinct;
+    QList<Expr> values;
+};
+
 class Parser
 {
 public:
@@ -606,6 +838,12 @@ private:
     // statements
     QString query(SelectInfo* info);
     QString select(SelectInfo* info, bool* hasTop);
+    SelectPredicate selectPredicate();
+    size_t findFrom() const;
+    SelectList selectList();
+    QString itemAlias();
+    SelectClauses selectClauses(const QStringList& itemValues);
+    void orderBy(const QStringList& itemValues, SelectClauses* clauses);
     QString fromList();
     QString joinedSource();
     QString source();
@@ -654,7 +892,12 @@ private:
     Expr unary();
     Expr power();
     Expr primary();
+    Expr parenthesised();
+    Expr wordPrimary(const Token& t);
+    Expr castExpr();
+    Expr caseExpr();
     Expr functionCall();
+    FunctionArguments functionArguments();
     Expr columnRef();
     QString conditionText(const Expr& e) const { return e.text; }
     std::optional<ColumnKind> resolve(const QString& qualifier, const QString& column) const;
@@ -763,59 +1006,12 @@ QString Parser::query(SelectInfo* info)
 QString Parser::select(SelectInfo* info, bool* hasTop)
 {
     expectWord("SELECT");
-    QString predicate;
-    bool distinctRow = false;
-    QString topCount;
-    bool topPercent = false;
-    for (;;) {
-        if (acceptWord("ALL")) {
-            continue;
-        }
-        if (acceptWord("DISTINCT")) {
-            predicate = QStringLiteral("DISTINCT ");
-            continue;
-        }
-        if (acceptWord("DISTINCTROW")) {
-            distinctRow = true;
-            continue;
-        }
-        if (isWord("TOP") && peek().type == Token::Number) {
-            ++m_pos;
-            topCount = cur().text;
-            ++m_pos;
-            topPercent = acceptWord("PERCENT");
-            continue;
-        }
-        break;
-    }
-    *hasTop = !topCount.isEmpty();
+    const SelectPredicate predicate = selectPredicate();
+    *hasTop = !predicate.topCount.isEmpty();
 
     // The FROM clause is read first, so that the select list knows the column kinds.
     const size_t listStart = m_pos;
-    size_t fromPos = 0;
-    {
-        int depth = 0;
-        for (size_t i = m_pos; i < m_tokens.size(); ++i) {
-            const Token& t = m_tokens[i];
-            if (t.type == Token::End) {
-                break;
-            }
-            if (t.type == Token::Op && t.text == u"(") {
-                ++depth;
-            } else if (t.type == Token::Op && t.text == u")") {
-                if (--depth < 0) {
-                    break;
-                }
-            } else if (depth == 0 && t.type == Token::Word && (t.upper == u"UNION")) {
-                break;
-            } else if (depth == 0 && t.type == Token::Op && t.text == u";") {
-                break;
-            } else if (depth == 0 && t.type == Token::Word && t.upper == u"FROM") {
-                fromPos = i;
-                break;
-            }
-        }
-    }
+    const size_t fromPos = findFrom();
     m_scopes.append(QList<Source>());
     m_aggregates.append(false);
     QString from;
@@ -828,49 +1024,7 @@ QString Parser::select(SelectInfo* info, bool* hasTop)
         join = m_scopes.last().size() != 1 || from.contains(QLatin1String(" JOIN "));
         m_pos = listStart;
     }
-
-    // select list
-    QStringList items;
-    QStringList itemValues; // for ORDER BY by position
-    int exprNumber = 1000;
-    do {
-        if (isOp("*")) {
-            ++m_pos;
-            items.append(QStringLiteral("*"));
-            itemValues.append(QString());
-            continue;
-        }
-        if ((peek().type == Token::Op && peek().text == u"." && peek(2).type == Token::Op && peek(2).text == u"*") &&
-            (cur().type == Token::Word || cur().type == Token::Bracket)) {
-            const QString q = cur().type == Token::Bracket ? bracketName(cur().text) : cur().text;
-            m_pos += 3;
-            items.append(q + QStringLiteral(".*"));
-            itemValues.append(QString());
-            continue;
-        }
-        const Expr e = expr();
-        QString alias;
-        if (acceptWord("AS")) {
-            if (cur().type == Token::Word || cur().type == Token::Bracket || cur().type == Token::String) {
-                alias = cur().type == Token::Word ? cur().text : bracketName(cur().text);
-                ++m_pos;
-            } else {
-                fail();
-            }
-        } else if ((cur().type == Token::Word && !isReserved(cur())) || cur().type == Token::Bracket) {
-            alias = cur().type == Token::Word ? cur().text : bracketName(cur().text);
-            ++m_pos;
-        }
-        QString item = valueOf(e);
-        if (!alias.isEmpty()) {
-            item += QStringLiteral(" AS ") + alias;
-        } else if (!e.isColumn) {
-            // Jet titles an unnamed expression Expr1000, Expr1001, ...
-            item += QStringLiteral(" AS Expr%1").arg(exprNumber++);
-        }
-        items.append(item);
-        itemValues.append(valueOf(e));
-    } while (acceptOp(","));
+    const SelectList list = selectList();
     if (fromPos) {
         if (m_pos != fromPos) {
             fail();
@@ -879,118 +1033,32 @@ QString Parser::select(SelectInfo* info, bool* hasTop)
     } else if (isWord("FROM")) {
         fail();
     }
-
-    QString where;
-    QString groupBy;
-    QString having;
-    QString orderBy;
-    if (acceptWord("WHERE")) {
-        where = conditionText(expr());
-    }
-    if (acceptWord("GROUP")) {
-        expectWord("BY");
-        QStringList list;
-        do {
-            list.append(valueOf(expr()));
-        } while (acceptOp(","));
-        groupBy = list.join(QStringLiteral(", "));
-    }
-    if (acceptWord("HAVING")) {
-        having = conditionText(expr());
-    }
-    QStringList orderKeys; // with positions replaced by the items they name
-    if (acceptWord("ORDER")) {
-        expectWord("BY");
-        QStringList list;
-        do {
-            QString key;
-            const bool position =
-                cur().type == Token::Number && (peek().type == Token::End || isOp(",", 1) || isWord("ASC", 1) ||
-                                                isWord("DESC", 1) || isOp(")", 1) || isOp(";", 1));
-            const int index = position ? cur().text.toInt() : 0;
-            const Expr e = expr();
-            key = valueOf(e);
-            QString dir;
-            if (acceptWord("DESC")) {
-                dir = QStringLiteral(" DESC");
-            } else if (acceptWord("ASC")) {
-                dir = QStringLiteral(" ASC");
-            }
-            list.append(key + dir);
-            const bool known = position && index >= 1 && index <= itemValues.size() && !itemValues[index - 1].isEmpty();
-            orderKeys.append((known ? itemValues[index - 1] : key) + dir);
-        } while (acceptOp(","));
-        orderBy = list.join(QStringLiteral(", "));
-    }
-    QString limit;
-    if (acceptWord("LIMIT")) {
-        limit = QStringLiteral(" LIMIT ") + valueOf(expr());
-        if (acceptWord("OFFSET")) {
-            limit += QStringLiteral(" OFFSET ") + valueOf(expr());
-        }
-    }
+    const SelectClauses clauses = selectClauses(list.values);
     const bool aggregate = m_aggregates.last();
     const QList<Source> sources = m_scopes.last();
     m_scopes.removeLast();
     m_aggregates.removeLast();
 
-    QString core;
-    if (fromPos) {
-        core += QStringLiteral(" FROM ") + from;
+    const QString core = (fromPos ? QStringLiteral(" FROM ") + from : QString()) + clauses.filterText();
+    const QString items = list.items.join(QStringLiteral(", "));
+    QString sql = QStringLiteral("SELECT ") + predicate.distinct + items + core;
+    if (!clauses.orderBy.isEmpty()) {
+        sql += QStringLiteral(" ORDER BY ") + clauses.orderBy;
     }
-    if (!where.isEmpty()) {
-        core += QStringLiteral(" WHERE ") + where;
-    }
-    if (!groupBy.isEmpty()) {
-        core += QStringLiteral(" GROUP BY ") + groupBy;
-    }
-    if (!having.isEmpty()) {
-        core += QStringLiteral(" HAVING ") + having;
-    }
-    const QString list = items.join(QStringLiteral(", "));
-    QString sql = QStringLiteral("SELECT ") + predicate + list + core;
-    if (!orderBy.isEmpty()) {
-        sql += QStringLiteral(" ORDER BY ") + orderBy;
-    }
-    if (!topCount.isEmpty()) {
-        if (!limit.isEmpty()) {
+    if (!predicate.topCount.isEmpty()) {
+        if (!clauses.limit.isEmpty()) {
             fail();
         }
-        const QString n = topCount;
-        if (orderBy.isEmpty() || !predicate.isEmpty()) {
-            // Without an order there are no ties to keep. With DISTINCT the rank would count the
-            // rows before they are made distinct, so the ties are not kept there either.
-            if (topPercent) {
-                sql += QStringLiteral(" LIMIT (SELECT jet_ceil(count(*) * %1 / 100.0) FROM (SELECT %2%3%4))")
-                           .arg(n, predicate, list, core);
-            } else {
-                sql += QStringLiteral(" LIMIT ") + n;
-            }
-        } else {
-            // Jet's TOP keeps every row that ties with the last one: count the rows whose rank
-            // in the same order is within n and take that many.
-            const QString over = orderKeys.join(QStringLiteral(", "));
-            if (topPercent) {
-                sql += QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS jet_rank_, "
-                                      "count(*) OVER () AS jet_count_%2) WHERE jet_rank_ <= "
-                                      "jet_ceil(jet_count_ * %3 / 100.0))")
-                           .arg(over, core, n);
-            } else {
-                sql += QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS jet_rank_%2) "
-                                      "WHERE jet_rank_ <= %3)")
-                           .arg(over, core, n);
-            }
-        }
+        sql += topLimit(predicate, clauses, items, core);
     }
-    sql += limit;
-    Q_UNUSED(distinctRow); // DISTINCTROW only matters for joins with columns from part of the tables
+    sql += clauses.limit;
 
     if (info) {
-        info->selectList = list;
-        info->where = where;
-        info->orderBy = orderBy;
-        info->simple = fromPos && !join && !aggregate && groupBy.isEmpty() && having.isEmpty() && predicate.isEmpty() &&
-                       !distinctRow && topCount.isEmpty() && limit.isEmpty() && sources.size() == 1 &&
+        info->selectList = items;
+        info->where = clauses.where;
+        info->orderBy = clauses.orderBy;
+        info->simple = fromPos && !join && !aggregate && clauses.groupBy.isEmpty() && clauses.having.isEmpty() &&
+                       predicate.isPlain() && clauses.limit.isEmpty() && sources.size() == 1 &&
                        !sources.first().table.isEmpty();
         if (info->simple) {
             info->table = sources.first().table;
@@ -1000,6 +1068,160 @@ QString Parser::select(SelectInfo* info, bool* hasTop)
         }
     }
     return sql;
+}
+
+SelectPredicate Parser::selectPredicate()
+{
+    SelectPredicate predicate;
+    for (;;) {
+        if (acceptWord("ALL")) {
+            continue;
+        }
+        if (acceptWord("DISTINCT")) {
+            predicate.distinct = QStringLiteral("DISTINCT ");
+            continue;
+        }
+        if (acceptWord("DISTINCTROW")) {
+            predicate.distinctRow = true;
+            continue;
+        }
+        if (isWord("TOP") && peek().type == Token::Number) {
+            ++m_pos;
+            predicate.topCount = cur().text;
+            ++m_pos;
+            predicate.topPercent = acceptWord("PERCENT");
+            continue;
+        }
+        return predicate;
+    }
+}
+
+size_t Parser::findFrom() const
+{
+    int depth = 0;
+    for (size_t i = m_pos; i < m_tokens.size(); ++i) {
+        const Token& t = m_tokens[i];
+        if (t.type == Token::End) {
+            break;
+        }
+        if (t.type == Token::Op && t.text == u"(") {
+            ++depth;
+        } else if (t.type == Token::Op && t.text == u")") {
+            if (--depth < 0) {
+                break;
+            }
+        } else if (depth == 0 && t.type == Token::Word && (t.upper == u"UNION")) {
+            break;
+        } else if (depth == 0 && t.type == Token::Op && t.text == u";") {
+            break;
+        } else if (depth == 0 && t.type == Token::Word && t.upper == u"FROM") {
+            return i;
+        }
+    }
+    return 0;
+}
+
+SelectList Parser::selectList()
+{
+    SelectList list;
+    int exprNumber = 1000;
+    do {
+        if (isOp("*")) {
+            ++m_pos;
+            list.items.append(QStringLiteral("*"));
+            list.values.append(QString());
+            continue;
+        }
+        if ((peek().type == Token::Op && peek().text == u"." && peek(2).type == Token::Op && peek(2).text == u"*") &&
+            (cur().type == Token::Word || cur().type == Token::Bracket)) {
+            const QString q = cur().type == Token::Bracket ? bracketName(cur().text) : cur().text;
+            m_pos += 3;
+            list.items.append(q + QStringLiteral(".*"));
+            list.values.append(QString());
+            continue;
+        }
+        const Expr e = expr();
+        const QString alias = itemAlias();
+        QString item = valueOf(e);
+        if (!alias.isEmpty()) {
+            item += QStringLiteral(" AS ") + alias;
+        } else if (!e.isColumn) {
+            // Jet titles an unnamed expression Expr1000, Expr1001, ...
+            item += QStringLiteral(" AS Expr%1").arg(exprNumber++);
+        }
+        list.items.append(item);
+        list.values.append(valueOf(e));
+    } while (acceptOp(","));
+    return list;
+}
+
+QString Parser::itemAlias()
+{
+    QString alias;
+    if (acceptWord("AS")) {
+        if (cur().type == Token::Word || cur().type == Token::Bracket || cur().type == Token::String) {
+            alias = cur().type == Token::Word ? cur().text : bracketName(cur().text);
+            ++m_pos;
+        } else {
+            fail();
+        }
+    } else if ((cur().type == Token::Word && !isReserved(cur())) || cur().type == Token::Bracket) {
+        alias = cur().type == Token::Word ? cur().text : bracketName(cur().text);
+        ++m_pos;
+    }
+    return alias;
+}
+
+SelectClauses Parser::selectClauses(const QStringList& itemValues)
+{
+    SelectClauses clauses;
+    if (acceptWord("WHERE")) {
+        clauses.where = conditionText(expr());
+    }
+    if (acceptWord("GROUP")) {
+        expectWord("BY");
+        QStringList list;
+        do {
+            list.append(valueOf(expr()));
+        } while (acceptOp(","));
+        clauses.groupBy = list.join(QStringLiteral(", "));
+    }
+    if (acceptWord("HAVING")) {
+        clauses.having = conditionText(expr());
+    }
+    if (acceptWord("ORDER")) {
+        expectWord("BY");
+        orderBy(itemValues, &clauses);
+    }
+    if (acceptWord("LIMIT")) {
+        clauses.limit = QStringLiteral(" LIMIT ") + valueOf(expr());
+        if (acceptWord("OFFSET")) {
+            clauses.limit += QStringLiteral(" OFFSET ") + valueOf(expr());
+        }
+    }
+    return clauses;
+}
+
+void Parser::orderBy(const QStringList& itemValues, SelectClauses* clauses)
+{
+    QStringList list;
+    do {
+        const bool position =
+            cur().type == Token::Number && (peek().type == Token::End || isOp(",", 1) || isWord("ASC", 1) ||
+                                            isWord("DESC", 1) || isOp(")", 1) || isOp(";", 1));
+        const int index = position ? cur().text.toInt() : 0;
+        const QString key = valueOf(expr());
+        QString dir;
+        if (acceptWord("DESC")) {
+            dir = QStringLiteral(" DESC");
+        } else if (acceptWord("ASC")) {
+            dir = QStringLiteral(" ASC");
+        }
+        list.append(key + dir);
+        const bool known = position && index >= 1 && index <= itemValues.size() && !itemValues[index - 1].isEmpty();
+        clauses->orderKeys.append((known ? itemValues[index - 1] : key) + dir);
+    } while (acceptOp(","));
+    clauses->orderBy = list.join(QStringLiteral(", "));
 }
 
 QString Parser::nameChain(QString* last)
@@ -1465,16 +1687,7 @@ Expr Parser::primary()
     case Token::Op:
         if (t.text == u"(") {
             ++m_pos;
-            if (isWord("SELECT")) {
-                const QString sub = query(nullptr);
-                expectOp(")");
-                return makeValue(u'(' + sub + u')', Expr::Unknown);
-            }
-            Expr inner = expr();
-            expectOp(")");
-            inner.text = u'(' + inner.text + u')';
-            inner.isColumn = false;
-            return inner;
+            return parenthesised();
         }
         fail();
     case Token::Bracket:
@@ -1483,70 +1696,98 @@ Expr Parser::primary()
         }
         return columnRef();
     case Token::Word:
-        if (t.upper == u"TRUE") {
-            ++m_pos;
-            return makeValue(QStringLiteral("-1"), Expr::Number);
-        }
-        if (t.upper == u"FALSE") {
-            ++m_pos;
-            return makeValue(QStringLiteral("0"), Expr::Number);
-        }
-        if (t.upper == u"NULL") {
-            ++m_pos;
-            return makeValue(QStringLiteral("NULL"), Expr::Unknown);
-        }
-        if (t.upper == u"EXISTS" && isOp("(", 1)) {
-            m_pos += 2;
-            const QString sub = query(nullptr);
-            expectOp(")");
-            return makeCondition(QStringLiteral("(EXISTS (%1))").arg(sub));
-        }
-        if (t.upper == u"CAST" && isOp("(", 1)) {
-            m_pos += 2;
-            const QString value = valueOf(expr());
-            expectWord("AS");
-            QString type;
-            while (cur().type != Token::End && !isOp(")")) {
-                type += (type.isEmpty() || isOp("(") || isOp(",") || type.endsWith(u'(') ? QString()
-                                                                                         : QStringLiteral(" ")) +
-                        cur().text;
-                ++m_pos;
-                if (isOp(")") && type.contains(u'(') && !type.endsWith(u')')) {
-                    type += u')';
-                    ++m_pos;
-                }
-            }
-            expectOp(")");
-            return makeValue(QStringLiteral("CAST(%1 AS %2)").arg(value, type), Expr::Unknown);
-        }
-        if (t.upper == u"CASE") {
-            ++m_pos;
-            QString text = QStringLiteral("CASE");
-            if (!isWord("WHEN")) {
-                text += u' ' + valueOf(expr());
-            }
-            while (acceptWord("WHEN")) {
-                text += QStringLiteral(" WHEN ") + conditionText(expr());
-                expectWord("THEN");
-                text += QStringLiteral(" THEN ") + valueOf(expr());
-            }
-            if (acceptWord("ELSE")) {
-                text += QStringLiteral(" ELSE ") + valueOf(expr());
-            }
-            expectWord("END");
-            return makeValue(text + QStringLiteral(" END"), Expr::Unknown);
-        }
-        if (isOp("(", 1)) {
-            return functionCall();
-        }
-        if (isReserved(t)) {
-            fail();
-        }
-        return columnRef();
+        return wordPrimary(t);
     default:
         break;
     }
     fail();
+}
+
+Expr Parser::parenthesised()
+{
+    if (isWord("SELECT")) {
+        const QString sub = query(nullptr);
+        expectOp(")");
+        return makeValue(u'(' + sub + u')', Expr::Unknown);
+    }
+    Expr inner = expr();
+    expectOp(")");
+    inner.text = u'(' + inner.text + u')';
+    inner.isColumn = false;
+    return inner;
+}
+
+Expr Parser::wordPrimary(const Token& t)
+{
+    if (t.upper == u"TRUE") {
+        ++m_pos;
+        return makeValue(QStringLiteral("-1"), Expr::Number);
+    }
+    if (t.upper == u"FALSE") {
+        ++m_pos;
+        return makeValue(QStringLiteral("0"), Expr::Number);
+    }
+    if (t.upper == u"NULL") {
+        ++m_pos;
+        return makeValue(QStringLiteral("NULL"), Expr::Unknown);
+    }
+    if (t.upper == u"EXISTS" && isOp("(", 1)) {
+        m_pos += 2;
+        const QString sub = query(nullptr);
+        expectOp(")");
+        return makeCondition(QStringLiteral("(EXISTS (%1))").arg(sub));
+    }
+    if (t.upper == u"CAST" && isOp("(", 1)) {
+        m_pos += 2;
+        return castExpr();
+    }
+    if (t.upper == u"CASE") {
+        ++m_pos;
+        return caseExpr();
+    }
+    if (isOp("(", 1)) {
+        return functionCall();
+    }
+    if (isReserved(t)) {
+        fail();
+    }
+    return columnRef();
+}
+
+Expr Parser::castExpr()
+{
+    const QString value = valueOf(expr());
+    expectWord("AS");
+    QString type;
+    while (cur().type != Token::End && !isOp(")")) {
+        type += (type.isEmpty() || isOp("(") || isOp(",") || type.endsWith(u'(') ? QString() : QStringLiteral(" ")) +
+                cur().text;
+        ++m_pos;
+        if (isOp(")") && type.contains(u'(') && !type.endsWith(u')')) {
+            type += u')';
+            ++m_pos;
+        }
+    }
+    expectOp(")");
+    return makeValue(QStringLiteral("CAST(%1 AS %2)").arg(value, type), Expr::Unknown);
+}
+
+Expr Parser::caseExpr()
+{
+    QString text = QStringLiteral("CASE");
+    if (!isWord("WHEN")) {
+        text += u' ' + valueOf(expr());
+    }
+    while (acceptWord("WHEN")) {
+        text += QStringLiteral(" WHEN ") + conditionText(expr());
+        expectWord("THEN");
+        text += QStringLiteral(" THEN ") + valueOf(expr());
+    }
+    if (acceptWord("ELSE")) {
+        text += QStringLiteral(" ELSE ") + valueOf(expr());
+    }
+    expectWord("END");
+    return makeValue(text + QStringLiteral(" END"), Expr::Unknown);
 }
 
 std::optional<ColumnKind> Parser::resolve(const QString& qualifier, const QString& column) const
@@ -1638,98 +1879,16 @@ Expr Parser::functionCall()
     const Token name = cur();
     const QString upper = name.type == Token::Word ? name.upper : name.text.toUpper();
     m_pos += 2; // name and "("
-    QList<Expr> args;
-    QString distinct;
-    bool star = false;
-    if (acceptOp("*")) {
-        star = true;
-    } else if (!isOp(")")) {
-        if (acceptWord("DISTINCT")) {
-            distinct = QStringLiteral("DISTINCT ");
-        }
-        do {
-            args.append(expr());
-        } while (acceptOp(","));
-    }
-    expectOp(")");
+    const FunctionArguments arguments = functionArguments();
+    const QList<Expr>& args = arguments.values;
 
-    struct Mapping
-    {
-        const char* jet;
-        const char* sqlite;
-        Expr::Kind kind;
-    };
-    // Renamed where SQLite has no such function or one that differs (LEFT and RIGHT are even
-    // keywords there). The kind feeds the date arithmetic and the & and + rewrites.
-    static const Mapping mappings[] = {
-        {"DATE", "jet_date", Expr::Date},
-        {"NOW", "jet_now", Expr::Date},
-        {"TIME", "jet_time", Expr::Text},
-        {"YEAR", "jet_year", Expr::Number},
-        {"MONTH", "jet_month", Expr::Number},
-        {"DAY", "jet_day", Expr::Number},
-        {"HOUR", "jet_hour", Expr::Number},
-        {"MINUTE", "jet_minute", Expr::Number},
-        {"SECOND", "jet_second", Expr::Number},
-        {"WEEKDAY", "jet_weekday", Expr::Number},
-        {"NZ", "jet_nz", Expr::Unknown},
-        {"LEFT", "jet_left", Expr::Text},
-        {"RIGHT", "jet_right", Expr::Text},
-        {"MID", "jet_mid", Expr::Text},
-        {"LEN", "jet_len", Expr::Number},
-        {"TRIM", "trim", Expr::Text},
-        {"LTRIM", "ltrim", Expr::Text},
-        {"RTRIM", "rtrim", Expr::Text},
-        {"UCASE", "jet_ucase", Expr::Text},
-        {"LCASE", "jet_lcase", Expr::Text},
-        {"INSTR", "jet_instr", Expr::Number},
-        {"VAL", "jet_val", Expr::Number},
-        {"DATEADD", "jet_dateadd", Expr::Date},
-        {"DATEDIFF", "jet_datediff", Expr::Number},
-        {"DATEPART", "jet_datepart", Expr::Number},
-        {"DATESERIAL", "jet_dateserial", Expr::Date},
-        {"DATEVALUE", "jet_datevalue", Expr::Date},
-        {"TIMEVALUE", "jet_timevalue", Expr::Text},
-        {"CDATE", "jet_cdate", Expr::Date},
-        {"CVDATE", "jet_cdate", Expr::Date},
-        {"INT", "jet_int", Expr::Number},
-        {"FIX", "jet_fix", Expr::Number},
-        {"ROUND", "jet_round", Expr::Number},
-        {"SGN", "jet_sgn", Expr::Number},
-        {"SQR", "jet_sqr", Expr::Number},
-        {"ABS", "abs", Expr::Number},
-        {"CSTR", "jet_cstr", Expr::Text},
-        {"STR", "jet_str", Expr::Text},
-        {"CBOOL", "jet_cbool", Expr::Number},
-        {"CBYTE", "jet_cbyte", Expr::Number},
-        {"CINT", "jet_cint", Expr::Number},
-        {"CLNG", "jet_clng", Expr::Number},
-        {"CCUR", "jet_ccur", Expr::Number},
-        {"CSNG", "jet_csng", Expr::Number},
-        {"CDBL", "jet_cdbl", Expr::Number},
-        {"CVAR", "jet_cvar", Expr::Unknown},
-        {"FORMAT", "jet_format", Expr::Text},
-        {"SPACE", "jet_space", Expr::Text},
-        {"STRING", "jet_string", Expr::Text},
-        {"COUNT", "count", Expr::Number},
-        {"SUM", "sum", Expr::Number},
-        {"AVG", "avg", Expr::Number},
-        {"MIN", "min", Expr::Unknown},
-        {"MAX", "max", Expr::Unknown},
-    };
     QString sqliteName = name.type == Token::Word ? name.text : bracketName(name.text);
     Expr::Kind kind = Expr::Unknown;
-    for (const Mapping& m : mappings) {
-        if (upper == QLatin1String(m.jet)) {
-            sqliteName = QLatin1String(m.sqlite);
-            kind = m.kind;
-            break;
-        }
+    if (const FunctionMapping* renamed = renamedFunction(upper)) {
+        sqliteName = QLatin1String(renamed->sqlite);
+        kind = renamed->kind;
     }
-    const bool aggregate = upper == u"COUNT" || upper == u"SUM" || upper == u"AVG" ||
-                           ((upper == u"MIN" || upper == u"MAX") && args.size() == 1) || upper == u"STDEV" ||
-                           upper == u"VAR" || upper == u"FIRST" || upper == u"LAST";
-    if (aggregate && !m_aggregates.isEmpty()) {
+    if (isAggregate(upper, args.size()) && !m_aggregates.isEmpty()) {
         m_aggregates.last() = true;
     }
     QStringList texts;
@@ -1745,10 +1904,26 @@ Expr Parser::functionCall()
     } else if ((upper == u"NZ" || upper == u"MIN" || upper == u"MAX") && !args.isEmpty()) {
         kind = args.first().kind;
     }
-    const QString inside = star ? QStringLiteral("*") : distinct + texts.join(QStringLiteral(", "));
+    const QString inside = arguments.star ? QStringLiteral("*") : arguments.distinct + texts.join(QStringLiteral(", "));
     return makeValue(sqliteName + u'(' + inside + u')', kind);
 }
 
+FunctionArguments Parser::functionArguments()
+{
+    FunctionArguments arguments;
+    if (acceptOp("*")) {
+        arguments.star = true;
+    } else if (!isOp(")")) {
+        if (acceptWord("DISTINCT")) {
+            arguments.distinct = QStringLiteral("DISTINCT ");
+        }
+        do {
+            arguments.values.append(expr());
+        } while (acceptOp(","));
+    }
+    expectOp(")");
+    return arguments;
+}
 } // namespace
 
 Translation translate(const QString& jetSql, const SchemaInfo& schema)
