@@ -400,7 +400,10 @@ void Tmainform::createPictureMenu()
     // entry once enables it everywhere.
     const std::pair<QAction*, int> mirrors[] = {
         {about, About}, {mail, Mail}, {web, Web}, {background, Background}, {exit, Exit}};
-    for (const auto& [mirror, number] : mirrors) {
+    for (const auto& entry : mirrors) {
+        // Named copies, not structured bindings: C++17 lets no lambda capture a binding.
+        QAction* mirror = entry.first;
+        const int number = entry.second;
         QAction* target = m_commands[number];
         mirror->setEnabled(target->isEnabled());
         connect(target, &QAction::changed, mirror, [mirror, target] { mirror->setEnabled(target->isEnabled()); });
