@@ -52,8 +52,7 @@ struct Fixture : searchfixture::Folder
     QString where() { return persons().macro(QStringLiteral("where")); }
     QStringList found() { return searchfixture::ids(persons()); }
 
-    ScriptedInteraction ui;
-    TestContext context{ui};
+    TestContext context;
 };
 
 QStringList sorted(QStringList list)
@@ -189,7 +188,7 @@ void TestFindForm::layout()
 
     // Help.
     form.helpAction->trigger();
-    QCOMPARE(home.ui.texts(), QStringList{"输入或者选择你要查找的条件，单项或者多项并列均可！"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"输入或者选择你要查找的条件，单项或者多项并列均可！"});
 }
 
 void TestFindForm::searchForANameFragment()
@@ -221,7 +220,7 @@ void TestFindForm::searchForANameFragment()
     form.nameEdit->setText(QStringLiteral("赵"));
     form.searchAction->trigger();
     QCOMPARE(form.resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 }
 
 void TestFindForm::termsFollowTheTableNotTheFillingOrder()
@@ -279,7 +278,7 @@ void TestFindForm::mendedFaults()
     form.nameEdit->setText(QStringLiteral("O\"Neil"));
     form.search();
     QCOMPARE(home.found(), QStringList{"A004"});
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 
     // SQL typed into an age box closes the query, keeps its where and says so.
     form.nameEdit->clear();
@@ -287,18 +286,18 @@ void TestFindForm::mendedFaults()
     form.search();
     QVERIFY(!home.persons().active());
     QCOMPARE(home.where(), QStringLiteral("WHERE  name LIKE  \"*O\"\"Neil*\""));
-    QCOMPARE(home.ui.texts(), QStringList{"查询条件有错，请检查！"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"查询条件有错，请检查！"});
     QCOMPARE(form.resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
     QVERIFY(!form.animation->isVisible());
 
     // An invalid pattern: one error box, the query as it was.
-    home.ui.clear();
+    home.context.ui.clear();
     form.showAll();
     form.ageFromEdit->clear();
     form.nameEdit->setText(QStringLiteral("[张"));
     form.search();
-    QCOMPARE(home.ui.shown.size(), 1);
-    QVERIFY(home.ui.lastText().contains(QStringLiteral("[张")));
+    QCOMPARE(home.context.ui.shown.size(), 1);
+    QVERIFY(home.context.ui.lastText().contains(QStringLiteral("[张")));
     QCOMPARE(home.found().size(), 5);
     QCOMPARE(form.resultLabel->text(), QStringLiteral("找到  5  条记录!  双击可以查看更详细信息。"));
 }
@@ -387,7 +386,7 @@ void TestFindForm::codeListsReloadOnEntry()
     form.nameEdit->setFocus();
     form.dutyBox->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(items(form.dutyBox), (QStringList{"经理", "职员", "厂长"}));
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 }
 
 void TestFindForm::doubleClickOpensTheBrowser()
@@ -439,12 +438,12 @@ void TestFindForm::ctrlDeleteInTheGrid()
     clickRow(form.grid, 0);
     clickRow(form.grid, 2, Qt::ControlModifier);
     QCOMPARE(form.grid->rowsToDelete(), (QList<int>{0, 2}));
-    home.ui.answer({false});
+    home.context.ui.answer({false});
     QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(home.ui.texts(), QStringList{"Delete all selected records?"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"Delete all selected records?"});
     QCOMPARE(home.found().size(), 3);
 
-    home.ui.answer({true});
+    home.context.ui.answer({true});
     QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(home.found(), QStringList{"A002"});
     QCOMPARE(testdb::personIds(home.file.path()), (QStringList{"A002", "A003", "A004", "A006"}));
@@ -453,11 +452,11 @@ void TestFindForm::ctrlDeleteInTheGrid()
     QCOMPARE(home.context.dm.db->selectValue(QStringLiteral("SELECT count(*) FROM contracts")).toInt(), 0);
 
     // One row: "Delete record?".
-    home.ui.clear();
+    home.context.ui.clear();
     clickRow(form.grid, 0);
-    home.ui.answer({true});
+    home.context.ui.answer({true});
     QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(home.ui.texts(), QStringList{"Delete record?"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"Delete record?"});
     QVERIFY(home.found().isEmpty());
 }
 
@@ -473,7 +472,7 @@ void TestFindForm::guestIsRefused()
     QTest::keyClick(form.grid, Qt::Key_Delete, Qt::ControlModifier);
     form.deleteAction->trigger();
     const QString refusal = QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！");
-    QCOMPARE(home.ui.texts(), (QStringList{refusal, refusal}));
+    QCOMPARE(home.context.ui.texts(), (QStringList{refusal, refusal}));
     QCOMPARE(home.found().size(), 3);
     QCOMPARE(testdb::personIds(home.file.path()).size(), 6);
     QCOMPARE(form.statusPanel1->text(), QString());
@@ -488,7 +487,7 @@ void TestFindForm::deletingTheFoundPersons()
     form.nameEdit->setText(QStringLiteral("赵"));
     form.search();
     form.deleteAction->trigger();
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 
     // The clock stands still: the first text repaints, the rest wait for the final repaint.
     qint64 now = 1000;
@@ -496,10 +495,10 @@ void TestFindForm::deletingTheFoundPersons()
     form.nameEdit->setText(QStringLiteral("张"));
     form.search();
     QStringList panelTexts;
-    home.ui.answer({true});
-    home.ui.whileShown = [&](const ScriptedInteraction::Shown&) { panelTexts << form.statusPanel1->text(); };
+    home.context.ui.answer({true});
+    home.context.ui.whileShown = [&](const ScriptedInteraction::Shown&) { panelTexts << form.statusPanel1->text(); };
     form.deleteAction->trigger();
-    QCOMPARE(home.ui.texts(), QStringList{"真的要删除查询到的所有记录吗？"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"真的要删除查询到的所有记录吗？"});
     QCOMPARE(form.statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
     QCOMPARE(form.statusRepaints(), 2);
     QVERIFY(home.found().isEmpty());
@@ -509,7 +508,7 @@ void TestFindForm::deletingTheFoundPersons()
     // A clock that moves 150 ms between texts repaints every one of them.
     form.statusClock = [&now] { return now += 150; };
     form.showAll();
-    home.ui.answer({true});
+    home.context.ui.answer({true});
     form.deleteFound();
     QCOMPARE(form.statusRepaints(), 2 + 4);
     QCOMPARE(form.statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
@@ -540,7 +539,7 @@ void TestFindForm::printsTheFoundList()
         QVERIFY2(text.contains(QString::fromUtf8(cell)), cell);
     }
     QVERIFY(!text.contains(QStringLiteral("李四")));
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 }
 
 void TestFindForm::exportAndStatistics()
@@ -631,7 +630,7 @@ void TestFindForm::closing()
     form.closeAction->trigger();
     QVERIFY(!form.isVisible());
     QVERIFY(!home.persons().active());
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 }
 
 void TestFindForm::mainWindowEntries()

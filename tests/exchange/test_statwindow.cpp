@@ -37,7 +37,6 @@ private:
     void click(const QString& name);
 
     std::unique_ptr<StatsHome> m_home;
-    std::unique_ptr<ScriptedInteraction> m_ui;
     std::unique_ptr<TestContext> m_context;
     engine::Database* m_db = nullptr;
     TfrmStat* m_window = nullptr;
@@ -46,8 +45,7 @@ private:
 void TestStatWindow::init()
 {
     m_home = std::make_unique<StatsHome>();
-    m_ui = std::make_unique<ScriptedInteraction>();
-    m_context = std::make_unique<TestContext>(*m_ui);
+    m_context = std::make_unique<TestContext>();
     m_db = m_context->dm.db;
     m_db->setFileName(m_home->db.path());
     m_window = &m_context->context.statWindow();
@@ -57,7 +55,6 @@ void TestStatWindow::init()
 void TestStatWindow::cleanup()
 {
     m_context.reset();
-    m_ui.reset();
     m_home.reset();
 }
 
@@ -102,7 +99,7 @@ void TestStatWindow::showsTheListAndRunsAClickedStatistic()
 
 void TestStatWindow::everySampleShowsRows()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     for (int i = 0; i < m_window->ListBox1->count(); ++i) {
         const QString name = m_window->ListBox1->item(i)->text();
         click(name);
@@ -113,7 +110,7 @@ void TestStatWindow::everySampleShowsRows()
 
 void TestStatWindow::missingFileKeepsThePreviousResult()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     ini::writeString(paths::sysinifile(), QStringLiteral("statistic"), QStringLiteral("缺文件"),
                      QStringLiteral("nofile.sql"));
     m_window->hide();
@@ -131,7 +128,7 @@ void TestStatWindow::missingFileKeepsThePreviousResult()
 
 void TestStatWindow::failedRunEmptiesTheGrid()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     m_home->writeText(QStringLiteral("data/sql/bad.sql"), QStringLiteral("DELETE FROM person WHERE ID = \"%param1\""));
     ini::writeString(paths::sysinifile(), QStringLiteral("statistic"), QStringLiteral("删除"),
                      QStringLiteral("bad.sql(A001)"));
@@ -150,7 +147,7 @@ void TestStatWindow::failedRunEmptiesTheGrid()
 
 void TestStatWindow::savesEveryRowAsTheChosenType()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     click(QStringLiteral("按部门统计人数"));
     const QString base = QDir(m_home->folder()).filePath(QStringLiteral("结果"));
     ui.choose({base});
@@ -169,7 +166,7 @@ void TestStatWindow::savesEveryRowAsTheChosenType()
 
 void TestStatWindow::showingAgainRefillsTheList()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     click(QStringLiteral("按职称统计人数"));
     ini::writeString(paths::sysinifile(), QStringLiteral("statistic"), QStringLiteral("新统计"),
                      QStringLiteral("sex.sql"));
@@ -187,7 +184,7 @@ void TestStatWindow::showingAgainRefillsTheList()
 
 void TestStatWindow::chartSavesAsPicture()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     click(QStringLiteral("按部门统计人数"));
     m_window->PageControl1->setCurrentIndex(1);
     m_window->PieButton->click();
@@ -206,7 +203,7 @@ void TestStatWindow::savingOnAFullDiskSaysSoAndKeepsTheOldFiles()
     if (!disk.mounted()) {
         QSKIP("mounting a small file system is not permitted here");
     }
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     const QString result = disk.folder() + QStringLiteral("结果.csv");
     const QString chart = disk.folder() + QStringLiteral("图表.png");
     for (const QString& path : {result, chart}) {

@@ -76,8 +76,7 @@ private slots:
     void editorAddsAndDeletesWithoutChecks()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         TSetDlgForm form(t.context);
         add(form, "汉族");
         add(form, "汉族");
@@ -102,13 +101,12 @@ private slots:
     void retargetingFromAnExistingListToAMissingOne()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
         setFile("folk", "folk.txt");
         setFile("aboutpay", "aboutpay.txt");
         RecordsHome::writeRaw(home.data("folk.txt"), textfile::encodeGbk("汉族\r\n回族"));
         RecordsHome::writeRaw(home.data("dept.txt"), QByteArray());
         QWidget mainWindow;
-        TestContext t(ui);
+        TestContext t;
         t.context.setOwner(&mainWindow);
         TSetDlgForm* form = &t.context.codeListEditor();
         QCOMPARE(form->parent(), &mainWindow);
@@ -131,18 +129,17 @@ private slots:
         QVERIFY(!form->isVisible());
         QVERIFY(QFile::exists(home.data("aboutpay.txt")));
         QCOMPARE(RecordsHome::bytes(home.data("aboutpay.txt")), QByteArray());
-        QCOMPARE(ui.texts(), QStringList());
+        QCOMPARE(t.ui.texts(), QStringList());
     }
 
     void anotherWindowOfTheProgramTakingTheFocusWritesTheList()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
         setFile("duty", "duty.txt");
         QWidget other;
         other.resize(200, 100);
         other.show();
-        TestContext t(ui);
+        TestContext t;
         TSetDlgForm form(t.context);
         form.openlist("职务类别设置", codelistfile("duty"));
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -163,8 +160,7 @@ private slots:
     void aMissingFieldSetFileEntryFailsOnLeaving()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         TSetDlgForm form(t.context);
         form.openlist("政治面貌设置", codelistfile("political"));
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -174,9 +170,9 @@ private slots:
         // Leaving shows the file layer's error; the window still goes away.
         form.close();
         QVERIFY(!form.isVisible());
-        QCOMPARE(ui.shown.size(), 1);
-        QCOMPARE(ui.shown[0].kind, ScriptedInteraction::Kind::Error);
-        QVERIFY(ui.shown[0].text.contains(QDir::toNativeSeparators(paths::datapath())));
+        QCOMPARE(t.ui.shown.size(), 1);
+        QCOMPARE(t.ui.shown[0].kind, ScriptedInteraction::Kind::Error);
+        QVERIFY(t.ui.shown[0].text.contains(QDir::toNativeSeparators(paths::datapath())));
     }
 };
 

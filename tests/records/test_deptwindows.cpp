@@ -76,8 +76,7 @@ private slots:
         QFETCH(QList<int>, path);
         QFETCH(QStringList, names);
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         RecordsHome::writeRaw(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
         Tdeptdropform picker(t.context);
         picker.loadFile(depttree::deptfile());
@@ -101,8 +100,7 @@ private slots:
     void aNodeBelowTheThirdLevelCannotBePicked()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         RecordsHome::writeRaw(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
         Tdeptdropform picker(t.context);
         picker.loadFile(depttree::deptfile());
@@ -137,8 +135,7 @@ private slots:
     void pickdeptPicksNothingUnlessOk()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Tdeptdropform picker(t.context);
         DeptForest tree;
         depttree::parseLines(textfile::splitLines(exampleFile), tree);
@@ -178,8 +175,7 @@ private slots:
     void pickerOpensBelowTheControl()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Tdeptdropform picker(t.context);
         QLineEdit control;
         control.setGeometry(40, 60, 120, 24);
@@ -199,8 +195,7 @@ private slots:
     void subDepartmentsStopAtTheSecondLevel()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         form.loadTree();
@@ -210,16 +205,16 @@ private slots:
         select(tree, itemAt(tree, {0, 0, 0}));
         form.Edit2->setText("A111");
         form.Button2->click();
-        QCOMPARE(ui.texts(), QStringList{"最多只能建2级下属部门"});
+        QCOMPARE(t.ui.texts(), QStringList{"最多只能建2级下属部门"});
         QVERIFY(form.Edit2->text().isEmpty());
         QCOMPARE(itemAt(tree, {0, 0, 0})->childCount(), 0);
 
         // Under a second-level node: allowed.
-        ui.clear();
+        t.ui.clear();
         select(tree, itemAt(tree, {0, 0}));
         form.Edit2->setText("A12");
         form.Button2->click();
-        QCOMPARE(ui.texts(), QStringList());
+        QCOMPARE(t.ui.texts(), QStringList());
         QCOMPARE(itemAt(tree, {0, 0, 1})->text(0), QString("A12"));
         QVERIFY(form.Edit2->text().isEmpty());
 
@@ -228,21 +223,20 @@ private slots:
         tree->setCurrentItem(nullptr);
         form.Edit2->setText("C1");
         QTest::keyClick(form.Edit2, Qt::Key_Return);
-        QCOMPARE(ui.texts(), QStringList{"请先确定要在哪个部门下建立！"});
+        QCOMPARE(t.ui.texts(), QStringList{"请先确定要在哪个部门下建立！"});
         QCOMPARE(form.Edit2->text(), QString("C1"));
 
         // An empty box does nothing at all.
-        ui.clear();
+        t.ui.clear();
         form.Edit2->clear();
         form.Button2->click();
-        QCOMPARE(ui.texts(), QStringList());
+        QCOMPARE(t.ui.texts(), QStringList());
     }
 
     void editingTheTreeAndLeavingWritesFileAndPicker()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         Tdeptdropform& picker = t.context.deptPicker();
@@ -279,8 +273,7 @@ private slots:
     void renameStartsInPlaceEditing()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         form.show();
@@ -298,8 +291,7 @@ private slots:
     void reloadsTheFileAtEveryActivation()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
         QWidget other;
         other.show();
@@ -317,8 +309,7 @@ private slots:
     void guestCannotChangeTheTree()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
         t.dm.loginright = QStringLiteral("guest");
         Tsetform5 form(t.context);
@@ -340,7 +331,7 @@ private slots:
         QVERIFY(tree->findChild<QLineEdit*>() == nullptr || !tree->findChild<QLineEdit*>()->isVisible());
         QTest::keyClick(form.Edit2, Qt::Key_Return);
         QCOMPARE(tree->topLevelItemCount(), 2);
-        QCOMPARE(ui.texts(), QStringList());
+        QCOMPARE(t.ui.texts(), QStringList());
 
         form.close();
         QCOMPARE(RecordsHome::bytes(depttree::deptfile()), exampleFile);
@@ -349,23 +340,22 @@ private slots:
     void aTreeNotReadWholeIsShownReadOnlyAndNeverWritten()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         const QByteArray bad("A\r\n\tA1\r\n\t\t\tA111\r\nB\r\n\tB1\r\nC\r\n");
         RecordsHome::writeRaw(depttree::deptfile(), bad);
         // Start-up reads the file into the picker and says which line to mend.
         Tdeptdropform& picker = t.context.deptPicker();
         QCOMPARE(picker.firstLevelNames(), QStringList{"A"});
-        QCOMPARE(ui.texts().size(), 1);
-        const QString message = ui.texts().first();
+        QCOMPARE(t.ui.texts().size(), 1);
+        const QString message = t.ui.texts().first();
         QVERIFY2(message.startsWith("Invalid level (3) for item \"A111\""), qPrintable(message));
         QVERIFY2(message.contains("dept.txt") && message.contains("第 3 行"), qPrintable(message));
 
-        ui.clear();
+        t.ui.clear();
         Tsetform5 form(t.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(ui.texts(), QStringList{message});
+        QCOMPARE(t.ui.texts(), QStringList{message});
         QCOMPARE(form.TreeView1->topLevelItemCount(), 1);
         QVERIFY(!form.canChange());
 
@@ -384,7 +374,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(ui.texts().size(), 1);
+        QCOMPARE(t.ui.texts().size(), 1);
 
         form.close();
         QCOMPARE(RecordsHome::bytes(depttree::deptfile()), bad);
@@ -401,13 +391,12 @@ private slots:
     void aMissingFileIsWrittenAnewOnLeaving()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Tsetform5 form(t.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(ui.shown.size(), 1);
-        QCOMPARE(ui.shown[0].kind, ScriptedInteraction::Kind::Error);
+        QCOMPARE(t.ui.shown.size(), 1);
+        QCOMPARE(t.ui.shown[0].kind, ScriptedInteraction::Kind::Error);
         form.Edit1->setText("A");
         form.Button1->click();
         form.close();

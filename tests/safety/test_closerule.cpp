@@ -139,8 +139,7 @@ private slots:
         QFETCH(int, button);
         QFETCH(int, choice);
         QFETCH(int, copies);
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Texitform form(t.context);
         QCOMPARE(form.windowTitle(), QString("退出本系统"));
         QVERIFY(form.backupButton()->isDefault());
@@ -182,8 +181,7 @@ private slots:
 
     void exitDialogEscapeCancelsAndCloseBoxDecidesNothing()
     {
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Texitform form(t.context);
         t.context.setModalRunner([](QDialog& dialog) {
             dialog.show();
@@ -202,8 +200,7 @@ private slots:
 
     void exitDialogText()
     {
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Texitform form(t.context);
         const QLabel* text = form.findChild<QLabel*>("Label1Label");
         QVERIFY(text != nullptr);

@@ -38,7 +38,7 @@ const char* const kRows = "INSERT INTO addrbook(name,sex,mphone,oicq,email) VALU
 /// A window context whose data module works on a temporary database with a few entries and notes.
 struct Module
 {
-    explicit Module(interaction::Interaction& ui) : file(QString::fromUtf8(kRows)), test(ui)
+    Module() : file(QString::fromUtf8(kRows))
     {
         paths::setAppPath(file.folder());
         test.dm.db->setFileName(file.path());
@@ -87,7 +87,6 @@ class TestOfficeWindows : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScriptedInteraction> m_ui;
     std::unique_ptr<Module> m_module;
 
     Tdm& dm() { return m_module->test.dm; }
@@ -99,16 +98,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_ui = std::make_unique<ScriptedInteraction>();
-        m_module = std::make_unique<Module>(*m_ui);
-    }
-    void cleanup()
-    {
-        m_module.reset();
-        m_ui.reset();
-    }
+    void init() { m_module = std::make_unique<Module>(); }
+    void cleanup() { m_module.reset(); }
 
     void addressSearch_data()
     {
@@ -139,7 +130,7 @@ private slots:
         found.sort();
         names.sort();
         QCOMPARE(found, names);
-        QVERIFY(m_ui->shown.isEmpty());
+        QVERIFY(m_module->test.ui.shown.isEmpty());
         form.Edit1->clear();
         QCOMPARE(dm().adbkquery->rowCount(), 5);
     }
@@ -167,8 +158,8 @@ private slots:
         form->Edit1->setText(notepad ? "体" : "张");
         const int before = query.rowCount();
         form->Edit1->setText(notepad ? "体[" : "张[");
-        QCOMPARE(m_ui->shown.size(), 1);
-        QCOMPARE(m_ui->shown.first().kind, ScriptedInteraction::Kind::Error);
+        QCOMPARE(m_module->test.ui.shown.size(), 1);
+        QCOMPARE(m_module->test.ui.shown.first().kind, ScriptedInteraction::Kind::Error);
         QVERIFY(query.active());
         QCOMPARE(query.rowCount(), before);
     }
@@ -262,12 +253,12 @@ private slots:
         Taddform entry(context());
         Tworkform form(context("admin"), entry);
         form.show();
-        m_ui->answer({false, true});
+        m_module->test.ui.answer({false, true});
         form.ToolButton3->click();
         QCOMPARE(m_module->count("addrbook"), 5);
         press(form.DBGridEh1, Qt::Key_Delete);
         QCOMPARE(m_module->count("addrbook"), 4);
-        QCOMPARE(m_ui->texts(), QStringList(2, "你真的要删除本条记录吗？"));
+        QCOMPARE(m_module->test.ui.texts(), QStringList(2, "你真的要删除本条记录吗？"));
     }
 
     void guestsCannotChangeAnything_data()
@@ -297,7 +288,7 @@ private slots:
         press(form->DBGridEh1, Qt::Key_Insert);
         press(form->DBGridEh1, Qt::Key_Delete);
         form->DBGridEh1->doubleClicked(form->DBGridEh1->model()->index(0, 0));
-        QVERIFY(m_ui->shown.isEmpty());
+        QVERIFY(m_module->test.ui.shown.isEmpty());
         QVERIFY(!entry.isVisible());
         engine::Query& query = notepad ? *dm().notequery : *dm().adbkquery;
         QCOMPARE(query.state(), engine::DatasetState::Browse);
@@ -362,7 +353,7 @@ private slots:
         form.show();
         Tnoteform notes(context("admin"));
         notes.show();
-        QCOMPARE(m_ui->texts(), QStringList(2, "打开数据库出错！"));
+        QCOMPARE(m_module->test.ui.texts(), QStringList(2, "打开数据库出错！"));
     }
 
     void aNewNoteIsDatedToday()
@@ -412,14 +403,14 @@ private slots:
         type(notes.DBEdit2, "写了一半");
         addresses.ToolButton1->click();
         type(entry.DBEdit1, "半个人");
-        m_ui->clear();
+        m_module->test.ui.clear();
         if (change == QLatin1String("compact")) {
             dm().compactdb();
         } else {
-            m_ui->choose({m_module->file.path()});
+            m_module->test.ui.choose({m_module->file.path()});
             dm().repairdb(QString());
         }
-        QCOMPARE(m_ui->texts().size(), 1);
+        QCOMPARE(m_module->test.ui.texts().size(), 1);
         // Neither half-typed record was stored, and both lists are open again.
         QCOMPARE(m_module->count("notepad"), 3);
         QCOMPARE(m_module->count("addrbook"), 5);
