@@ -286,9 +286,9 @@ void Tmainform::createMenus()
     QMenu* switchMenu = m_toolsMenu->addMenu(QStringLiteral("切换窗口(&F)"));
     m_modeGroup = new QActionGroup(this);
     m_modeGroup->setExclusive(true);
-    for (int number : {PictureMode, WebMode}) {
-        QAction* action = addEntry(
-            switchMenu, number, number == PictureMode ? QStringLiteral("&1.传统方式") : QStringLiteral("&2.Web方式"));
+    for (int mode : {PictureMode, WebMode}) {
+        QAction* action = addEntry(switchMenu, mode,
+                                   mode == PictureMode ? QStringLiteral("&1.传统方式") : QStringLiteral("&2.Web方式"));
         action->setCheckable(true);
         action->setEnabled(true);
         m_modeGroup->addAction(action);

@@ -305,26 +305,26 @@ void Tfindform::createConditions()
         QWidget* field;
     };
     auto place = [](QGroupBox* group, std::initializer_list<Cell> cells) {
-        auto* grid = new QGridLayout(group);
-        grid->setContentsMargins(6, 4, 6, 4);
-        grid->setHorizontalSpacing(4);
-        grid->setVerticalSpacing(3);
+        auto* layout = new QGridLayout(group);
+        layout->setContentsMargins(6, 4, 6, 4);
+        layout->setHorizontalSpacing(4);
+        layout->setVerticalSpacing(3);
         int i = 0;
         QWidget* previous = nullptr;
         for (const Cell& cell : cells) {
             const int row = i / 3;
             const int column = (i % 3) * 2;
-            grid->addWidget(caption(QString::fromUtf16(cell.label), group), row, column);
+            layout->addWidget(caption(QString::fromUtf16(cell.label), group), row, column);
             cell.field->setParent(group);
-            grid->addWidget(cell.field, row, column + 1);
+            layout->addWidget(cell.field, row, column + 1);
             if (previous != nullptr) {
                 setTabOrder(previous, cell.field);
             }
             previous = cell.field;
             ++i;
         }
-        grid->setColumnStretch(6, 1);
-        grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 6);
+        layout->setColumnStretch(6, 1);
+        layout->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding), 0, 6);
     };
 
     auto* ages = new QWidget(personGroup);
