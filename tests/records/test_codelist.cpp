@@ -7,6 +7,7 @@
 #include "recordsfixture.h"
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
+#include "support/testfiles.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -52,10 +53,10 @@ private slots:
         QFETCH(QByteArray, written);
         RecordsHome home;
         const QString path = home.data("list.txt");
-        RecordsHome::writeRaw(path, file);
+        testfiles::writeBytes(path, file);
         QCOMPARE(codelist::read(path), entries);
         codelist::write(path, codelist::read(path));
-        QCOMPARE(RecordsHome::bytes(path), written);
+        QCOMPARE(testfiles::readBytes(path), written);
     }
 
     void codelistfileGoesThroughFieldSetFile()
@@ -103,8 +104,8 @@ private slots:
         RecordsHome home;
         setFile("folk", "folk.txt");
         setFile("aboutpay", "aboutpay.txt");
-        RecordsHome::writeRaw(home.data("folk.txt"), textfile::encodeGbk("汉族\r\n回族"));
-        RecordsHome::writeRaw(home.data("dept.txt"), QByteArray());
+        testfiles::writeBytes(home.data("folk.txt"), textfile::encodeGbk("汉族\r\n回族"));
+        testfiles::writeBytes(home.data("dept.txt"), QByteArray());
         QWidget mainWindow;
         TestContext t;
         t.context.setOwner(&mainWindow);
@@ -119,7 +120,7 @@ private slots:
         add(*form, "满族");
 
         openCodeList(t.context, "工资类别设置", "aboutpay");
-        QCOMPARE(RecordsHome::bytes(home.data("folk.txt")), textfile::encodeGbk("汉族\r\n回族\r\n满族\r\n"));
+        QCOMPARE(testfiles::readBytes(home.data("folk.txt")), textfile::encodeGbk("汉族\r\n回族\r\n满族\r\n"));
         QCOMPARE(form->windowTitle(), QString("工资类别设置"));
         QVERIFY(QTest::qWaitForWindowActive(form));
         QCOMPARE(form->entries(), QStringList());
@@ -128,7 +129,7 @@ private slots:
         form->BitBtn3->click();
         QVERIFY(!form->isVisible());
         QVERIFY(QFile::exists(home.data("aboutpay.txt")));
-        QCOMPARE(RecordsHome::bytes(home.data("aboutpay.txt")), QByteArray());
+        QCOMPARE(testfiles::readBytes(home.data("aboutpay.txt")), QByteArray());
         QCOMPARE(t.ui.texts(), QStringList());
     }
 
@@ -148,10 +149,10 @@ private slots:
 
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QCOMPARE(RecordsHome::bytes(home.data("duty.txt")), textfile::encodeGbk("经理\r\n"));
+        QCOMPARE(testfiles::readBytes(home.data("duty.txt")), textfile::encodeGbk("经理\r\n"));
 
         // Becoming active again loads what the file now holds.
-        RecordsHome::writeRaw(home.data("duty.txt"), "a\r\nb\r\n");
+        testfiles::writeBytes(home.data("duty.txt"), "a\r\nb\r\n");
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.entries(), (QStringList{"a", "b"}));

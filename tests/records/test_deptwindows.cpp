@@ -6,6 +6,7 @@
 #include "recordsfixture.h"
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
+#include "support/testfiles.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -77,7 +78,7 @@ private slots:
         QFETCH(QStringList, names);
         RecordsHome home;
         TestContext t;
-        RecordsHome::writeRaw(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
+        testfiles::writeBytes(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
         Tdeptdropform picker(t.context);
         picker.loadFile(depttree::deptfile());
         QLineEdit control;
@@ -101,7 +102,7 @@ private slots:
     {
         RecordsHome home;
         TestContext t;
-        RecordsHome::writeRaw(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
+        testfiles::writeBytes(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
         Tdeptdropform picker(t.context);
         picker.loadFile(depttree::deptfile());
         QLineEdit control;
@@ -196,7 +197,7 @@ private slots:
     {
         RecordsHome home;
         TestContext t;
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         form.loadTree();
         QTreeWidget* tree = form.TreeView1;
@@ -237,7 +238,7 @@ private slots:
     {
         RecordsHome home;
         TestContext t;
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         Tdeptdropform& picker = t.context.deptPicker();
         form.show();
@@ -265,7 +266,7 @@ private slots:
 
         form.BitBtn3->click();
         QVERIFY(!form.isVisible());
-        QCOMPARE(RecordsHome::bytes(depttree::deptfile()), textfile::encodeGbk("乙\r\n\t乙1\r\nC\r\n"));
+        QCOMPARE(testfiles::readBytes(depttree::deptfile()), textfile::encodeGbk("乙\r\n\t乙1\r\nC\r\n"));
         QCOMPARE(picker.firstLevelNames(), (QStringList{"乙", "C"}));
         QCOMPARE(depttree::toLines(picker.tree()), (QStringList{"乙", "\t乙1", "C"}));
     }
@@ -274,7 +275,7 @@ private slots:
     {
         RecordsHome home;
         TestContext t;
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -292,7 +293,7 @@ private slots:
     {
         RecordsHome home;
         TestContext t;
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         QWidget other;
         other.show();
         Tsetform5 form(t.context);
@@ -300,7 +301,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        RecordsHome::writeRaw(depttree::deptfile(), "X\r\n");
+        testfiles::writeBytes(depttree::deptfile(), "X\r\n");
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(depttree::toLines(depttreewidget::read(form.TreeView1)), QStringList{"X"});
@@ -310,7 +311,7 @@ private slots:
     {
         RecordsHome home;
         TestContext t;
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         t.dm.loginright = QStringLiteral("guest");
         Tsetform5 form(t.context);
         form.show();
@@ -334,7 +335,7 @@ private slots:
         QCOMPARE(t.ui.texts(), QStringList());
 
         form.close();
-        QCOMPARE(RecordsHome::bytes(depttree::deptfile()), exampleFile);
+        QCOMPARE(testfiles::readBytes(depttree::deptfile()), exampleFile);
     }
 
     void aTreeNotReadWholeIsShownReadOnlyAndNeverWritten()
@@ -342,7 +343,7 @@ private slots:
         RecordsHome home;
         TestContext t;
         const QByteArray bad("A\r\n\tA1\r\n\t\t\tA111\r\nB\r\n\tB1\r\nC\r\n");
-        RecordsHome::writeRaw(depttree::deptfile(), bad);
+        testfiles::writeBytes(depttree::deptfile(), bad);
         // Start-up reads the file into the picker and says which line to mend.
         Tdeptdropform& picker = t.context.deptPicker();
         QCOMPARE(picker.firstLevelNames(), QStringList{"A"});
@@ -377,10 +378,10 @@ private slots:
         QCOMPARE(t.ui.texts().size(), 1);
 
         form.close();
-        QCOMPARE(RecordsHome::bytes(depttree::deptfile()), bad);
+        QCOMPARE(testfiles::readBytes(depttree::deptfile()), bad);
 
         // Once the line is mended, a new editor changes the tree again.
-        RecordsHome::writeRaw(depttree::deptfile(), "A\r\n\tA1\r\n");
+        testfiles::writeBytes(depttree::deptfile(), "A\r\n\tA1\r\n");
         Tsetform5 mended(t.context);
         mended.show();
         QVERIFY(QTest::qWaitForWindowActive(&mended));
@@ -400,7 +401,7 @@ private slots:
         form.Edit1->setText("A");
         form.Button1->click();
         form.close();
-        QCOMPARE(RecordsHome::bytes(depttree::deptfile()), QByteArray("A\r\n"));
+        QCOMPARE(testfiles::readBytes(depttree::deptfile()), QByteArray("A\r\n"));
     }
 };
 
