@@ -1,5 +1,6 @@
 #include "data/databasefile.h"
 #include "data/engine/database.h"
+#include "data/engine/dbfile.h"
 #include "data/engine/query.h"
 #include "data/installationlock.h"
 #include "platform/paths.h"
@@ -62,6 +63,7 @@ private slots:
     void replacementRemovesJournalsAndKeepsTheOldFile();
     void replacementRefusedWhileAnotherProcessHoldsTheLock();
     void restoreOfADamagedFileReplacesNothing();
+    void salvageSkipsATableSharingNoColumnAndSavesTheRest();
 
     void fileWithoutTheProgramsSchemaIsRefused_data();
     void fileWithoutTheProgramsSchemaIsRefused();
@@ -467,6 +469,24 @@ void TestDatabaseFile::uncreatableLockRunsWithout()
     InstallationLock lock(target);
     QVERIFY(!lock.held());
     QVERIFY(!InstallationLock::heldHere(target));
+}
+
+void TestDatabaseFile::salvageSkipsATableSharingNoColumnAndSavesTheRest()
+{
+    // The damaged file's table "extra" has none of the columns the fresh file's "extra" has, so
+    // nothing of it can be stored there.
+    testdb::TempFile damaged(QString::fromUtf8(twoPersons) + "CREATE TABLE extra(a); INSERT INTO extra VALUES (1);");
+    const QString target = home("salvaged.dat");
+    const QList<engine::SalvagedTable> report =
+        engine::salvageInto(damaged.path(), target, testdb::schemaSql() + "CREATE TABLE extra(b);");
+    QStringList outcome;
+    for (const engine::SalvagedTable& table : report) {
+        if (table.table == "person" || table.table == "extra") {
+            outcome << QStringLiteral("%1 %2 %3").arg(table.table).arg(table.copied).arg(table.damaged);
+        }
+    }
+    QCOMPARE(outcome, (QStringList{"person 2 0", "extra 0 1"}));
+    QCOMPARE(testdb::personIds(target), (QStringList{"A001", "A002"}));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFile)

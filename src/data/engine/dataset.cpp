@@ -315,16 +315,6 @@ qint64 Field::asInteger() const
                                [](const QString& text, bool* ok) { return text.toLongLong(ok); });
 }
 
-double Field::asFloat() const
-{
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) {
-        return v.toDouble();
-    }
-    return numberValue<double>(v, QStringLiteral("floating point"),
-                               [](const QString& text, bool* ok) { return text.toDouble(ok); });
-}
-
 QDateTime Field::asDateTime() const
 {
     const QVariant v = value();
@@ -404,15 +394,6 @@ void Field::setAsInteger(qint64 value)
 {
     if (kind() == FieldKind::Text) {
         m_dataset->setCurrentValue(m_index, QString::number(value));
-    } else {
-        m_dataset->setCurrentValue(m_index, value);
-    }
-}
-
-void Field::setAsFloat(double value)
-{
-    if (kind() == FieldKind::Text) {
-        m_dataset->setCurrentValue(m_index, QString::number(value, 'g', 15));
     } else {
         m_dataset->setCurrentValue(m_index, value);
     }
@@ -498,15 +479,6 @@ void Dataset::setState(DatasetState state)
     if (m_state != state) {
         m_state = state;
         emit stateChanged(state);
-    }
-}
-
-void Dataset::setActive(bool active)
-{
-    if (active) {
-        open();
-    } else {
-        close();
     }
 }
 
