@@ -333,7 +333,7 @@ void Tworkerform::createPersonPage()
                 };
             } else {
                 DropDownCombo* combo = choice->combo();
-                combo->beforeDropDown = [this, combo, field] {
+                combo->beforeDropDown = [combo, field] {
                     reloadCodeList(*combo, field);
                     return false;
                 };
