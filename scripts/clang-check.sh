@@ -23,7 +23,9 @@ import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
-# Options of GCC that Clang does not know; every other flag goes through unchanged.
+# Options of GCC that Clang rejects or warns about; none is set today, but an LTO build (CMake adds
+# -fno-fat-lto-objects for GCC) or a local warning switch would stop the pass. Every other flag goes
+# through unchanged.
 GCC_ONLY = ("-fno-fat-lto-objects", "-fconcepts-diagnostics-depth", "-Wno-maybe-uninitialized")
 
 
