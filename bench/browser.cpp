@@ -118,11 +118,10 @@ QByteArray select(sqlite3* db, const QByteArray& sql, const QList<QByteArray>& p
     }
     QByteArray first;
     int rows = 0;
-    volatile int bytes = 0;
     while ((limit < 0 || rows < limit) && sqlite3_step(stmt) == SQLITE_ROW) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             (void)sqlite3_column_text(stmt, c);
-            bytes += sqlite3_column_bytes(stmt, c);
+            (void)sqlite3_column_bytes(stmt, c);
         }
         if (rows == 0) {
             first = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
@@ -145,9 +144,9 @@ void baselineShow(sqlite3* db, int screenRows)
           db);
     sqlite3_bind_int(stmt, 1, screenRows);
     QByteArray firstId;
-    volatile int bytes = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
-        bytes += sqlite3_column_bytes(stmt, 0) + sqlite3_column_bytes(stmt, 1);
+        (void)sqlite3_column_bytes(stmt, 0);
+        (void)sqlite3_column_bytes(stmt, 1);
         if (firstId.isEmpty()) {
             firstId = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
         }

@@ -49,9 +49,9 @@ int baselineSelect(sqlite3* db, const char* sql, bool toEnd)
         }
     }
     if (rows) {
-        volatile int bytes = 0;
+        // The values are read as a caller reads them; the engine's calls cannot be left out.
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            bytes += sqlite3_column_bytes(stmt, c);
+            (void)sqlite3_column_bytes(stmt, c);
         }
     }
     sqlite3_finalize(stmt);

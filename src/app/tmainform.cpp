@@ -286,9 +286,9 @@ void Tmainform::createMenus()
     QMenu* switchMenu = m_toolsMenu->addMenu(QStringLiteral("切换窗口(&F)"));
     m_modeGroup = new QActionGroup(this);
     m_modeGroup->setExclusive(true);
-    for (int number : {PictureMode, WebMode}) {
-        QAction* action = addEntry(
-            switchMenu, number, number == PictureMode ? QStringLiteral("&1.传统方式") : QStringLiteral("&2.Web方式"));
+    for (int mode : {PictureMode, WebMode}) {
+        QAction* action = addEntry(switchMenu, mode,
+                                   mode == PictureMode ? QStringLiteral("&1.传统方式") : QStringLiteral("&2.Web方式"));
         action->setCheckable(true);
         action->setEnabled(true);
         m_modeGroup->addAction(action);
@@ -400,7 +400,10 @@ void Tmainform::createPictureMenu()
     // entry once enables it everywhere.
     const std::pair<QAction*, int> mirrors[] = {
         {about, About}, {mail, Mail}, {web, Web}, {background, Background}, {exit, Exit}};
-    for (const auto& [mirror, number] : mirrors) {
+    for (const auto& entry : mirrors) {
+        // Named copies, not structured bindings: C++17 lets no lambda capture a binding.
+        QAction* mirror = entry.first;
+        const int number = entry.second;
         QAction* target = m_commands[number];
         mirror->setEnabled(target->isEnabled());
         connect(target, &QAction::changed, mirror, [mirror, target] { mirror->setEnabled(target->isEnabled()); });

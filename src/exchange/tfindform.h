@@ -50,7 +50,6 @@ public:
     /// event loop run).
     void start();
     void stop();
-    bool running() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

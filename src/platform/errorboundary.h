@@ -34,6 +34,16 @@ QString failureText(const std::exception& e, const QString& ruleText, const char
 /// Shows failureText in an error box through `ui`.
 void showFailure(interaction::Interaction& ui, const std::exception& e, const QString& ruleText, const char* where);
 
+namespace detail {
+/// Calls `action` without arguments. The unused type list makes the call depend on the signal's
+/// arguments, so that a compiler checks it only where it is chosen; Clang checks a call in a
+/// discarded branch at once when nothing in it depends on the template.
+template <typename... SignalArgs, typename Action> void callWithoutArguments(const Action& action)
+{
+    action();
+}
+} // namespace detail
+
 /// Wraps a slot for connect(): the result takes whatever arguments the signal sends, passes them
 /// on when `action` accepts them (else calls it without), and runs it through runGuarded, which
 /// shows a failure through `ui`.
@@ -44,7 +54,7 @@ template <typename Action> auto guarded(interaction::Interaction& ui, Action act
             if constexpr (std::is_invocable_v<const Action&, decltype(args)...>) {
                 action(std::forward<decltype(args)>(args)...);
             } else {
-                action();
+                detail::callWithoutArguments<decltype(args)...>(action);
             }
         });
     };

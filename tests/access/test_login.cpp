@@ -102,15 +102,14 @@ private slots:
 
     void failureCountSpansLoginWindows()
     {
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows = sampleUsers();
         {
             Tloginform first(t.context);
             attempt(first, "admin", "1");
             attempt(first, "admin", "12");
-            QCOMPARE(ui.texts(), (QStringList{kWrong, kWrong}));
+            QCOMPARE(t.ui.texts(), (QStringList{kWrong, kWrong}));
             QCOMPARE(first.passwordEdit()->text(), QString("12")); // kept for another try
             attempt(first, "admin", "123");
             QVERIFY(first.succeeded());
@@ -119,19 +118,18 @@ private slots:
             QCOMPARE(t.store.loginright, QString("admin"));
         }
         QCOMPARE(t.context.loginFailures(), 2);
-        ui.clear();
+        t.ui.clear();
         Tloginform relogin(t.context);
         attempt(relogin, "admin", "bad");
-        QCOMPARE(ui.texts(), QStringList{kRefused});
-        QCOMPARE(ui.shown.first().kind, ScriptedInteraction::Kind::Error);
+        QCOMPARE(t.ui.texts(), QStringList{kRefused});
+        QCOMPARE(t.ui.shown.first().kind, ScriptedInteraction::Kind::Error);
         QCOMPARE(m_quits, 1);
         QVERIFY(!relogin.succeeded());
     }
 
     void noUserChosenIsNotAFailure()
     {
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows = sampleUsers();
         Tloginform form(t.context);
@@ -140,7 +138,7 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             form.loginButton()->click();
         }
-        QCOMPARE(ui.texts(), QStringList(4, kChoose));
+        QCOMPARE(t.ui.texts(), QStringList(4, kChoose));
         QCOMPARE(t.context.loginFailures(), 0);
         QCOMPARE(m_quits, 0);
     }
@@ -158,23 +156,21 @@ private slots:
     {
         QFETCH(bool, unreadable);
         QFETCH(QStringList, messages);
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows.clear();
         t.store.failUsers = unreadable;
         Tloginform form(t.context);
         QCOMPARE(form.userChooser()->count(), 0);
         form.loginButton()->click();
-        QCOMPARE(ui.texts(), messages);
+        QCOMPARE(t.ui.texts(), messages);
         form.quitButton()->click();
         QCOMPARE(m_quits, 1);
     }
 
     void refusesToCloseBeforeSuccess()
     {
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows = sampleUsers();
         Tloginform form(t.context);
@@ -189,8 +185,7 @@ private slots:
 
     void chooserListsUsersInTableOrder()
     {
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         t.context.setQuitHandler([this] { ++m_quits; });
         t.store.userRows = sampleUsers();
         Tloginform form(t.context);

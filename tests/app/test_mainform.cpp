@@ -231,7 +231,7 @@ private slots:
         auto window = makeWindow();
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTest::qWait(20); // the login step after the first show
+        QTRY_COMPARE(m_dialogs.value(0).section(u':', 0, 0), QString("Tloginform")); // run after the first show
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
 
@@ -283,7 +283,7 @@ private slots:
         bindToolCommands(*window);
         window->show();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QTest::qWait(20); // the login step after the first show
+        QTRY_COMPARE(m_dialogs.value(0).section(u':', 0, 0), QString("Tloginform")); // run after the first show
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         const struct
@@ -341,7 +341,7 @@ private slots:
         textfile::writeLines(home("html/linkdefine.css"), {"a", "b", "c"});
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        QTest::qWait(20); // the login step after the first show
+        QTRY_COMPARE(m_dialogs.value(0).section(u':', 0, 0), QString("Tloginform")); // run after the first show
         window->webmode();
         window->gohome();
         NavBrowser* browser = window->browser();

@@ -1,10 +1,12 @@
 #include "data/databasefile.h"
 #include "data/engine/database.h"
+#include "data/engine/dbfile.h"
 #include "data/engine/query.h"
 #include "data/installationlock.h"
 #include "platform/paths.h"
 #include "support/foreignlock.h"
 #include "support/testdb.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -16,19 +18,6 @@ namespace {
 const char* const twoPersons = "INSERT INTO person(ID,name,status) VALUES ('A001','张三',1),('A002','李四',1);";
 const char* const threePersons =
     "INSERT INTO person(ID,name,status) VALUES ('B001','王五',1),('B002','赵六',1),('B003','钱七',2);";
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 /// What a process that dies during a commit leaves: at `path` a database file with `rows`, part way
 /// through a transaction that added 40 long rows (pages already written into the file, with a small
@@ -48,13 +37,6 @@ void makeCrashedDatabase(const QString& path, const QString& rows)
     QVERIFY(QFile::copy(live.path(), path));
     QVERIFY(QFile::copy(live.path() + "-journal", path + "-journal"));
     db.executeScript(QStringLiteral("ROLLBACK;"));
-}
-
-/// A database file with `rows` at `path` (made elsewhere, then moved in).
-void makeDatabase(const QString& path, const QString& rows)
-{
-    testdb::TempFile made(rows);
-    QVERIFY(QFile::copy(made.path(), path));
 }
 
 } // namespace
@@ -81,6 +63,7 @@ private slots:
     void replacementRemovesJournalsAndKeepsTheOldFile();
     void replacementRefusedWhileAnotherProcessHoldsTheLock();
     void restoreOfADamagedFileReplacesNothing();
+    void salvageSkipsATableSharingNoColumnAndSavesTheRest();
 
     void fileWithoutTheProgramsSchemaIsRefused_data();
     void fileWithoutTheProgramsSchemaIsRefused();
@@ -124,7 +107,7 @@ void TestDatabaseFile::resolvesAsTheConnection()
     QFETCH(QString, configured);
     QFETCH(QString, expected);
     if (!configured.isEmpty()) {
-        writeBytes(paths::rosterini(), "[database]\r\nfilepath=" + configured.toUtf8() + "\r\n");
+        testfiles::writeBytes(paths::rosterini(), "[database]\r\nfilepath=" + configured.toUtf8() + "\r\n");
     }
     const QString want = expected.startsWith('/') ? expected : home(expected);
     QCOMPARE(dbfile::configuredPath(), want);
@@ -157,18 +140,18 @@ void TestDatabaseFile::check()
     QFETCH(qint64, persons);
     const QString path = home("x.dat");
     if (kind == "sound" || kind == "damaged") {
-        makeDatabase(path, twoPersons);
+        testdb::makeDatabase(path, twoPersons);
     } else if (kind == "empty") {
-        writeBytes(path, {});
+        testfiles::writeBytes(path, {});
     } else if (kind == "text") {
-        writeBytes(path, QByteArray("这不是数据库\r\n").repeated(200));
+        testfiles::writeBytes(path, QByteArray("这不是数据库\r\n").repeated(200));
     } else if (kind == "foreign") {
         engine::createDatabaseFile(path, {"CREATE TABLE other(a);"});
     }
     if (kind == "damaged") {
         testdb::damagePage(path, testdb::rootPage(path, "person"));
     }
-    const QByteArray before = readBytes(path);
+    const QByteArray before = testfiles::readBytes(path);
     const dbfile::Check result = dbfile::check(path);
     QCOMPARE(result.isDatabase, isDatabase);
     QCOMPARE(result.hasPersons, hasPersons);
@@ -177,7 +160,7 @@ void TestDatabaseFile::check()
     if (sound) {
         QCOMPARE(result.persons, persons);
     }
-    QCOMPARE(readBytes(path), before); // a check only reads
+    QCOMPARE(testfiles::readBytes(path), before); // a check only reads
     QVERIFY(!QFile::exists(path + "-journal"));
 }
 
@@ -212,23 +195,23 @@ void TestDatabaseFile::copyRefusedInsideOwnTransaction()
     testdb::TempFile file(QString::fromUtf8(twoPersons));
     engine::Database db;
     db.open(file.path());
-    writeBytes(home("copy.dat"), "older copy");
+    testfiles::writeBytes(home("copy.dat"), "older copy");
     engine::Transaction open(db);
     db.execute("DELETE FROM person");
     QVERIFY_THROWS_EXCEPTION(engine::DbError, dbfile::copyDatabase(db, home("copy.dat")));
-    QCOMPARE(readBytes(home("copy.dat")), QByteArray("older copy"));
+    QCOMPARE(testfiles::readBytes(home("copy.dat")), QByteArray("older copy"));
 }
 
 void TestDatabaseFile::failedCopyKeepsTheTargetAndLeavesNoWorkFile()
 {
     testdb::TempFile file(QString::fromUtf8(twoPersons));
     testdb::damagePage(file.path(), testdb::rootPage(file.path(), "person"));
-    writeBytes(home("copy.dat"), "older copy");
+    testfiles::writeBytes(home("copy.dat"), "older copy");
     QVERIFY_THROWS_EXCEPTION(RosterError, dbfile::copyFile(file.path(), home("copy.dat")));
-    QCOMPARE(readBytes(home("copy.dat")), QByteArray("older copy"));
+    QCOMPARE(testfiles::readBytes(home("copy.dat")), QByteArray("older copy"));
     QVERIFY(!QFile::exists(home("copy.dat.work")));
     QVERIFY_THROWS_EXCEPTION(RosterError, dbfile::copyFile(home("missing.dat"), home("copy.dat")));
-    QCOMPARE(readBytes(home("copy.dat")), QByteArray("older copy"));
+    QCOMPARE(testfiles::readBytes(home("copy.dat")), QByteArray("older copy"));
 }
 
 void TestDatabaseFile::replacementRemovesJournalsAndKeepsTheOldFile_data()
@@ -245,15 +228,15 @@ void TestDatabaseFile::replacementRemovesJournalsAndKeepsTheOldFile()
     QFETCH(int, keep);
     QFETCH(QString, keptName);
     const QString target = home("roster5.dat");
-    makeDatabase(target, twoPersons);
-    const QByteArray oldBytes = readBytes(target);
+    testdb::makeDatabase(target, twoPersons);
+    const QByteArray oldBytes = testfiles::readBytes(target);
     // What a crash leaves behind: a journal of the old file, and an older kept copy.
-    writeBytes(target + "-journal", "stale journal of the old file");
-    writeBytes(target + "-wal", "stale wal");
+    testfiles::writeBytes(target + "-journal", "stale journal of the old file");
+    testfiles::writeBytes(target + "-wal", "stale wal");
     if (!keptName.isEmpty()) {
-        writeBytes(home(keptName), "an older kept copy");
+        testfiles::writeBytes(home(keptName), "an older kept copy");
     }
-    makeDatabase(home("new.dat"), threePersons);
+    testdb::makeDatabase(home("new.dat"), threePersons);
 
     // As after a crash: the connection is closed (opening it would replay or drop the journal).
     engine::Database db;
@@ -270,18 +253,18 @@ void TestDatabaseFile::replacementRemovesJournalsAndKeepsTheOldFile()
     if (keptName.isEmpty()) {
         QCOMPARE(QDir(m_home->path()).entryList({"*.before-*"}, QDir::Files), QStringList());
     } else {
-        QCOMPARE(readBytes(home(keptName)), oldBytes);
+        QCOMPARE(testfiles::readBytes(home(keptName)), oldBytes);
         // The journal belongs to the kept file and goes with it.
-        QCOMPARE(readBytes(home(keptName) + "-journal"), QByteArray("stale journal of the old file"));
+        QCOMPARE(testfiles::readBytes(home(keptName) + "-journal"), QByteArray("stale journal of the old file"));
     }
 }
 
 void TestDatabaseFile::replacementRefusedWhileAnotherProcessHoldsTheLock()
 {
     const QString target = home("roster5.dat");
-    makeDatabase(target, twoPersons);
-    const QByteArray oldBytes = readBytes(target);
-    makeDatabase(home("new.dat"), threePersons);
+    testdb::makeDatabase(target, twoPersons);
+    const QByteArray oldBytes = testfiles::readBytes(target);
+    testdb::makeDatabase(home("new.dat"), threePersons);
     ForeignLock other(InstallationLock::lockFileFor(target));
     QVERIFY(other.locked());
 
@@ -290,7 +273,7 @@ void TestDatabaseFile::replacementRefusedWhileAnotherProcessHoldsTheLock()
     QVERIFY_THROWS_EXCEPTION(LockHeld, dbfile::replaceDatabase(db, home("new.dat"), dbfile::Keep::BeforeRestore));
     QVERIFY_THROWS_EXCEPTION(LockHeld, dbfile::restoreDatabase(db, home("new.dat")));
     QVERIFY(db.isOpen());
-    QCOMPARE(readBytes(target), oldBytes);
+    QCOMPARE(testfiles::readBytes(target), oldBytes);
     QVERIFY(QFile::exists(home("new.dat")));
     QVERIFY(!QFile::exists(target + ".before-restore"));
 }
@@ -298,23 +281,23 @@ void TestDatabaseFile::replacementRefusedWhileAnotherProcessHoldsTheLock()
 void TestDatabaseFile::restoreOfADamagedFileReplacesNothing()
 {
     const QString target = home("roster5.dat");
-    makeDatabase(target, twoPersons);
-    const QByteArray oldBytes = readBytes(target);
-    makeDatabase(home("backup.bak"), threePersons);
+    testdb::makeDatabase(target, twoPersons);
+    const QByteArray oldBytes = testfiles::readBytes(target);
+    testdb::makeDatabase(home("backup.bak"), threePersons);
     testdb::damagePage(home("backup.bak"), testdb::rootPage(home("backup.bak"), "person"));
 
     engine::Database db;
     db.open(target);
     QVERIFY_THROWS_EXCEPTION(RosterError, dbfile::restoreDatabase(db, home("backup.bak")));
-    QCOMPARE(readBytes(target), oldBytes);
+    QCOMPARE(testfiles::readBytes(target), oldBytes);
     QVERIFY(!QFile::exists(target + ".before-restore"));
     QVERIFY(!QFile::exists(target + ".restore"));
 
     // The same call with a sound file restores it and keeps the replaced one.
-    makeDatabase(home("good.bak"), threePersons);
+    testdb::makeDatabase(home("good.bak"), threePersons);
     QCOMPARE(dbfile::restoreDatabase(db, home("good.bak")).persons, qint64(3));
     QCOMPARE(testdb::personIds(target).size(), 3);
-    QCOMPARE(readBytes(target + ".before-restore"), oldBytes);
+    QCOMPARE(testfiles::readBytes(target + ".before-restore"), oldBytes);
 }
 
 void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused_data()
@@ -337,12 +320,12 @@ void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused()
     if (schema.startsWith("CREATE")) {
         engine::createDatabaseFile(foreign, {schema});
     } else {
-        makeDatabase(foreign, twoPersons);
+        testdb::makeDatabase(foreign, twoPersons);
         engine::Database db;
         db.open(foreign);
         db.executeScript(schema);
     }
-    const QByteArray foreignBytes = readBytes(foreign);
+    const QByteArray foreignBytes = testfiles::readBytes(foreign);
 
     for (const dbfile::Check& found : {dbfile::check(foreign), dbfile::peek(foreign)}) {
         QVERIFY(!found.sound());
@@ -355,8 +338,8 @@ void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused()
     QVERIFY_THROWS_EXCEPTION(dbfile::CheckFailed, dbfile::copyFile(foreign, home("copy.bak")));
     QVERIFY(!QFile::exists(home("copy.bak")));
     const QString target = home("roster5.dat");
-    makeDatabase(target, threePersons);
-    const QByteArray targetBytes = readBytes(target);
+    testdb::makeDatabase(target, threePersons);
+    const QByteArray targetBytes = testfiles::readBytes(target);
     engine::Database db;
     db.open(target);
     try {
@@ -365,9 +348,9 @@ void TestDatabaseFile::fileWithoutTheProgramsSchemaIsRefused()
     } catch (const dbfile::CheckFailed& e) {
         QVERIFY2(dbfile::missingLine(e).contains(missing.first()), qPrintable(e.message()));
     }
-    QCOMPARE(readBytes(target), targetBytes);
+    QCOMPARE(testfiles::readBytes(target), targetBytes);
     QVERIFY_THROWS_EXCEPTION(dbfile::CheckFailed, dbfile::repairFile(foreign));
-    QCOMPARE(readBytes(foreign), foreignBytes);
+    QCOMPARE(testfiles::readBytes(foreign), foreignBytes);
     QVERIFY(!QFile::exists(foreign + ".before-repair"));
 }
 
@@ -400,7 +383,7 @@ void TestDatabaseFile::hotJournalIsRolledBackBeforeTheFileIsJudged()
     } else if (operation == "restore") {
         QVERIFY(QFile::rename(crashed, home("crashed.bak")));
         QVERIFY(QFile::rename(crashed + "-journal", home("crashed.bak-journal")));
-        makeDatabase(crashed, threePersons);
+        testdb::makeDatabase(crashed, threePersons);
         engine::Database db;
         db.open(crashed);
         QCOMPARE(dbfile::restoreDatabase(db, home("crashed.bak")).persons, qint64(2));
@@ -419,11 +402,11 @@ void TestDatabaseFile::journalOfAnotherLiveProcessIsLeftAlone()
 {
     const QString crashed = home("roster5.dat");
     makeCrashedDatabase(crashed, twoPersons);
-    const QByteArray journal = readBytes(crashed + "-journal");
+    const QByteArray journal = testfiles::readBytes(crashed + "-journal");
     ForeignLock other(InstallationLock::lockFileFor(crashed));
     QVERIFY(other.locked());
     dbfile::check(crashed);
-    QCOMPARE(readBytes(crashed + "-journal"), journal);
+    QCOMPARE(testfiles::readBytes(crashed + "-journal"), journal);
 }
 
 void TestDatabaseFile::lockHeldElsewhereIsRefused()
@@ -486,6 +469,24 @@ void TestDatabaseFile::uncreatableLockRunsWithout()
     InstallationLock lock(target);
     QVERIFY(!lock.held());
     QVERIFY(!InstallationLock::heldHere(target));
+}
+
+void TestDatabaseFile::salvageSkipsATableSharingNoColumnAndSavesTheRest()
+{
+    // The damaged file's table "extra" has none of the columns the fresh file's "extra" has, so
+    // nothing of it can be stored there.
+    testdb::TempFile damaged(QString::fromUtf8(twoPersons) + "CREATE TABLE extra(a); INSERT INTO extra VALUES (1);");
+    const QString target = home("salvaged.dat");
+    const QList<engine::SalvagedTable> report =
+        engine::salvageInto(damaged.path(), target, testdb::schemaSql() + "CREATE TABLE extra(b);");
+    QStringList outcome;
+    for (const engine::SalvagedTable& table : report) {
+        if (table.table == "person" || table.table == "extra") {
+            outcome << QStringLiteral("%1 %2 %3").arg(table.table).arg(table.copied).arg(table.damaged);
+        }
+    }
+    QCOMPARE(outcome, (QStringList{"person 2 0", "extra 0 1"}));
+    QCOMPARE(testdb::personIds(target), (QStringList{"A001", "A002"}));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseFile)

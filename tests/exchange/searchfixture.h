@@ -91,11 +91,11 @@ inline void connect(Tdm& dm, const testdb::TempFile& file, const QString& right 
 }
 
 /// The IDs the person query holds, in its order.
-inline QStringList ids(engine::Query& persons)
+inline QStringList ids(engine::Query& query)
 {
     QStringList ids;
-    for (int row = 0; row < persons.rowCount(); ++row) {
-        ids << persons.peek(row, persons.fieldIndex(QStringLiteral("ID"))).toString();
+    for (int row = 0; row < query.rowCount(); ++row) {
+        ids << query.peek(row, query.fieldIndex(QStringLiteral("ID"))).toString();
     }
     return ids;
 }

@@ -30,8 +30,7 @@ struct Fixture : exportfixture::Folder
     Fixture() { exportfixture::connect(context.dm, file); }
     void search(const QString& condition) { exportfixture::search(context.dm, condition); }
 
-    ScriptedInteraction ui;
-    TestContext context{ui};
+    TestContext context;
 };
 
 void tick(Texportform& form, int row)
@@ -192,7 +191,7 @@ void TestExportForm::exports()
     QFETCH(QStringList, messages);
 
     Fixture home;
-    ScriptedInteraction& ui = home.ui;
+    ScriptedInteraction& ui = home.context.ui;
     Texportform form(home.context.context);
     formatChoice(form, format)->setChecked(true);
     tick(form, 1);
@@ -222,7 +221,7 @@ void TestExportForm::exports()
 void TestExportForm::wordWithoutAQuery()
 {
     Fixture home;
-    ScriptedInteraction& ui = home.ui;
+    ScriptedInteraction& ui = home.context.ui;
     Texportform form(home.context.context);
     tick(form, 0);
     form.openWith(Source::FoundPersons);
@@ -244,7 +243,7 @@ void TestExportForm::unwritable()
 {
     QFETCH(Format, format);
     Fixture home;
-    ScriptedInteraction& ui = home.ui;
+    ScriptedInteraction& ui = home.context.ui;
     // The reports folder is a file: nothing can be written below it.
     QVERIFY(QDir(home.folder()).rmdir(QStringLiteral("reports")));
     textfile::writeLines(home.folder() + QStringLiteral("/reports"), {});

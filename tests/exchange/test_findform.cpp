@@ -56,8 +56,7 @@ struct Fixture : searchfixture::Folder
     QString where() { return persons().macro(QStringLiteral("where")); }
     QStringList found() { return searchfixture::ids(persons()); }
 
-    ScriptedInteraction ui;
-    TestContext context{ui};
+    TestContext context;
 };
 
 QStringList sorted(QStringList list)
@@ -193,7 +192,7 @@ void TestFindForm::layout()
 
     // Help.
     widgets(form).helpAction->trigger();
-    QCOMPARE(home.ui.texts(), QStringList{"输入或者选择你要查找的条件，单项或者多项并列均可！"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"输入或者选择你要查找的条件，单项或者多项并列均可！"});
 }
 
 void TestFindForm::searchForANameFragment()
@@ -225,7 +224,7 @@ void TestFindForm::searchForANameFragment()
     widgets(form).nameEdit->setText(QStringLiteral("赵"));
     widgets(form).searchAction->trigger();
     QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 }
 
 void TestFindForm::termsFollowTheTableNotTheFillingOrder()
@@ -283,7 +282,7 @@ void TestFindForm::mendedFaults()
     widgets(form).nameEdit->setText(QStringLiteral("O\"Neil"));
     form.search();
     QCOMPARE(home.found(), QStringList{"A004"});
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 
     // SQL typed into an age box closes the query, keeps its where and says so.
     widgets(form).nameEdit->clear();
@@ -291,18 +290,18 @@ void TestFindForm::mendedFaults()
     form.search();
     QVERIFY(!home.persons().active());
     QCOMPARE(home.where(), QStringLiteral("WHERE  name LIKE  \"*O\"\"Neil*\""));
-    QCOMPARE(home.ui.texts(), QStringList{"查询条件有错，请检查！"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"查询条件有错，请检查！"});
     QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
     QVERIFY(!widgets(form).animation->isVisible());
 
     // An invalid pattern: one error box, the query as it was.
-    home.ui.clear();
+    home.context.ui.clear();
     form.showAll();
     widgets(form).ageFromEdit->clear();
     widgets(form).nameEdit->setText(QStringLiteral("[张"));
     form.search();
-    QCOMPARE(home.ui.shown.size(), 1);
-    QVERIFY(home.ui.lastText().contains(QStringLiteral("[张")));
+    QCOMPARE(home.context.ui.shown.size(), 1);
+    QVERIFY(home.context.ui.lastText().contains(QStringLiteral("[张")));
     QCOMPARE(home.found().size(), 5);
     QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  5  条记录!  双击可以查看更详细信息。"));
 }
@@ -391,7 +390,7 @@ void TestFindForm::codeListsReloadOnEntry()
     widgets(form).nameEdit->setFocus();
     widgets(form).dutyBox->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(items(widgets(form).dutyBox), (QStringList{"经理", "职员", "厂长"}));
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 }
 
 void TestFindForm::doubleClickOpensTheBrowser()
@@ -443,12 +442,12 @@ void TestFindForm::ctrlDeleteInTheGrid()
     clickRow(widgets(form).grid, 0);
     clickRow(widgets(form).grid, 2, Qt::ControlModifier);
     QCOMPARE(widgets(form).grid->rowsToDelete(), (QList<int>{0, 2}));
-    home.ui.answer({false});
+    home.context.ui.answer({false});
     QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(home.ui.texts(), QStringList{"Delete all selected records?"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"Delete all selected records?"});
     QCOMPARE(home.found().size(), 3);
 
-    home.ui.answer({true});
+    home.context.ui.answer({true});
     QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
     QCOMPARE(home.found(), QStringList{"A002"});
     QCOMPARE(testdb::personIds(home.file.path()), (QStringList{"A002", "A003", "A004", "A006"}));
@@ -457,11 +456,11 @@ void TestFindForm::ctrlDeleteInTheGrid()
     QCOMPARE(home.context.dm.db->selectValue(QStringLiteral("SELECT count(*) FROM contracts")).toInt(), 0);
 
     // One row: "Delete record?".
-    home.ui.clear();
+    home.context.ui.clear();
     clickRow(widgets(form).grid, 0);
-    home.ui.answer({true});
+    home.context.ui.answer({true});
     QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(home.ui.texts(), QStringList{"Delete record?"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"Delete record?"});
     QVERIFY(home.found().isEmpty());
 }
 
@@ -477,7 +476,7 @@ void TestFindForm::guestIsRefused()
     QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
     widgets(form).deleteAction->trigger();
     const QString refusal = QStringLiteral("你是普通用户，无法完成这项操作，请找管理员协商！");
-    QCOMPARE(home.ui.texts(), (QStringList{refusal, refusal}));
+    QCOMPARE(home.context.ui.texts(), (QStringList{refusal, refusal}));
     QCOMPARE(home.found().size(), 3);
     QCOMPARE(testdb::personIds(home.file.path()).size(), 6);
     QCOMPARE(widgets(form).statusPanel1->text(), QString());
@@ -492,7 +491,7 @@ void TestFindForm::deletingTheFoundPersons()
     widgets(form).nameEdit->setText(QStringLiteral("赵"));
     form.search();
     widgets(form).deleteAction->trigger();
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 
     // The clock stands still: the first text repaints, the rest wait for the final repaint.
     qint64 now = 1000;
@@ -500,10 +499,10 @@ void TestFindForm::deletingTheFoundPersons()
     widgets(form).nameEdit->setText(QStringLiteral("张"));
     form.search();
     QStringList panelTexts;
-    home.ui.answer({true});
-    home.ui.whileShown = [&](const ScriptedInteraction::Shown&) { panelTexts << widgets(form).statusPanel1->text(); };
+    home.context.ui.answer({true});
+    home.context.ui.whileShown = [&](const ScriptedInteraction::Shown&) { panelTexts << widgets(form).statusPanel1->text(); };
     widgets(form).deleteAction->trigger();
-    QCOMPARE(home.ui.texts(), QStringList{"真的要删除查询到的所有记录吗？"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"真的要删除查询到的所有记录吗？"});
     QCOMPARE(widgets(form).statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
     QCOMPARE(form.statusRepaints(), 2);
     QVERIFY(home.found().isEmpty());
@@ -513,7 +512,7 @@ void TestFindForm::deletingTheFoundPersons()
     // A clock that moves 150 ms between texts repaints every one of them.
     form.statusClock = [&now] { return now += 150; };
     form.showAll();
-    home.ui.answer({true});
+    home.context.ui.answer({true});
     form.deleteFound();
     QCOMPARE(form.statusRepaints(), 2 + 4);
     QCOMPARE(widgets(form).statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
@@ -544,7 +543,7 @@ void TestFindForm::printsTheFoundList()
         QVERIFY2(text.contains(QString::fromUtf8(cell)), cell);
     }
     QVERIFY(!text.contains(QStringLiteral("李四")));
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 }
 
 void TestFindForm::exportAndStatistics()
@@ -635,7 +634,7 @@ void TestFindForm::closing()
     widgets(form).closeAction->trigger();
     QVERIFY(!form.isVisible());
     QVERIFY(!home.persons().active());
-    QVERIFY(home.ui.shown.isEmpty());
+    QVERIFY(home.context.ui.shown.isEmpty());
 }
 
 void TestFindForm::mainWindowEntries()

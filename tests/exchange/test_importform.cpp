@@ -32,8 +32,7 @@ struct Fixture : importfixture::Installation
         context.dm.db->open();
     }
 
-    ScriptedInteraction ui;
-    TestContext context{ui};
+    TestContext context;
 };
 
 /// The captions the field menu offers now for a column.
@@ -139,13 +138,13 @@ void TestImportForm::pagesAndTheirChecks()
     Fixture home;
     Timportform form(home.context.context);
     form.BitBtn2Click();
-    QCOMPARE(home.ui.lastText(), QStringLiteral("请选择要导入的文件"));
+    QCOMPARE(home.context.ui.lastText(), QStringLiteral("请选择要导入的文件"));
     QCOMPARE(form.page(), 0);
 
     // An empty file has no first line to count the columns by: told, and the page stays.
     widgets(form).FilenameEdit1->setText(home.write("empty.csv", {}));
-    QVERIFY(!runGuarded(home.ui, [&form] { form.BitBtn2Click(); }));
-    QCOMPARE(home.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
+    QVERIFY(!runGuarded(home.context.ui, [&form] { form.BitBtn2Click(); }));
+    QCOMPARE(home.context.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
     QCOMPARE(form.page(), 0);
 
     widgets(form).FilenameEdit1->setText(
@@ -173,9 +172,9 @@ void TestImportForm::pagesAndTheirChecks()
     QVERIFY(form.lines().ticked(0));
 
     assign(form, 1, "工号");
-    home.ui.clear();
+    home.context.ui.clear();
     form.BitBtn2Click();
-    QCOMPARE(home.ui.texts(), QStringList{"工号和姓名字段必须指定!"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"工号和姓名字段必须指定!"});
     QCOMPARE(form.page(), 1);
     assign(form, 2, "姓名");
     form.BitBtn2Click();
@@ -203,7 +202,7 @@ void TestImportForm::fileBox()
 
     const QString utf8 =
         home.write("u.csv", QByteArray("\xEF\xBB\xBF") + QStringLiteral("工号,姓名\n甲,乙\n").toUtf8());
-    home.ui.choose({utf8});
+    home.context.ui.choose({utf8});
     form.BrowseButton1Click();
     QCOMPARE(widgets(form).FilenameEdit1->text(), utf8);
     QCOMPARE(widgets(form).GroupBox3->title(), QStringLiteral("文件") + utf8 + QStringLiteral("预览"));
@@ -212,7 +211,7 @@ void TestImportForm::fileBox()
 
     widgets(form).FilenameEdit1->setText(home.folder() + "/nothing.csv");
     form.FilenameEdit1Exit();
-    QCOMPARE(home.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
+    QCOMPARE(home.context.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
 }
 
 void TestImportForm::headingsTakeFields()
@@ -258,9 +257,9 @@ void TestImportForm::showingAgainKeepsTheHeadingsAssigned()
     QCOMPARE(form.page(), 1);
     QCOMPARE(heading(form, 1), QStringLiteral("工号"));
     QVERIFY(!offered(form, 1).contains("工号"));
-    home.ui.clear();
+    home.context.ui.clear();
     form.BitBtn2Click();
-    QVERIFY(home.ui.texts().isEmpty());
+    QVERIFY(home.context.ui.texts().isEmpty());
     QCOMPARE(form.page(), 2);
     form.hide();
 }
@@ -310,9 +309,9 @@ void TestImportForm::deletionAnsweredNoUnticksTheOption()
     form.BitBtn2Click();
     widgets(form).CheckBox1->setChecked(false);
     widgets(form).CheckBox2->setChecked(true);
-    home.ui.answer({false});
+    home.context.ui.answer({false});
     form.BitBtn3Click();
-    QCOMPARE(home.ui.texts(), QStringList{"真的要删除原数据库中的所有记录吗？"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"真的要删除原数据库中的所有记录吗？"});
     QVERIFY(!widgets(form).CheckBox2->isChecked());
     QVERIFY(widgets(form).BitBtn3->isEnabled());
     QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
@@ -325,13 +324,13 @@ void TestImportForm::reportCanBeSaved()
     Timportform form(home.context.context);
     widgets(form).Memo2->setPlainText(QStringLiteral("开始导入记录!\n数据导入过程结束!"));
     const QString path = home.folder() + QStringLiteral("/报告.txt");
-    home.ui.choose({path});
+    home.context.ui.choose({path});
     form.SaveReportButtonClick();
     QCOMPARE(textfile::readLines(path), QStringList({"开始导入记录!", "数据导入过程结束!"}));
-    home.ui.choose({QString()}); // cancelled: nothing written, nothing said
-    home.ui.clear();
+    home.context.ui.choose({QString()}); // cancelled: nothing written, nothing said
+    home.context.ui.clear();
     form.SaveReportButtonClick();
-    QVERIFY(home.ui.texts().isEmpty());
+    QVERIFY(home.context.ui.texts().isEmpty());
 }
 
 void TestImportForm::help()
@@ -339,11 +338,11 @@ void TestImportForm::help()
     Fixture home;
     Timportform form(home.context.context);
     widgets(form).Button1->click();
-    QCOMPARE(home.ui.lastText(), QStringLiteral("帮助文件不存在!"));
+    QCOMPARE(home.context.ui.lastText(), QStringLiteral("帮助文件不存在!"));
     QVERIFY(QDir(home.folder()).mkpath("html"));
     home.write("html/rshelpimport.htm", "<html></html>");
     widgets(form).Button4->click();
-    QCOMPARE(home.ui.opened, QStringList{paths::apppath() + "html/rshelpimport.htm"});
+    QCOMPARE(home.context.ui.opened, QStringList{paths::apppath() + "html/rshelpimport.htm"});
 }
 
 void TestImportForm::menuEntryRefusesAGuest()
@@ -359,9 +358,9 @@ void TestImportForm::menuEntryRefusesAGuest()
     QVERIFY(entry->isEnabled());
 
     home.context.dm.loginright = QStringLiteral("guest");
-    home.ui.clear();
+    home.context.ui.clear();
     entry->trigger();
-    QCOMPARE(home.ui.texts(), QStringList{"你是普通用户，无法完成这项操作，请找管理员协商！"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"你是普通用户，无法完成这项操作，请找管理员协商！"});
     QVERIFY(!home.context.context.importForm().isVisible());
 
     home.context.dm.loginright = QStringLiteral("admin");

@@ -420,7 +420,7 @@ void TestImportRules::deletionAndRowsShareOneTransaction()
     // While the run goes on, another connection still sees the table as it was.
     struct Watcher : Recorder
     {
-        explicit Watcher(Installation& home) : home(home) {}
+        explicit Watcher(Installation& installation) : home(installation) {}
         void showProgress(const importing::Progress& shown) override
         {
             Recorder::showProgress(shown);

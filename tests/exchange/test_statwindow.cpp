@@ -38,7 +38,6 @@ private:
     void click(const QString& name);
 
     std::unique_ptr<StatsHome> m_home;
-    std::unique_ptr<ScriptedInteraction> m_ui;
     std::unique_ptr<TestContext> m_context;
     engine::Database* m_db = nullptr;
     TfrmStat* m_window = nullptr;
@@ -47,8 +46,7 @@ private:
 void TestStatWindow::init()
 {
     m_home = std::make_unique<StatsHome>();
-    m_ui = std::make_unique<ScriptedInteraction>();
-    m_context = std::make_unique<TestContext>(*m_ui);
+    m_context = std::make_unique<TestContext>();
     m_db = m_context->dm.db;
     m_db->setFileName(m_home->db.path());
     m_window = &m_context->context.statWindow();
@@ -58,7 +56,6 @@ void TestStatWindow::init()
 void TestStatWindow::cleanup()
 {
     m_context.reset();
-    m_ui.reset();
     m_home.reset();
 }
 
@@ -103,7 +100,7 @@ void TestStatWindow::showsTheListAndRunsAClickedStatistic()
 
 void TestStatWindow::everySampleShowsRows()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     for (int i = 0; i < widgets(*m_window).ListBox1->count(); ++i) {
         const QString name = widgets(*m_window).ListBox1->item(i)->text();
         click(name);
@@ -114,7 +111,7 @@ void TestStatWindow::everySampleShowsRows()
 
 void TestStatWindow::missingFileKeepsThePreviousResult()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     ini::writeString(paths::sysinifile(), QStringLiteral("statistic"), QStringLiteral("缺文件"),
                      QStringLiteral("nofile.sql"));
     m_window->hide();
@@ -132,7 +129,7 @@ void TestStatWindow::missingFileKeepsThePreviousResult()
 
 void TestStatWindow::failedRunEmptiesTheGrid()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     m_home->writeText(QStringLiteral("data/sql/bad.sql"), QStringLiteral("DELETE FROM person WHERE ID = \"%param1\""));
     ini::writeString(paths::sysinifile(), QStringLiteral("statistic"), QStringLiteral("删除"),
                      QStringLiteral("bad.sql(A001)"));
@@ -151,7 +148,7 @@ void TestStatWindow::failedRunEmptiesTheGrid()
 
 void TestStatWindow::savesEveryRowAsTheChosenType()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     click(QStringLiteral("按部门统计人数"));
     const QString base = QDir(m_home->folder()).filePath(QStringLiteral("结果"));
     ui.choose({base});
@@ -170,7 +167,7 @@ void TestStatWindow::savesEveryRowAsTheChosenType()
 
 void TestStatWindow::showingAgainRefillsTheList()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     click(QStringLiteral("按职称统计人数"));
     ini::writeString(paths::sysinifile(), QStringLiteral("statistic"), QStringLiteral("新统计"),
                      QStringLiteral("sex.sql"));
@@ -188,7 +185,7 @@ void TestStatWindow::showingAgainRefillsTheList()
 
 void TestStatWindow::chartSavesAsPicture()
 {
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     click(QStringLiteral("按部门统计人数"));
     widgets(*m_window).PageControl1->setCurrentIndex(1);
     widgets(*m_window).PieButton->click();
@@ -207,7 +204,7 @@ void TestStatWindow::savingOnAFullDiskSaysSoAndKeepsTheOldFiles()
     if (!disk.mounted()) {
         QSKIP("mounting a small file system is not permitted here");
     }
-    ScriptedInteraction& ui = *m_ui;
+    ScriptedInteraction& ui = m_context->ui;
     const QString result = disk.folder() + QStringLiteral("结果.csv");
     const QString chart = disk.folder() + QStringLiteral("图表.png");
     for (const QString& path : {result, chart}) {

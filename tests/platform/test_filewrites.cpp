@@ -12,10 +12,10 @@
 #include "report/tablereport.h"
 #include "support/faildevice.h"
 #include "support/fullfilesystem.h"
+#include "support/testfiles.h"
 #include "tools/setupsettings.h"
 #include "tools/toolentries.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,20 +27,6 @@ namespace {
 using Writer = std::function<void(const QString& path)>;
 
 const QByteArray OldContent("old content that must survive\r\n");
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-void writeRaw(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 void writeTable(exporting::TableWriter& writer)
 {
@@ -140,7 +126,7 @@ void TestFileWrites::fullDiskKeepsTheOldFile()
         QSKIP("mounting a small file system is not permitted here");
     }
     const QString path = disk.folder() + name;
-    writeRaw(path, OldContent);
+    testfiles::writeBytes(path, OldContent);
     disk.fill();
 
     try {
@@ -149,7 +135,7 @@ void TestFileWrites::fullDiskKeepsTheOldFile()
     } catch (const FileError& e) {
         QVERIFY2(e.message().contains(path), qPrintable(e.message()));
     }
-    QCOMPARE(bytesOf(path), OldContent);
+    QCOMPARE(testfiles::readBytes(path), OldContent);
     QCOMPARE(disk.files(), QStringList{name}); // no work file left behind
 }
 
@@ -165,14 +151,14 @@ void TestFileWrites::unchangedContentIsNotWrittenOnAFullDisk()
     const QString menus = disk.folder() + QStringLiteral("menus.cfg");
     const QList<toolentries::ToolEntry> rows{{QStringLiteral("记事本"), QStringLiteral("/usr/bin/true"), QString()}};
     toolentries::save(menus, rows);
-    const QByteArray listBytes = bytesOf(list);
-    const QByteArray menuBytes = bytesOf(menus);
+    const QByteArray listBytes = testfiles::readBytes(list);
+    const QByteArray menuBytes = testfiles::readBytes(menus);
     disk.fill();
 
     codelist::write(list, entries);
     toolentries::save(menus, toolentries::editorRows(menus));
-    QCOMPARE(bytesOf(list), listBytes);
-    QCOMPARE(bytesOf(menus), menuBytes);
+    QCOMPARE(testfiles::readBytes(list), listBytes);
+    QCOMPARE(testfiles::readBytes(menus), menuBytes);
 }
 
 void TestFileWrites::missingFolderIsReported()

@@ -1,5 +1,6 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -8,20 +9,6 @@
 class TestTextFile : public QObject
 {
     Q_OBJECT
-
-private:
-    QByteArray readBytes(const QString& path)
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    void writeRaw(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
 
 private slots:
     void splitLines_data()
@@ -52,7 +39,7 @@ private slots:
         const QString path = dir.filePath("list.txt");
         const QStringList lines{"汉族", "", "回族 ", "𠀀"}; // the last one is outside GBK's range
         textfile::writeLines(path, {"汉族", "回族"});
-        QCOMPARE(readBytes(path), QByteArray("\xBA\xBA\xD7\xE5\r\n\xBB\xD8\xD7\xE5\r\n"));
+        QCOMPARE(testfiles::readBytes(path), QByteArray("\xBA\xBA\xD7\xE5\r\n\xBB\xD8\xD7\xE5\r\n"));
         QCOMPARE(textfile::readLines(path), (QStringList{"汉族", "回族"}));
 
         textfile::writeLines(path, lines.mid(0, 3));
@@ -63,7 +50,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("bom.txt");
-        writeRaw(path, QByteArray("\xEF\xBB\xBF") + QString("销售部\r\n\t华东区").toUtf8());
+        testfiles::writeBytes(path, QByteArray("\xEF\xBB\xBF") + QString("销售部\r\n\t华东区").toUtf8());
         QCOMPARE(textfile::readLines(path), (QStringList{"销售部", "\t华东区"}));
     }
 

@@ -3,7 +3,6 @@
 #include "platform/paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 /// A throw-away installation folder with a data folder, for the department and code-list tests.
@@ -18,17 +17,4 @@ struct RecordsHome
     }
 
     QString data(const QString& name) const { return paths::datapath() + name; }
-
-    static QByteArray bytes(const QString& path)
-    {
-        QFile f(path);
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-    static void writeRaw(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(bytes);
-    }
 };

@@ -8,6 +8,7 @@
 #include "support/scriptedinteraction.h"
 #include "support/setdlgview.h"
 #include "support/testcontext.h"
+#include "support/testfiles.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -53,10 +54,10 @@ private slots:
         QFETCH(QByteArray, written);
         RecordsHome home;
         const QString path = home.data("list.txt");
-        RecordsHome::writeRaw(path, file);
+        testfiles::writeBytes(path, file);
         QCOMPARE(codelist::read(path), entries);
         codelist::write(path, codelist::read(path));
-        QCOMPARE(RecordsHome::bytes(path), written);
+        QCOMPARE(testfiles::readBytes(path), written);
     }
 
     void codelistfileGoesThroughFieldSetFile()
@@ -77,8 +78,7 @@ private slots:
     void editorAddsAndDeletesWithoutChecks()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         TSetDlgForm form(t.context);
         add(form, "汉族");
         add(form, "汉族");
@@ -103,13 +103,12 @@ private slots:
     void retargetingFromAnExistingListToAMissingOne()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
         setFile("folk", "folk.txt");
         setFile("aboutpay", "aboutpay.txt");
-        RecordsHome::writeRaw(home.data("folk.txt"), textfile::encodeGbk("汉族\r\n回族"));
-        RecordsHome::writeRaw(home.data("dept.txt"), QByteArray());
+        testfiles::writeBytes(home.data("folk.txt"), textfile::encodeGbk("汉族\r\n回族"));
+        testfiles::writeBytes(home.data("dept.txt"), QByteArray());
         QWidget mainWindow;
-        TestContext t(ui);
+        TestContext t;
         t.context.setOwner(&mainWindow);
         TSetDlgForm* form = &t.context.codeListEditor();
         QCOMPARE(form->parent(), &mainWindow);
@@ -122,7 +121,7 @@ private slots:
         add(*form, "满族");
 
         openCodeList(t.context, "工资类别设置", "aboutpay");
-        QCOMPARE(RecordsHome::bytes(home.data("folk.txt")), textfile::encodeGbk("汉族\r\n回族\r\n满族\r\n"));
+        QCOMPARE(testfiles::readBytes(home.data("folk.txt")), textfile::encodeGbk("汉族\r\n回族\r\n满族\r\n"));
         QCOMPARE(form->windowTitle(), QString("工资类别设置"));
         QVERIFY(QTest::qWaitForWindowActive(form));
         QCOMPARE(form->entries(), QStringList());
@@ -131,19 +130,18 @@ private slots:
         widgets(*form).BitBtn3->click();
         QVERIFY(!form->isVisible());
         QVERIFY(QFile::exists(home.data("aboutpay.txt")));
-        QCOMPARE(RecordsHome::bytes(home.data("aboutpay.txt")), QByteArray());
-        QCOMPARE(ui.texts(), QStringList());
+        QCOMPARE(testfiles::readBytes(home.data("aboutpay.txt")), QByteArray());
+        QCOMPARE(t.ui.texts(), QStringList());
     }
 
     void anotherWindowOfTheProgramTakingTheFocusWritesTheList()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
         setFile("duty", "duty.txt");
         QWidget other;
         other.resize(200, 100);
         other.show();
-        TestContext t(ui);
+        TestContext t;
         TSetDlgForm form(t.context);
         form.openlist("职务类别设置", codelistfile("duty"));
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -152,10 +150,10 @@ private slots:
 
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QCOMPARE(RecordsHome::bytes(home.data("duty.txt")), textfile::encodeGbk("经理\r\n"));
+        QCOMPARE(testfiles::readBytes(home.data("duty.txt")), textfile::encodeGbk("经理\r\n"));
 
         // Becoming active again loads what the file now holds.
-        RecordsHome::writeRaw(home.data("duty.txt"), "a\r\nb\r\n");
+        testfiles::writeBytes(home.data("duty.txt"), "a\r\nb\r\n");
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(form.entries(), (QStringList{"a", "b"}));
@@ -164,8 +162,7 @@ private slots:
     void aMissingFieldSetFileEntryFailsOnLeaving()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         TSetDlgForm form(t.context);
         form.openlist("政治面貌设置", codelistfile("political"));
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -175,9 +172,9 @@ private slots:
         // Leaving shows the file layer's error; the window still goes away.
         form.close();
         QVERIFY(!form.isVisible());
-        QCOMPARE(ui.shown.size(), 1);
-        QCOMPARE(ui.shown[0].kind, ScriptedInteraction::Kind::Error);
-        QVERIFY(ui.shown[0].text.contains(QDir::toNativeSeparators(paths::datapath())));
+        QCOMPARE(t.ui.shown.size(), 1);
+        QCOMPARE(t.ui.shown[0].kind, ScriptedInteraction::Kind::Error);
+        QVERIFY(t.ui.shown[0].text.contains(QDir::toNativeSeparators(paths::datapath())));
     }
 };
 

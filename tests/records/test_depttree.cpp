@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "records/depttree.h"
 #include "recordsfixture.h"
+#include "support/testfiles.h"
 
 #include <QTest>
 
@@ -93,7 +94,7 @@ private slots:
         const QString path = depttree::deptfile();
         QCOMPARE(path, home.data("dept.txt"));
         const QByteArray file("A\r\n\tA1\r\n\t\tA11\r\nB\r\n");
-        RecordsHome::writeRaw(path, file);
+        testfiles::writeBytes(path, file);
 
         DeptForest tree;
         depttree::readFile(path, tree);
@@ -106,25 +107,25 @@ private slots:
         QCOMPARE(tree[1].text, QString("B"));
         QVERIFY(tree[1].children.empty());
 
-        RecordsHome::writeRaw(path, QByteArray());
+        testfiles::writeBytes(path, QByteArray());
         depttree::writeFile(path, tree);
-        QCOMPARE(RecordsHome::bytes(path), file);
+        QCOMPARE(testfiles::readBytes(path), file);
     }
 
     void blanksAndGbkAreWrittenBackAsTabs()
     {
         RecordsHome home;
         const QString path = depttree::deptfile();
-        RecordsHome::writeRaw(path,
+        testfiles::writeBytes(path,
                               QByteArray("\xCF\xFA\xCA\xDB\xB2\xBF\n \xBB\xAA\xB6\xAB\xC7\xF8")); // 销售部, 华东区
         DeptForest tree;
         depttree::readFile(path, tree);
         QCOMPARE(depttree::firstLevelNames(tree), QStringList{"销售部"});
         depttree::writeFile(path, tree);
-        QCOMPARE(RecordsHome::bytes(path), QByteArray("\xCF\xFA\xCA\xDB\xB2\xBF\r\n\t\xBB\xAA\xB6\xAB\xC7\xF8\r\n"));
+        QCOMPARE(testfiles::readBytes(path), QByteArray("\xCF\xFA\xCA\xDB\xB2\xBF\r\n\t\xBB\xAA\xB6\xAB\xC7\xF8\r\n"));
 
         depttree::writeFile(path, {});
-        QCOMPARE(RecordsHome::bytes(path), QByteArray());
+        QCOMPARE(testfiles::readBytes(path), QByteArray());
     }
 
     void missingFileFailsAndKeepsTheTree()

@@ -8,6 +8,7 @@
 #include "support/scriptedinteraction.h"
 #include "support/setform5view.h"
 #include "support/testcontext.h"
+#include "support/testfiles.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -78,9 +79,8 @@ private slots:
         QFETCH(QList<int>, path);
         QFETCH(QStringList, names);
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
-        RecordsHome::writeRaw(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
+        TestContext t;
+        testfiles::writeBytes(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
         Tdeptdropform picker(t.context);
         picker.loadFile(depttree::deptfile());
         QLineEdit control;
@@ -103,9 +103,8 @@ private slots:
     void aNodeBelowTheThirdLevelCannotBePicked()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
-        RecordsHome::writeRaw(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
+        TestContext t;
+        testfiles::writeBytes(depttree::deptfile(), "A\r\n\tA1\r\n\t\tA11\r\n\t\t\tA111\r\nB\r\n");
         Tdeptdropform picker(t.context);
         picker.loadFile(depttree::deptfile());
         QLineEdit control;
@@ -139,8 +138,7 @@ private slots:
     void pickdeptPicksNothingUnlessOk()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Tdeptdropform picker(t.context);
         DeptForest tree;
         depttree::parseLines(textfile::splitLines(exampleFile), tree);
@@ -180,8 +178,7 @@ private slots:
     void pickerOpensBelowTheControl()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Tdeptdropform picker(t.context);
         QLineEdit control;
         control.setGeometry(40, 60, 120, 24);
@@ -201,9 +198,8 @@ private slots:
     void subDepartmentsStopAtTheSecondLevel()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        TestContext t;
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         form.loadTree();
         QTreeWidget* tree = widgets(form).TreeView1;
@@ -212,16 +208,16 @@ private slots:
         select(tree, itemAt(tree, {0, 0, 0}));
         widgets(form).Edit2->setText("A111");
         widgets(form).Button2->click();
-        QCOMPARE(ui.texts(), QStringList{"最多只能建2级下属部门"});
+        QCOMPARE(t.ui.texts(), QStringList{"最多只能建2级下属部门"});
         QVERIFY(widgets(form).Edit2->text().isEmpty());
         QCOMPARE(itemAt(tree, {0, 0, 0})->childCount(), 0);
 
         // Under a second-level node: allowed.
-        ui.clear();
+        t.ui.clear();
         select(tree, itemAt(tree, {0, 0}));
         widgets(form).Edit2->setText("A12");
         widgets(form).Button2->click();
-        QCOMPARE(ui.texts(), QStringList());
+        QCOMPARE(t.ui.texts(), QStringList());
         QCOMPARE(itemAt(tree, {0, 0, 1})->text(0), QString("A12"));
         QVERIFY(widgets(form).Edit2->text().isEmpty());
 
@@ -230,22 +226,21 @@ private slots:
         tree->setCurrentItem(nullptr);
         widgets(form).Edit2->setText("C1");
         QTest::keyClick(widgets(form).Edit2, Qt::Key_Return);
-        QCOMPARE(ui.texts(), QStringList{"请先确定要在哪个部门下建立！"});
+        QCOMPARE(t.ui.texts(), QStringList{"请先确定要在哪个部门下建立！"});
         QCOMPARE(widgets(form).Edit2->text(), QString("C1"));
 
         // An empty box does nothing at all.
-        ui.clear();
+        t.ui.clear();
         widgets(form).Edit2->clear();
         widgets(form).Button2->click();
-        QCOMPARE(ui.texts(), QStringList());
+        QCOMPARE(t.ui.texts(), QStringList());
     }
 
     void editingTheTreeAndLeavingWritesFileAndPicker()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        TestContext t;
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         Tdeptdropform& picker = t.context.deptPicker();
         form.show();
@@ -273,7 +268,7 @@ private slots:
 
         widgets(form).BitBtn3->click();
         QVERIFY(!form.isVisible());
-        QCOMPARE(RecordsHome::bytes(depttree::deptfile()), textfile::encodeGbk("乙\r\n\t乙1\r\nC\r\n"));
+        QCOMPARE(testfiles::readBytes(depttree::deptfile()), textfile::encodeGbk("乙\r\n\t乙1\r\nC\r\n"));
         QCOMPARE(picker.firstLevelNames(), (QStringList{"乙", "C"}));
         QCOMPARE(depttree::toLines(picker.tree()), (QStringList{"乙", "\t乙1", "C"}));
     }
@@ -281,9 +276,8 @@ private slots:
     void renameStartsInPlaceEditing()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        TestContext t;
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         Tsetform5 form(t.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -300,9 +294,8 @@ private slots:
     void reloadsTheFileAtEveryActivation()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        TestContext t;
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         QWidget other;
         other.show();
         Tsetform5 form(t.context);
@@ -310,7 +303,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        RecordsHome::writeRaw(depttree::deptfile(), "X\r\n");
+        testfiles::writeBytes(depttree::deptfile(), "X\r\n");
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QCOMPARE(depttree::toLines(depttreewidget::read(widgets(form).TreeView1)), QStringList{"X"});
@@ -319,9 +312,8 @@ private slots:
     void guestCannotChangeTheTree()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
-        RecordsHome::writeRaw(depttree::deptfile(), exampleFile);
+        TestContext t;
+        testfiles::writeBytes(depttree::deptfile(), exampleFile);
         t.dm.loginright = QStringLiteral("guest");
         Tsetform5 form(t.context);
         form.show();
@@ -343,32 +335,31 @@ private slots:
         QVERIFY(tree->findChild<QLineEdit*>() == nullptr || !tree->findChild<QLineEdit*>()->isVisible());
         QTest::keyClick(widgets(form).Edit2, Qt::Key_Return);
         QCOMPARE(tree->topLevelItemCount(), 2);
-        QCOMPARE(ui.texts(), QStringList());
+        QCOMPARE(t.ui.texts(), QStringList());
 
         form.close();
-        QCOMPARE(RecordsHome::bytes(depttree::deptfile()), exampleFile);
+        QCOMPARE(testfiles::readBytes(depttree::deptfile()), exampleFile);
     }
 
     void aTreeNotReadWholeIsShownReadOnlyAndNeverWritten()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         const QByteArray bad("A\r\n\tA1\r\n\t\t\tA111\r\nB\r\n\tB1\r\nC\r\n");
-        RecordsHome::writeRaw(depttree::deptfile(), bad);
+        testfiles::writeBytes(depttree::deptfile(), bad);
         // Start-up reads the file into the picker and says which line to mend.
         Tdeptdropform& picker = t.context.deptPicker();
         QCOMPARE(picker.firstLevelNames(), QStringList{"A"});
-        QCOMPARE(ui.texts().size(), 1);
-        const QString message = ui.texts().first();
+        QCOMPARE(t.ui.texts().size(), 1);
+        const QString message = t.ui.texts().first();
         QVERIFY2(message.startsWith("Invalid level (3) for item \"A111\""), qPrintable(message));
         QVERIFY2(message.contains("dept.txt") && message.contains("第 3 行"), qPrintable(message));
 
-        ui.clear();
+        t.ui.clear();
         Tsetform5 form(t.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(ui.texts(), QStringList{message});
+        QCOMPARE(t.ui.texts(), QStringList{message});
         QCOMPARE(widgets(form).TreeView1->topLevelItemCount(), 1);
         QVERIFY(!form.canChange());
 
@@ -388,13 +379,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(ui.texts().size(), 1);
+        QCOMPARE(t.ui.texts().size(), 1);
 
         form.close();
-        QCOMPARE(RecordsHome::bytes(depttree::deptfile()), bad);
+        QCOMPARE(testfiles::readBytes(depttree::deptfile()), bad);
 
         // Once the line is mended, a new editor changes the tree again.
-        RecordsHome::writeRaw(depttree::deptfile(), "A\r\n\tA1\r\n");
+        testfiles::writeBytes(depttree::deptfile(), "A\r\n\tA1\r\n");
         Tsetform5 mended(t.context);
         mended.show();
         QVERIFY(QTest::qWaitForWindowActive(&mended));
@@ -405,17 +396,16 @@ private slots:
     void aMissingFileIsWrittenAnewOnLeaving()
     {
         RecordsHome home;
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Tsetform5 form(t.context);
         form.show();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        QCOMPARE(ui.shown.size(), 1);
-        QCOMPARE(ui.shown[0].kind, ScriptedInteraction::Kind::Error);
+        QCOMPARE(t.ui.shown.size(), 1);
+        QCOMPARE(t.ui.shown[0].kind, ScriptedInteraction::Kind::Error);
         widgets(form).Edit1->setText("A");
         widgets(form).Button1->click();
         form.close();
-        QCOMPARE(RecordsHome::bytes(depttree::deptfile()), QByteArray("A\r\n"));
+        QCOMPARE(testfiles::readBytes(depttree::deptfile()), QByteArray("A\r\n"));
     }
 };
 

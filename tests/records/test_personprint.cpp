@@ -71,7 +71,6 @@ private slots:
     void cliFailures();
 
 private:
-    void moveTo(const QString& id);
     QList<Word> render(const report::Report& report, int* pages = nullptr);
 
     QTemporaryDir m_out;
@@ -92,19 +91,7 @@ void TestPersonPrint::init()
     m_dm = std::make_unique<Tdm>(m_ui);
     m_dm->db->setFileName(m_file->path());
     m_dm->personquery->open();
-    moveTo("A001");
-}
-
-void TestPersonPrint::moveTo(const QString& id)
-{
-    engine::Query& persons = *m_dm->personquery;
-    for (int row = 0; row < persons.rowCount(); ++row) {
-        if (persons.peek(row, persons.fieldIndex("ID")).toString() == id) {
-            persons.moveTo(row);
-            return;
-        }
-    }
-    QFAIL(qPrintable("no person " + id));
+    testdb::moveToPerson(*m_dm->personquery, "A001");
 }
 
 void TestPersonPrint::cleanup()
@@ -214,7 +201,7 @@ void TestPersonPrint::wholeArchiveListsOnlyTheNonEmptyTables()
 {
     QFETCH(QString, id);
     QFETCH(QStringList, titles);
-    moveTo(id);
+    testdb::moveToPerson(*m_dm->personquery, id);
     int pages = 0;
     const QList<Word> words = render(*personprint::cards(*m_dm, Range::Current, QDate(2009, 1, 2), true), &pages);
     QCOMPARE(pages, 1 + titles.size());

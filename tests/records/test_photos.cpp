@@ -4,6 +4,7 @@
 #include "records/photos.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "support/testfiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -27,19 +28,6 @@ QByteArray encoded(const QSize& size, const char* format, QColor colour = Qt::da
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, 90);
     return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 /// An installation with a photo folder, the data module on three persons and the photo rules
@@ -82,7 +70,7 @@ private slots:
     {
         Home home(true);
         const QByteArray first = encoded({40, 50}, "JPEG");
-        writeFile(home.photo("A001"), first);
+        testfiles::writeBytes(home.photo("A001"), first);
         PhotoBox* box = home.photos.fileBox();
 
         home.dm.personquery->open();
@@ -109,7 +97,7 @@ private slots:
         ScriptedInteraction& ui = home.ui;
         // A progressive JPEG of odd size: any re-encoding would change its bytes.
         const QByteArray chosen = encoded({641, 479}, "JPEG", Qt::magenta);
-        writeFile(home.pick("face.jpg"), chosen);
+        testfiles::writeBytes(home.pick("face.jpg"), chosen);
         home.dm.personquery->open();
         home.dm.personquery->next();
 
@@ -126,7 +114,7 @@ private slots:
         QCOMPARE(home.photos.fileBox()->bytes(), chosen);
         QVERIFY(!QFile::exists(home.photo("A002"))); // only a store writes it
         home.dm.personquery->post();
-        QCOMPARE(readFile(home.photo("A002")), chosen);
+        QCOMPARE(testfiles::readBytes(home.photo("A002")), chosen);
 
         // Moving away and back shows it again.
         home.dm.personquery->next();
@@ -140,14 +128,14 @@ private slots:
         Home home(true);
         ScriptedInteraction& ui = home.ui;
         const QByteArray chosen = encoded({64, 80}, "JPEG", Qt::yellow);
-        writeFile(home.pick("face.jpg"), chosen);
+        testfiles::writeBytes(home.pick("face.jpg"), chosen);
         home.dm.personquery->open();
 
         ui.choose({home.pick("face.jpg")});
         home.photos.choosePhoto();
         QVERIFY(home.dm.personquery->modified());
         home.dm.personquery->next(); // the move stores the person, and the store writes the file
-        QCOMPARE(readFile(home.photo("A001")), chosen);
+        QCOMPARE(testfiles::readBytes(home.photo("A001")), chosen);
         home.dm.personquery->prior();
         QCOMPARE(home.photos.fileBox()->bytes(), chosen);
     }
@@ -155,7 +143,7 @@ private slots:
     void fileModeClearing()
     {
         Home home(true);
-        writeFile(home.photo("A001"), encoded({20, 20}, "JPEG"));
+        testfiles::writeBytes(home.photo("A001"), encoded({20, 20}, "JPEG"));
         home.dm.personquery->open();
         QVERIFY(!home.photos.fileBox()->isEmpty());
 
@@ -185,7 +173,7 @@ private slots:
     {
         Home home(true);
         ScriptedInteraction& ui = home.ui;
-        writeFile(home.pick("face.jpg"), encoded({30, 30}, "JPEG"));
+        testfiles::writeBytes(home.pick("face.jpg"), encoded({30, 30}, "JPEG"));
         home.dm.personquery->open();
 
         // The photo folder is missing: the file layer's error, the person is stored.
@@ -227,7 +215,7 @@ private slots:
         QFETCH(QSize, stored);
         Home home(false);
         ScriptedInteraction& ui = home.ui;
-        writeFile(home.pick(name), bytes);
+        testfiles::writeBytes(home.pick(name), bytes);
         home.dm.db->execute(QStringLiteral("UPDATE person SET picture=?1 WHERE ID='A001'"), {encoded({5, 5}, "BMP")});
         home.dm.personquery->open();
         QCOMPARE(home.photos.databaseBox()->image().size(), QSize(5, 5));
@@ -260,7 +248,7 @@ private slots:
     {
         Home home(false);
         ScriptedInteraction& ui = home.ui;
-        writeFile(home.pick("big.jpg"), encoded({640, 480}, "JPEG"));
+        testfiles::writeBytes(home.pick("big.jpg"), encoded({640, 480}, "JPEG"));
         home.dm.db->execute(QStringLiteral("UPDATE person SET picture=?1 WHERE ID='A001'"), {encoded({7, 9}, "BMP")});
         PhotoBox* box = home.photos.databaseBox();
         home.dm.personquery->open();

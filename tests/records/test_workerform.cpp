@@ -509,6 +509,7 @@ private slots:
         QTRY_COMPARE(grid->currentIndex().column(), 0); // wraps from the last column to the first
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
         QTRY_COMPARE(grid->currentIndex().column(), 1);
+        // What must not happen (a second move) cannot be waited for, only given time to happen.
         QTest::qWait(50);
         QCOMPARE(grid->currentIndex().column(), 1); // one column per key, however late the commit comes
         QVERIFY(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
@@ -592,8 +593,8 @@ private slots:
 
         ui.whileShown = nullptr;
         ui.clear();
-        typeInto(grid->model()->index(1, 4), "FOO"); // 担任职务 of the other member
-        QTest::qWait(20);
+        typeInto(grid->model()->index(1, 4), "FOO");                                // 担任职务 of the other member
+        QTRY_COMPARE(grid->model()->index(1, 4).data().toString(), QString("FOO")); // the editor's queued commit
         b.form->saveClick();
         QCOMPARE(ui.texts(), QStringList{"家庭成员保存成功！"});
         QCOMPARE(b.stored("SELECT count(*) FROM family WHERE duty='FOO'").toInt(), 1);
@@ -747,18 +748,17 @@ private slots:
         QWidget* focus = QApplication::focusWidget(); // the cell's editor where cells are edited
         ui.answer({false, true});
         QTest::keyClick(focus, Qt::Key_Delete, Qt::ControlModifier);
-        QTest::qWait(20);
         if (!asked) {
+            QCoreApplication::sendPostedEvents(); // the question would come in a queued call
             QVERIFY(ui.texts().isEmpty());
             QCOMPARE(b.dm.detailQuery(page)->recordCount(), before);
             return;
         }
-        QCOMPARE(ui.texts(), QStringList{"Delete record?"}); // No keeps the row
+        QTRY_COMPARE(ui.texts(), QStringList{"Delete record?"}); // No keeps the row
         QCOMPARE(b.dm.detailQuery(page)->recordCount(), before);
         grid->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
-        QTest::qWait(20);
-        QCOMPARE(ui.texts().size(), 2);
+        QTRY_COMPARE(ui.texts().size(), 2);
         QCOMPARE(b.dm.detailQuery(page)->recordCount(), before - 1);
     }
 

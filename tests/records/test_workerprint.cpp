@@ -72,7 +72,6 @@ private slots:
 
 private:
     void open(const QString& right);
-    void moveTo(const QString& id);
 
     std::unique_ptr<testdb::TempFile> m_file;
     std::unique_ptr<Tdm> m_dm;
@@ -116,18 +115,6 @@ void TestWorkerPrint::open(const QString& right)
     m_dm->loginright = right;
     m_form = std::make_unique<Tworkerform>(*m_context);
     m_form->show();
-}
-
-void TestWorkerPrint::moveTo(const QString& id)
-{
-    engine::Query& persons = *m_dm->personquery;
-    for (int row = 0; row < persons.rowCount(); ++row) {
-        if (persons.peek(row, persons.fieldIndex("ID")).toString() == id) {
-            persons.moveTo(row);
-            return;
-        }
-    }
-    QFAIL(qPrintable("no person " + id));
 }
 
 void TestWorkerPrint::buttonsByPageAndRight_data()
@@ -193,7 +180,7 @@ void TestWorkerPrint::menuEntriesPrintTheirRange()
     open("guest");
     m_form->fieldChosen(0);
     m_form->valueChanged("张");
-    moveTo("A003");
+    testdb::moveToPerson(*m_dm->personquery, "A003");
     QMenu* menu = toPrinter ? widgets(*m_form).printButton->menu() : widgets(*m_form).previewButton->menu();
     menu->actions().at(entry)->trigger();
     const QStringList& sent = toPrinter ? m_printing->printed : m_printing->previewed;
@@ -214,7 +201,7 @@ void TestWorkerPrint::detailPageButtonsPrintItsTable()
 {
     QFETCH(bool, toPrinter);
     open("admin");
-    moveTo("A002");
+    testdb::moveToPerson(*m_dm->personquery, "A002");
     m_form->setActivePage(2);
     (toPrinter ? widgets(*m_form).printButton : widgets(*m_form).previewButton)->click();
     const QStringList& sent = toPrinter ? m_printing->printed : m_printing->previewed;

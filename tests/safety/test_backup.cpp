@@ -8,6 +8,7 @@
 #include "support/clirun.h"
 #include "support/foreignlock.h"
 #include "support/testdb.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -17,18 +18,6 @@
 namespace {
 
 const char* const twoPersons = "INSERT INTO person(ID,name,status) VALUES ('A001','张三',1),('A002','李四',1);";
-
-void makeDatabase(const QString& path, const QString& rows)
-{
-    testdb::TempFile made(rows);
-    QVERIFY(QFile::copy(made.path(), path));
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -67,7 +56,7 @@ void TestBackup::init()
 {
     m_home = std::make_unique<QTemporaryDir>();
     paths::setAppPath(m_home->path());
-    makeDatabase(database(), twoPersons);
+    testdb::makeDatabase(database(), twoPersons);
 }
 
 void TestBackup::pickedFolder_data()
@@ -166,7 +155,7 @@ void TestBackup::listMarksAFileWithoutTheProgramsTablesAsNotUsable()
 
 void TestBackup::configuredDatabaseIsTheOneCopied()
 {
-    makeDatabase(home("other.dat"), "INSERT INTO person(ID,name,status) VALUES ('O001','其他',1);");
+    testdb::makeDatabase(home("other.dat"), "INSERT INTO person(ID,name,status) VALUES ('O001','其他',1);");
     ini::writeString(paths::rosterini(), "database", "filepath", "other.dat");
     const clirun::Result result = clirun::run({"backup", "--home", m_home->path()});
     QCOMPARE(result.exitCode, 0);
@@ -180,14 +169,14 @@ void TestBackup::unsoundBackupLeavesNothing()
     engine::Database db;
     db.open(database());
     const QString earlier = backup::makeBackup(db, backup::defaultFolder(), m_day).path;
-    const QByteArray earlierBytes = readBytes(earlier);
-    const QByteArray index = readBytes(backup::indexFile(backup::defaultFolder()));
+    const QByteArray earlierBytes = testfiles::readBytes(earlier);
+    const QByteArray index = testfiles::readBytes(backup::indexFile(backup::defaultFolder()));
     testdb::damagePage(database(), testdb::rootPage(earlier, "person"));
     QVERIFY_THROWS_EXCEPTION(dbfile::CheckFailed, backup::makeBackup(db, backup::defaultFolder(), m_day));
     QVERIFY_THROWS_EXCEPTION(dbfile::CheckFailed, backup::makeBackup(db, backup::defaultFolder(), m_day.addDays(1)));
-    QCOMPARE(readBytes(earlier), earlierBytes);
+    QCOMPARE(testfiles::readBytes(earlier), earlierBytes);
     QCOMPARE(QDir(home("bak")).entryList(QDir::Files), (QStringList{"2026-03-09.bak", "backup.ini"}));
-    QCOMPARE(readBytes(backup::indexFile(backup::defaultFolder())), index);
+    QCOMPARE(testfiles::readBytes(backup::indexFile(backup::defaultFolder())), index);
 }
 
 void TestBackup::cliBackupTwiceOnOneDay()
@@ -240,7 +229,7 @@ void TestBackup::cliRestore()
         path = backup::makeBackup(db, backup::defaultFolder(), m_day).path;
         db.execute("DELETE FROM person");
     }
-    const QByteArray current = readBytes(database());
+    const QByteArray current = testfiles::readBytes(database());
     if (backup == "damaged") {
         testdb::damagePage(path, testdb::rootPage(path, "person"));
     } else if (backup == "missing") {
@@ -257,11 +246,11 @@ void TestBackup::cliRestore()
     QCOMPARE(result.exitCode, exitCode);
     if (exitCode == 0) {
         QCOMPARE(testdb::personIds(database()), (QStringList{"A001", "A002", "A003"}));
-        QCOMPARE(readBytes(database() + ".before-restore"), current);
+        QCOMPARE(testfiles::readBytes(database() + ".before-restore"), current);
         QVERIFY(!QFile::exists(database() + "-journal"));
         QVERIFY(result.out.contains("数据库恢复成功"));
     } else {
-        QCOMPARE(readBytes(database()), current);
+        QCOMPARE(testfiles::readBytes(database()), current);
         QVERIFY(!QFile::exists(database() + ".before-restore"));
         QVERIFY(result.err.contains(backup == "damaged" ? "数据库恢复失败" : "你选择的文件已被破坏或删除"));
     }
@@ -275,13 +264,13 @@ void TestBackup::cliRestoreWhileTheProgramRuns()
     const QString path = backup::makeBackup(db, backup::defaultFolder(), m_day).path;
     db.execute("DELETE FROM person");
     db.close();
-    const QByteArray current = readBytes(database());
+    const QByteArray current = testfiles::readBytes(database());
     ForeignLock program(InstallationLock::lockFileFor(database()));
     QVERIFY(program.locked());
     const clirun::Result result = clirun::run({"restore", "2026-03-09", "--home", m_home->path()});
     QCOMPARE(result.exitCode, 3);
     QVERIFY(result.err.contains(database()));
-    QCOMPARE(readBytes(database()), current);
+    QCOMPARE(testfiles::readBytes(database()), current);
     QVERIFY(!QFile::exists(database() + ".before-restore"));
     QVERIFY(QFile::exists(path));
 }

@@ -7,6 +7,7 @@
 #include "support/bakview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -22,12 +23,6 @@ namespace {
 
 const char* const twoPersons = "INSERT INTO person(ID,name,status) VALUES ('A001','张三',1),('A002','李四',1);";
 const QString restoreWarning = "这个操作会覆盖现有的数据库,\n并且覆盖之后数据不能恢复!!!\n你还要继续吗？";
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -226,10 +221,10 @@ void TestBakform::restoreRefusals()
     } else if (change == "no") {
         m_ui->answer({false});
     }
-    const QByteArray before = readBytes(m_file->path());
+    const QByteArray before = testfiles::readBytes(m_file->path());
     widgets(form).BitBtn4->click();
     QCOMPARE(m_ui->texts(), texts);
-    QCOMPARE(readBytes(m_file->path()), before);
+    QCOMPARE(testfiles::readBytes(m_file->path()), before);
     QVERIFY(!QFile::exists(m_file->path() + ".before-restore"));
     QVERIFY(m_dm->db->isOpen());
 }
@@ -238,7 +233,7 @@ void TestBakform::restoreReplacesAndReopens()
 {
     makeBackup(backup::defaultFolder(), 2);
     m_dm->personquery->open();
-    const QByteArray before = readBytes(m_file->path());
+    const QByteArray before = testfiles::readBytes(m_file->path());
     // A note being added ends before the file is replaced, and the windows hear of both ends.
     m_dm->notequery->open();
     m_dm->notequery->append();
@@ -247,7 +242,7 @@ void TestBakform::restoreReplacesAndReopens()
     connect(m_dm.get(), &Tdm::databaseChanging, this, [&] {
         heard << QString("changing, note %1, file %2")
                      .arg(m_dm->notequery->state() == engine::DatasetState::Browse ? "dropped" : "pending")
-                     .arg(readBytes(m_file->path()) == before ? "old" : "new");
+                     .arg(testfiles::readBytes(m_file->path()) == before ? "old" : "new");
     });
     connect(m_dm.get(), &Tdm::databaseChanged, this, [&] { heard << QString("changed"); });
     Tbakform form(*m_context, false);
@@ -259,7 +254,7 @@ void TestBakform::restoreReplacesAndReopens()
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(m_dm->db->isOpen());
     QCOMPARE(m_dm->db->selectValue("SELECT count(*) FROM person").toInt(), 2);
-    QCOMPARE(readBytes(m_file->path() + ".before-restore"), before);
+    QCOMPARE(testfiles::readBytes(m_file->path() + ".before-restore"), before);
     QCOMPARE(testdb::personIds(m_file->path() + ".before-restore").size(), 3);
     QCOMPARE(heard, (QStringList{"changing, note dropped, file old", "changed"}));
     QCOMPARE(m_dm->db->selectValue("SELECT count(*) FROM notepad").toInt(), 0);

@@ -8,26 +8,14 @@
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
 #include "support/testdb.h"
+#include "support/testfiles.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void makeDatabase(const QString& path, const QString& rows)
-{
-    testdb::TempFile made(rows);
-    QVERIFY(QFile::copy(made.path(), path));
-}
 
 const char* const current = "INSERT INTO person(ID,name,status) VALUES ('A001','张三',1),('A002','李四',1);";
 const char* const other = "INSERT INTO person(ID,name,status) VALUES ('O001','其他',1);";
@@ -50,8 +38,8 @@ private slots:
     {
         m_home = std::make_unique<QTemporaryDir>();
         paths::setAppPath(m_home->path());
-        makeDatabase(home("roster5.dat"), current);
-        makeDatabase(lastUse(), older);
+        testdb::makeDatabase(home("roster5.dat"), current);
+        testdb::makeDatabase(lastUse(), older);
     }
 
     void options_data()
@@ -102,7 +90,7 @@ private slots:
         QFETCH(bool, copied);
         QFETCH(QStringList, lastUse);
         if (configured == "other.dat") {
-            makeDatabase(home(configured), other);
+            testdb::makeDatabase(home(configured), other);
         }
         engine::Database db;
         db.setFileName(configured);
@@ -139,8 +127,7 @@ private slots:
         QFETCH(int, button);
         QFETCH(int, choice);
         QFETCH(int, copies);
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Texitform form(t.context);
         QCOMPARE(form.windowTitle(), QString("退出本系统"));
         QVERIFY(form.backupButton()->isDefault());
@@ -167,7 +154,7 @@ private slots:
         WindowContext context(dm);
         dm.db->open(home("roster5.dat"));
         QVERIFY(safety::copyToLastUse(*dm.db));
-        const QByteArray good = readFile(lastUse());
+        const QByteArray good = testfiles::readBytes(lastUse());
         testdb::damagePage(home("roster5.dat"), testdb::rootPage(home("roster5.dat"), "person"));
         Texitform form(context);
         context.setModalRunner([&form](QDialog& dialog) {
@@ -177,13 +164,12 @@ private slots:
         });
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("roster.lst"));
         QCOMPARE(form.ask(), std::optional(Texitform::Choice::BackupAndExit));
-        QCOMPARE(readFile(lastUse()), good);
+        QCOMPARE(testfiles::readBytes(lastUse()), good);
     }
 
     void exitDialogEscapeCancelsAndCloseBoxDecidesNothing()
     {
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Texitform form(t.context);
         t.context.setModalRunner([](QDialog& dialog) {
             dialog.show();
@@ -202,8 +188,7 @@ private slots:
 
     void exitDialogText()
     {
-        ScriptedInteraction ui;
-        TestContext t(ui);
+        TestContext t;
         Texitform form(t.context);
         const QLabel* text = form.findChild<QLabel*>("Label1Label");
         QVERIFY(text != nullptr);

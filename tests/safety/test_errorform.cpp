@@ -10,6 +10,7 @@
 #include "support/errorview.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -23,19 +24,6 @@ namespace {
 
 const char* const current = "INSERT INTO person(ID,name,status) VALUES ('A001','张三',1),('A002','李四',1);";
 const char* const older = "INSERT INTO person(ID,name,status) VALUES ('L001','上次',1);";
-
-void makeDatabase(const QString& path, const QString& rows)
-{
-    testdb::TempFile made(rows);
-    QFile::remove(path);
-    QVERIFY(QFile::copy(made.path(), path));
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -160,7 +148,7 @@ void TestErrorform::quitEndsTheProgram()
 
 void TestErrorform::repairOfANamedFile()
 {
-    makeDatabase(home("other.dat"), current);
+    testdb::makeDatabase(home("other.dat"), current);
     testdb::damagePage(home("other.dat"), testdb::rootPage(home("other.dat"), "family_id"));
     Terrorform wizard(*m_context);
     widgets(wizard).RadioButton2->setChecked(true);
@@ -219,18 +207,18 @@ void TestErrorform::restore()
     QFETCH(QString, source);
     QFETCH(QString, prepare);
     QFETCH(QString, message);
-    makeDatabase(home("roster5.dat"), current); // the fixed name of the original, not the file in use
-    makeDatabase(home("other.dat"), current);
+    testdb::makeDatabase(home("roster5.dat"), current); // the fixed name of the original, not the file in use
+    testdb::makeDatabase(home("other.dat"), current);
     testdb::damagePage(home("other.dat"), 1);
-    const QByteArray damaged = readBytes(home("other.dat"));
+    const QByteArray damaged = testfiles::readBytes(home("other.dat"));
     const QString file = source == "last use" ? safety::lastUsePath() : home(source);
     if (prepare == "sound" || prepare == "damaged") {
-        makeDatabase(file, older);
+        testdb::makeDatabase(file, older);
     }
     if (prepare == "damaged") {
         testdb::damagePage(file, testdb::rootPage(file, "person"));
     } else if (prepare == "person only") {
-        makeDatabase(file, older);
+        testdb::makeDatabase(file, older);
         engine::Database backupFile;
         backupFile.open(file);
         backupFile.executeScript("DROP TABLE family; DROP TABLE history; DROP TABLE honor; DROP TABLE assess; "
@@ -259,9 +247,9 @@ void TestErrorform::restore()
     QCOMPARE(wizard.result(), restored ? int(QDialog::Accepted) : int(QDialog::Rejected));
     if (restored) {
         QCOMPARE(testdb::personIds(home("other.dat")), QStringList{"L001"});
-        QCOMPARE(readBytes(home("other.dat.before-restore")), damaged);
+        QCOMPARE(testfiles::readBytes(home("other.dat.before-restore")), damaged);
     } else {
-        QCOMPARE(readBytes(home("other.dat")), damaged);
+        QCOMPARE(testfiles::readBytes(home("other.dat")), damaged);
         QVERIFY(!QFile::exists(home("other.dat.before-restore")));
     }
     QCOMPARE(testdb::personIds(home("roster5.dat")).size(), 2);
@@ -270,9 +258,9 @@ void TestErrorform::restore()
 
 void TestErrorform::startUpGoesOnToTheLoginAfterARestore()
 {
-    makeDatabase(home("other.dat"), current);
+    testdb::makeDatabase(home("other.dat"), current);
     testdb::damagePage(home("other.dat"), 1);
-    makeDatabase(safety::lastUsePath(), older);
+    testdb::makeDatabase(safety::lastUsePath(), older);
     QStringList dialogs;
     m_context->setModalRunner([&dialogs](QDialog& dialog) {
         dialogs << QString::fromLatin1(dialog.metaObject()->className());

@@ -7,6 +7,7 @@
 #include "support/clirun.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QProcess>
@@ -25,19 +26,6 @@ QString manyPersons()
                   "INSERT INTO family(id,name) VALUES ('P0001','妻'),('P0002','子');"
                   "INSERT INTO redeployments(person_id,category) VALUES ('P0001','部门调动');";
     return sql;
-}
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 /// A leaf page of a table or index, with the number of cells on it: the middle one of its b-tree,
@@ -123,7 +111,7 @@ void TestMaintenance::compactionKeepsEveryRow()
     m_dm->db->execute("DELETE FROM person WHERE ID > \"P0100\"");
     const QStringList ids = testdb::personIds(database());
     const qint64 before = QFileInfo(database()).size();
-    writeBytes(home("temp.dat"), "left by an interrupted compaction");
+    testfiles::writeBytes(home("temp.dat"), "left by an interrupted compaction");
     m_dm->personquery->open();
     m_dm->compactdb();
     QCOMPARE(m_ui->texts(), QStringList{"本地数据库压缩完成！"});
@@ -140,12 +128,12 @@ void TestMaintenance::compactionOfADamagedFileChangesNothing()
 {
     m_dm->db->close();
     testdb::damagePage(database(), middleLeaf(database(), "person").first);
-    const QByteArray damaged = readBytes(database());
+    const QByteArray damaged = testfiles::readBytes(database());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("malformed"));
     m_dm->compactdb();
     QCOMPARE(m_ui->texts(), QStringList{"本地数据库压缩出错！"});
     QVERIFY(!m_dm->db->isOpen());
-    QCOMPARE(readBytes(database()), damaged);
+    QCOMPARE(testfiles::readBytes(database()), damaged);
     QVERIFY(!QFile::exists(home("temp.dat")));
 }
 
@@ -194,9 +182,9 @@ void TestMaintenance::repair()
     if (fixture == "missing") {
         QFile::remove(file);
     } else if (fixture == "empty") {
-        writeBytes(file, {});
+        testfiles::writeBytes(file, {});
     } else if (fixture == "text") {
-        writeBytes(file, "这不是数据库");
+        testfiles::writeBytes(file, "这不是数据库");
     } else if (fixture == "table page" || fixture == "first table page") {
         const auto leaf = middleLeaf(file, "person", fixture == "first table page");
         lostRows = leaf.second;
@@ -209,7 +197,7 @@ void TestMaintenance::repair()
     } else if (fixture == "schema page") {
         testdb::damagePage(file, 1);
     }
-    const QByteArray before = readBytes(file);
+    const QByteArray before = testfiles::readBytes(file);
     if (how >= 0) {
         // The same file once more, straight through the service, to see which way it was mended.
         QVERIFY(QFile::copy(file, home("second.dat")));
@@ -223,10 +211,10 @@ void TestMaintenance::repair()
     QVERIFY(!m_dm->db->isOpen()); // a named repair leaves the connection alone
     QCOMPARE(QFile::exists(file + ".before-repair"), keptCopy);
     if (keptCopy) {
-        QCOMPARE(readBytes(file + ".before-repair"), before);
+        QCOMPARE(testfiles::readBytes(file + ".before-repair"), before);
     }
     if (lost < 0) {
-        QCOMPARE(readBytes(file), before);
+        QCOMPARE(testfiles::readBytes(file), before);
         return;
     }
     QVERIFY(dbfile::check(file).sound());
@@ -298,11 +286,11 @@ void TestMaintenance::menuEntries()
     m_dm->loginright = right;
     m_ui->clear();
     m_ui->answer({false});
-    const QByteArray before = readBytes(database());
+    const QByteArray before = testfiles::readBytes(database());
     window.runlink(command);
     QCOMPARE(m_ui->texts(), texts);
     QVERIFY(m_dm->db->isOpen());
-    QCOMPARE(readBytes(database()), before);
+    QCOMPARE(testfiles::readBytes(database()), before);
 }
 
 void TestMaintenance::cliCheckAndRepair()

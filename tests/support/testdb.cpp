@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtTest>
 
 namespace testdb {
 
@@ -55,6 +56,13 @@ TempFile::TempFile(const QString& rows, bool withSample)
     engine::createDatabaseFile(m_path, scripts(rows, withSample));
 }
 
+void makeDatabase(const QString& path, const QString& rows)
+{
+    TempFile made(rows);
+    QFile::remove(path);
+    QVERIFY(QFile::copy(made.path(), path));
+}
+
 int rootPage(const QString& path, const QString& name)
 {
     engine::Database db;
@@ -92,6 +100,17 @@ QStringList personIds(const QString& path)
         ids << row.value(0).toString();
     }
     return ids;
+}
+
+void moveToPerson(engine::Dataset& persons, const QString& id)
+{
+    for (int row = 0; row < persons.rowCount(); ++row) {
+        if (persons.peek(row, persons.fieldIndex(QStringLiteral("ID"))).toString() == id) {
+            persons.moveTo(row);
+            return;
+        }
+    }
+    QFAIL(qPrintable("no person " + id));
 }
 
 } // namespace testdb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/engine/database.h"
+#include "data/engine/dataset.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,12 +36,20 @@ private:
     QString m_path;
 };
 
+/// Puts a database file with the schema and `rows` at `path` (made elsewhere, then copied in over
+/// whatever was there); a failure fails the calling test.
+void makeDatabase(const QString& path, const QString& rows);
+
 /// The number of the first page of a table or index, read from the file's schema.
 int rootPage(const QString& path, const QString& name);
 
 /// Overwrites one page of a database file with garbage and advances the file's change counter, so
 /// that a connection holding the file open sees the damage at its next read instead of its cache.
 void damagePage(const QString& path, int page);
+
+/// Moves `persons` (a dataset with an ID column) to the row of the person `id`; a missing person
+/// fails the calling test.
+void moveToPerson(engine::Dataset& persons, const QString& id);
 
 /// The person IDs of a database file, in rowid order (opened for this call alone).
 QStringList personIds(const QString& path);

@@ -40,7 +40,7 @@ const char* const kRows = "INSERT INTO addrbook(name,sex,mphone,oicq,email) VALU
 /// A window context whose data module works on a temporary database with a few entries and notes.
 struct Module
 {
-    explicit Module(interaction::Interaction& ui) : file(QString::fromUtf8(kRows)), test(ui)
+    Module() : file(QString::fromUtf8(kRows))
     {
         paths::setAppPath(file.folder());
         test.dm.db->setFileName(file.path());
@@ -89,7 +89,6 @@ class TestOfficeWindows : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScriptedInteraction> m_ui;
     std::unique_ptr<Module> m_module;
 
     Tdm& dm() { return m_module->test.dm; }
@@ -101,16 +100,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_ui = std::make_unique<ScriptedInteraction>();
-        m_module = std::make_unique<Module>(*m_ui);
-    }
-    void cleanup()
-    {
-        m_module.reset();
-        m_ui.reset();
-    }
+    void init() { m_module = std::make_unique<Module>(); }
+    void cleanup() { m_module.reset(); }
 
     void addressSearch_data()
     {
@@ -141,7 +132,7 @@ private slots:
         found.sort();
         names.sort();
         QCOMPARE(found, names);
-        QVERIFY(m_ui->shown.isEmpty());
+        QVERIFY(m_module->test.ui.shown.isEmpty());
         widgets(form).Edit1->clear();
         QCOMPARE(dm().adbkquery->rowCount(), 5);
     }
@@ -169,8 +160,8 @@ private slots:
         widgets(*form).Edit1->setText(notepad ? "体" : "张");
         const int before = query.rowCount();
         widgets(*form).Edit1->setText(notepad ? "体[" : "张[");
-        QCOMPARE(m_ui->shown.size(), 1);
-        QCOMPARE(m_ui->shown.first().kind, ScriptedInteraction::Kind::Error);
+        QCOMPARE(m_module->test.ui.shown.size(), 1);
+        QCOMPARE(m_module->test.ui.shown.first().kind, ScriptedInteraction::Kind::Error);
         QVERIFY(query.active());
         QCOMPARE(query.rowCount(), before);
     }
@@ -264,12 +255,12 @@ private slots:
         Taddform entry(context());
         Tworkform form(context("admin"), entry);
         form.show();
-        m_ui->answer({false, true});
+        m_module->test.ui.answer({false, true});
         widgets(form).ToolButton3->click();
         QCOMPARE(m_module->count("addrbook"), 5);
         press(widgets(form).DBGridEh1, Qt::Key_Delete);
         QCOMPARE(m_module->count("addrbook"), 4);
-        QCOMPARE(m_ui->texts(), QStringList(2, "你真的要删除本条记录吗？"));
+        QCOMPARE(m_module->test.ui.texts(), QStringList(2, "你真的要删除本条记录吗？"));
     }
 
     void guestsCannotChangeAnything_data()
@@ -300,7 +291,7 @@ private slots:
         press(widgets(*form).DBGridEh1, Qt::Key_Insert);
         press(widgets(*form).DBGridEh1, Qt::Key_Delete);
         widgets(*form).DBGridEh1->doubleClicked(widgets(*form).DBGridEh1->model()->index(0, 0));
-        QVERIFY(m_ui->shown.isEmpty());
+        QVERIFY(m_module->test.ui.shown.isEmpty());
         QVERIFY(!entry.isVisible());
         engine::Query& query = notepad ? *dm().notequery : *dm().adbkquery;
         QCOMPARE(query.state(), engine::DatasetState::Browse);
@@ -366,7 +357,7 @@ private slots:
         form.show();
         Tnoteform notes(context("admin"));
         notes.show();
-        QCOMPARE(m_ui->texts(), QStringList(2, "打开数据库出错！"));
+        QCOMPARE(m_module->test.ui.texts(), QStringList(2, "打开数据库出错！"));
     }
 
     void aNewNoteIsDatedToday()
@@ -416,14 +407,14 @@ private slots:
         type(widgets(notes).DBEdit2, "写了一半");
         widgets(addresses).ToolButton1->click();
         type(widgets(entry).DBEdit1, "半个人");
-        m_ui->clear();
+        m_module->test.ui.clear();
         if (change == QLatin1String("compact")) {
             dm().compactdb();
         } else {
-            m_ui->choose({m_module->file.path()});
+            m_module->test.ui.choose({m_module->file.path()});
             dm().repairdb(QString());
         }
-        QCOMPARE(m_ui->texts().size(), 1);
+        QCOMPARE(m_module->test.ui.texts().size(), 1);
         // Neither half-typed record was stored, and both lists are open again.
         QCOMPARE(m_module->count("notepad"), 3);
         QCOMPARE(m_module->count("addrbook"), 5);

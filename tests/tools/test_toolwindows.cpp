@@ -30,7 +30,6 @@ class TestToolWindows : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<ScriptedInteraction> m_ui;
     std::unique_ptr<TestContext> m_test;
     QString m_cfg;
     QString m_ini;
@@ -54,16 +53,11 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_ui = std::make_unique<ScriptedInteraction>();
-        m_test = std::make_unique<TestContext>(*m_ui);
+        m_test = std::make_unique<TestContext>();
         m_cfg = m_dir->filePath("menus.cfg");
         m_ini = m_dir->filePath("roster.ini");
     }
-    void cleanup()
-    {
-        m_test.reset();
-        m_ui.reset();
-    }
+    void cleanup() { m_test.reset(); }
 
     WindowContext& context(const char* right = "admin")
     {
@@ -83,12 +77,12 @@ private slots:
         QCOMPARE(widgets(form).StringGrid1->currentColumn(), 0);
         QCOMPARE(widgets(form).StringGrid1->item(1, 0)->text(), QString("新条目"));
         // Only the program column opens the chooser, and a cancelled chooser changes nothing.
-        m_ui->choose({"/usr/bin/bc", ""});
+        m_test->ui.choose({"/usr/bin/bc", ""});
         form.StringGrid1DblClick(1, 0);
         form.StringGrid1DblClick(1, 1);
         form.StringGrid1DblClick(0, 1);
-        QCOMPARE(m_ui->shown.size(), 2);
-        QCOMPARE(m_ui->shown.first().text, QString("所有文件(*.*)|*.*"));
+        QCOMPARE(m_test->ui.shown.size(), 2);
+        QCOMPARE(m_test->ui.shown.first().text, QString("所有文件(*.*)|*.*"));
         widgets(form).StringGrid1->item(1, 2)->setText("-l");
         QVERIFY(!QFile::exists(m_cfg));
         widgets(form).BitBtn3->click(); // 退出
@@ -109,7 +103,7 @@ private slots:
         toolentries::save(m_cfg, {{"a", "/bin/a", ""}, {"b", "/bin/b", ""}, {"c", "/bin/c", ""}});
         Ttoolform form(context("admin"), m_cfg);
         widgets(form).StringGrid1->setCurrentCell(1, 0);
-        m_ui->answer({false, true, true, true});
+        m_test->ui.answer({false, true, true, true});
         form.BitBtn2Click(); // No
         QCOMPARE(form.rows().size(), 3);
         form.BitBtn2Click();
@@ -120,7 +114,7 @@ private slots:
         form.BitBtn2Click();
         // The only row is cleared, never removed.
         QCOMPARE(form.rows(), (QList<ToolEntry>{{"新条目", "", ""}}));
-        QCOMPARE(m_ui->texts(), QStringList(4, "你真的要删除本条记录吗？"));
+        QCOMPARE(m_test->ui.texts(), QStringList(4, "你真的要删除本条记录吗？"));
     }
 
     void editorForAGuest()
@@ -169,7 +163,7 @@ private slots:
         }
         QCOMPARE(main.system->text(), QString("临时名称"));
         QCOMPARE(QFile::exists(m_ini) ? textfile::readLines(m_ini).join('\n').toUtf8() : "<none>", before);
-        QVERIFY(m_ui->shown.isEmpty());
+        QVERIFY(m_test->ui.shown.isEmpty());
     }
 
     void setupSavesTheChoices_data()
@@ -206,7 +200,7 @@ private slots:
         QCOMPARE(ini::readString(m_ini, "onclose", "option", ""), saved);
         QCOMPARE(ini::readString(m_ini, "user", "system", ""), QString("Quillon"));
         QCOMPARE(ini::readString(m_ini, "user", "company", ""), QString("新公司"));
-        QCOMPARE(m_ui->texts(), QStringList{"设置完成"});
+        QCOMPARE(m_test->ui.texts(), QStringList{"设置完成"});
     }
 
     void setupOnAFullDiskSaysSoAndKeepsTheSettings()
@@ -227,8 +221,8 @@ private slots:
         Tsetupform form(context("admin"), main.preview(), ini);
         widgets(form).Edit2->setText("新公司");
         widgets(form).BitBtn1->click();
-        QCOMPARE(m_ui->texts().size(), 1);
-        QVERIFY2(m_ui->texts().first().contains(ini), qPrintable(m_ui->texts().first()));
+        QCOMPARE(m_test->ui.texts().size(), 1);
+        QVERIFY2(m_test->ui.texts().first().contains(ini), qPrintable(m_test->ui.texts().first()));
         QVERIFY(form.result() != int(QDialog::Accepted));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
@@ -305,7 +299,7 @@ private slots:
         form.show();
         widgets(form).Edit1->setText(typed);
         QTest::keyClick(widgets(form).Edit1, Qt::Key_Return); // Enter is "确定"
-        QCOMPARE(m_ui->opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
+        QCOMPARE(m_test->ui.opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
         QCOMPARE(form.isVisible(), opened.isEmpty());
     }
 
@@ -330,12 +324,12 @@ private slots:
         form.show();
         widgets(form).Edit1->setText(typed);
         widgets(form).BitBtn1->click();
-        QCOMPARE(m_ui->opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
+        QCOMPARE(m_test->ui.opened, opened.isEmpty() ? QStringList{} : QStringList{opened});
         QCOMPARE(form.isVisible(), opened.isEmpty());
         if (form.isVisible()) {
             widgets(form).BitBtn2->click(); // 取消 closes without opening anything
             QVERIFY(!form.isVisible());
-            QVERIFY(m_ui->opened.isEmpty());
+            QVERIFY(m_test->ui.opened.isEmpty());
         }
     }
 };

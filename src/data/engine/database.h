@@ -129,7 +129,6 @@ public:
     void executeScript(const QString& sqliteSql);
 
     qint64 lastInsertRowId() const;
-    int changes() const;
     bool inTransaction() const;
 
     /// Work outside the database that belongs to the running Transaction (a photo file renamed

@@ -330,16 +330,6 @@ qint64 Field::asInteger() const
                                [](const QString& text, bool* ok) { return text.toLongLong(ok); });
 }
 
-double Field::asFloat() const
-{
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Double) {
-        return v.toDouble();
-    }
-    return numberValue<double>(v, QStringLiteral("floating point"),
-                               [](const QString& text, bool* ok) { return text.toDouble(ok); });
-}
-
 QDateTime Field::asDateTime() const
 {
     const QVariant v = value();
@@ -419,15 +409,6 @@ void Field::setAsInteger(qint64 value)
 {
     if (kind() == FieldKind::Text) {
         m_dataset->setCurrentValue(m_index, QString::number(value));
-    } else {
-        m_dataset->setCurrentValue(m_index, value);
-    }
-}
-
-void Field::setAsFloat(double value)
-{
-    if (kind() == FieldKind::Text) {
-        m_dataset->setCurrentValue(m_index, QString::number(value, 'g', 15));
     } else {
         m_dataset->setCurrentValue(m_index, value);
     }
@@ -513,15 +494,6 @@ void Dataset::setState(DatasetState state)
     if (m_state != state) {
         m_state = state;
         emit stateChanged(state);
-    }
-}
-
-void Dataset::setActive(bool active)
-{
-    if (active) {
-        open();
-    } else {
-        close();
     }
 }
 

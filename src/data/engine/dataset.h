@@ -86,7 +86,6 @@ public:
     bool isNull() const;
     QString asString() const;
     qint64 asInteger() const;
-    double asFloat() const;
     /// Throws DbError when the stored text is not a date.
     QDateTime asDateTime() const;
     QDate asDate() const;
@@ -97,7 +96,6 @@ public:
     /// Converted to the field's kind; "" clears. Throws DbError for a text that does not convert.
     void setAsString(const QString& text);
     void setAsInteger(qint64 value);
-    void setAsFloat(double value);
     void setAsDateTime(const QDateTime& value);
     void setAsDate(const QDate& value);
     void setAsBoolean(bool value);
@@ -128,7 +126,6 @@ public:
     // Opening and closing
     void open();
     void close();
-    void setActive(bool active);
     bool active() const { return m_state != DatasetState::Inactive; }
     DatasetState state() const { return m_state; }
     /// Runs the query again (posting pending changes first) and stays on the same row when it is

@@ -415,7 +415,12 @@ QList<SalvagedTable> salvageInto(const QString& source, const QString& target, c
                                       .arg(quoted(table), insertColumns, marks.join(u','))
                                       .toUtf8();
         sqlite3_stmt* store = nullptr;
-        sqlite3_prepare_v2(to.handle(), insert.constData(), -1, &store, nullptr);
+        if (sqlite3_prepare_v2(to.handle(), insert.constData(), -1, &store, nullptr) != SQLITE_OK) {
+            // No row of this table can be stored (the two files share none of its columns): it
+            // counts as damaged, and the other tables are still saved.
+            report << SalvagedTable{table, 0, true};
+            continue;
+        }
 
         SalvagedTable done{table, 0, false};
         const int offset = aliased ? 1 : 0; // the rowid column of the SELECT is skipped when aliased

@@ -975,7 +975,7 @@ QString formatNumber(double x, const QString& format)
     const bool grouping = integerPart.contains(u',');
     QString digits = QString::number(std::fabs(bankersRound(x * std::pow(10.0, decimals)) / std::pow(10.0, decimals)),
                                      'f', decimals);
-    QString whole = dot < 0 || decimals == 0 ? digits.section(u'.', 0, 0) : digits.section(u'.', 0, 0);
+    QString whole = digits.section(u'.', 0, 0);
     QString frac = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
     // Optional places (#) after the point drop trailing zeros.
     const int required = int(fraction.count(u'0'));

@@ -52,11 +52,6 @@ std::optional<ColumnKind> SchemaInfo::columnKind(const QString& column) const
     return found;
 }
 
-bool SchemaInfo::hasTable(const QString& table) const
-{
-    return m_tables.contains(table.toCaseFolded());
-}
-
 QStringList SchemaInfo::columns(const QString& table) const
 {
     return m_tables.value(table.toCaseFolded()).columns;

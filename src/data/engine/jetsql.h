@@ -40,7 +40,6 @@ public:
     std::optional<ColumnKind> columnKind(const QString& table, const QString& column) const;
     /// The kind of a column of that name in any table, when every table that has it agrees.
     std::optional<ColumnKind> columnKind(const QString& column) const;
-    bool hasTable(const QString& table) const;
     /// Column names of a table in the order they were added.
     QStringList columns(const QString& table) const;
 

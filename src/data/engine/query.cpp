@@ -121,12 +121,4 @@ QString Query::expandedSql() const
     return expandMacros(text(), values);
 }
 
-int Query::execSql()
-{
-    if (!database()) {
-        throw DbError(QStringLiteral("Missing database connection"));
-    }
-    return database()->execute(expandedSql());
-}
-
 } // namespace engine

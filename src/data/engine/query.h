@@ -35,9 +35,6 @@ public:
     /// The text with every macro expanded, as it goes to the translator.
     QString expandedSql() const;
 
-    /// Runs the text as a statement that returns no rows; returns the number of rows changed.
-    int execSql();
-
 protected:
     QString selectText() const override { return expandedSql(); }
 
