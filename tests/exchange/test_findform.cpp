@@ -500,7 +500,9 @@ void TestFindForm::deletingTheFoundPersons()
     form.search();
     QStringList panelTexts;
     home.context.ui.answer({true});
-    home.context.ui.whileShown = [&](const ScriptedInteraction::Shown&) { panelTexts << widgets(form).statusPanel1->text(); };
+    home.context.ui.whileShown = [&](const ScriptedInteraction::Shown&) {
+        panelTexts << widgets(form).statusPanel1->text();
+    };
     widgets(form).deleteAction->trigger();
     QCOMPARE(home.context.ui.texts(), QStringList{"真的要删除查询到的所有记录吗？"});
     QCOMPARE(widgets(form).statusPanel1->text(), QStringLiteral("查询到的记录删除完毕"));
