@@ -173,11 +173,6 @@ void SearchAnimation::stop()
     hide();
 }
 
-bool SearchAnimation::running() const
-{
-    return m_timer->isActive();
-}
-
 void SearchAnimation::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -372,7 +372,7 @@ ChoiceBox* Tworkerform::addPersonChoiceBox(const QString& field, bool dept)
         };
     } else {
         DropDownCombo* combo = choice->combo();
-        combo->beforeDropDown = [this, combo, field] {
+        combo->beforeDropDown = [combo, field] {
             reloadCodeList(*combo, field);
             return false;
         };
