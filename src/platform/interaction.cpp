@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
@@ -42,6 +43,21 @@ QString Interaction::chooseSaveFileType(const QString& caption, const QString& f
     return name;
 }
 
+std::optional<QUrl> desktopUrl(const QString& pathOrUrl)
+{
+    if (pathOrUrl.isEmpty()) {
+        return std::nullopt;
+    }
+    if (QFileInfo::exists(pathOrUrl) || QDir::isAbsolutePath(pathOrUrl)) {
+        return QUrl::fromLocalFile(pathOrUrl);
+    }
+    const QUrl url(pathOrUrl, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.toString() != pathOrUrl) {
+        return std::nullopt;
+    }
+    return url;
+}
+
 QString toQtFilter(const QString& filter)
 {
     const QStringList parts = filter.split(u'|');
@@ -49,12 +65,8 @@ QString toQtFilter(const QString& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts.at(i + 1);
         patterns.replace(u';', u' ');
-        QString label = parts.at(i);
-        const qsizetype paren = label.indexOf(u'(');
-        if (paren > 0) {
-            label = label.left(paren).trimmed();
-        }
-        entries.append(QStringLiteral("%1 (%2)").arg(label, patterns));
+        // The caption stays whole; the patterns after it are for the toolkit, which hides them.
+        entries.append(QStringLiteral("%1 (%2)").arg(parts.at(i), patterns));
     }
     return entries.join(QStringLiteral(";;"));
 }

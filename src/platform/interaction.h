@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <exception>
+#include <optional>
 
 /// The one seam through which the system talks to the user and the desktop: message boxes,
 /// file choosers and shell calls. The program installs the widget implementation; tests
@@ -78,7 +80,14 @@ public:
     bool startProgram(const QString& program, const QStringList& arguments) override;
 };
 
-/// Turns "描述|*.a;*.b|其他|*.c" into the toolkit's "描述 (*.a *.b);;其他 (*.c)".
+/// The address the desktop is given for a text: an existing file or an absolute path as a local
+/// file, anything else as the URL the text spells, character for character. Nothing when the text
+/// is no such URL (blanks inside, no scheme): guessing a scheme or escaping the blanks would open
+/// an address nobody typed.
+std::optional<QUrl> desktopUrl(const QString& pathOrUrl);
+
+/// Turns "描述(*.a)|*.a;*.b|其他|*.c" into the toolkit's "描述(*.a) (*.a *.b);;其他 (*.c)": the
+/// caption as written, then the patterns the toolkit filters by.
 QString toQtFilter(const QString& filter);
 
 } // namespace interaction

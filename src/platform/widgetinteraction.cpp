@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
@@ -68,12 +67,14 @@ bool WidgetInteraction::confirm(const QString& caption, const QString& text)
 
 QString WidgetInteraction::chooseOpenFile(const QString& caption, const QString& filter, const QString& startDir)
 {
-    return QFileDialog::getOpenFileName(dialogParent(), caption, startDir, interaction::toQtFilter(filter));
+    return QFileDialog::getOpenFileName(dialogParent(), caption, startDir, interaction::toQtFilter(filter), nullptr,
+                                        fileDialogOptions());
 }
 
 QString WidgetInteraction::chooseSaveFile(const QString& caption, const QString& filter, const QString& startPath)
 {
-    return QFileDialog::getSaveFileName(dialogParent(), caption, startPath, interaction::toQtFilter(filter));
+    return QFileDialog::getSaveFileName(dialogParent(), caption, startPath, interaction::toQtFilter(filter), nullptr,
+                                        fileDialogOptions());
 }
 
 QString WidgetInteraction::chooseSaveFileType(const QString& caption, const QString& filter, const QString& startPath,
@@ -81,8 +82,17 @@ QString WidgetInteraction::chooseSaveFileType(const QString& caption, const QStr
 {
     const QString qtFilter = interaction::toQtFilter(filter);
     QString selected;
-    const QString name = QFileDialog::getSaveFileName(dialogParent(), caption, startPath, qtFilter, &selected);
-    *type = std::max(0, int(qtFilter.split(QStringLiteral(";;")).indexOf(selected)));
+    const QString name =
+        QFileDialog::getSaveFileName(dialogParent(), caption, startPath, qtFilter, &selected, fileDialogOptions());
+    // The chosen type may come back as shown, its caption only, or whole with its patterns.
+    const QStringList types = qtFilter.split(QStringLiteral(";;"));
+    *type = 0;
+    for (int i = 0; i < types.size(); ++i) {
+        if (types.at(i) == selected || types.at(i).startsWith(selected + QStringLiteral(" ("))) {
+            *type = i;
+            break;
+        }
+    }
     return name;
 }
 
@@ -93,8 +103,8 @@ QString WidgetInteraction::chooseDirectory(const QString& caption, const QString
 
 bool WidgetInteraction::openDocument(const QString& pathOrUrl)
 {
-    const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl::fromUserInput(pathOrUrl);
-    return QDesktopServices::openUrl(url);
+    const std::optional<QUrl> url = interaction::desktopUrl(pathOrUrl);
+    return url && QDesktopServices::openUrl(*url);
 }
 
 bool WidgetInteraction::startProgram(const QString& program, const QStringList& arguments)

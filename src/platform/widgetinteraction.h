@@ -2,6 +2,8 @@
 
 #include "platform/interaction.h"
 
+#include <QFileDialog>
+
 /// The seam's real implementation: modal message boxes, the toolkit's file dialogs and the
 /// desktop's default programs.
 class WidgetInteraction : public interaction::Interaction
@@ -17,4 +19,8 @@ public:
     QString chooseDirectory(const QString& caption, const QString& startDir) override;
     bool openDocument(const QString& pathOrUrl) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+
+    /// The file dialogs show each file type's caption as the installation writes it, its own
+    /// patterns included ("文本文件(*.CSV ; *.TXT)"), without the toolkit's pattern list after it.
+    static QFileDialog::Options fileDialogOptions() { return QFileDialog::HideNameFilterDetails; }
 };

@@ -97,7 +97,10 @@ void runEntry(interaction::Interaction& ui, const QString& file, int number)
         return;
     }
     const QFileInfo info(filename);
-    if (info.isFile() && info.isExecutable()) {
+    // A bare name ("logargs") names a program on the search path, as a shell reads it.
+    const bool bareName =
+        !info.exists() && !filename.contains(u'/') && !filename.contains(u'\\') && !filename.contains(u':');
+    if ((info.isFile() && info.isExecutable()) || bareName) {
         ui.startProgram(filename, QProcess::splitCommand(entryValue(file, number, "param")));
     } else {
         ui.openDocument(filename);

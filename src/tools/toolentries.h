@@ -51,8 +51,9 @@ ToolEntry newRow();
 /// "删除" on row `index`: the only row is cleared to a new row, any other row is removed.
 void removeRow(QList<ToolEntry>& rows, int index);
 
-/// Starts what the file holds under that number at this moment: an executable file is started
-/// with `param` split as a shell splits it (quotes keep blanks together); anything else (a
+/// Starts what the file holds under that number at this moment: an executable file, or a bare name
+/// that is no file here, is started with `param` split as a shell splits it (quotes keep blanks
+/// together); anything else (a
 /// document, an address) is opened with its default program and `param` is ignored. Nothing is
 /// reported when that fails or the entry names nothing.
 void runEntry(interaction::Interaction& ui, const QString& file, int number);

@@ -50,8 +50,11 @@ void Topenieform::BitBtn1Click()
     if (!address) {
         return;
     }
-    // Whether a program took the address is not examined.
-    m_context.ui().openDocument(*address);
+    // The dialog stays open on a refusal, so the address can be corrected.
+    if (!m_context.ui().openDocument(*address)) {
+        m_context.ui().ShowError(QStringLiteral("系统无法打开“%1”：没有程序接受这个地址。").arg(*address));
+        return;
+    }
     accept();
 }
 

@@ -1,6 +1,9 @@
 #include "platform/interaction.h"
+#include "platform/widgetinteraction.h"
 #include "support/scriptedinteraction.h"
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QTest>
 
 class TestInteraction : public QObject
@@ -24,6 +27,37 @@ private slots:
         QCOMPARE(ui.shown.at(4).caption, QString("信息"));
     }
 
+    void desktopUrlKeepsTheTextOrRefusesIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("url"); // empty: the text is refused, nothing is opened
+        QTest::newRow("web") << "http://www.a.com/路径?q=1"
+                             << "http://www.a.com/路径?q=1";
+        QTest::newRow("other scheme") << "ftp://x.org"
+                                      << "ftp://x.org";
+        QTest::newRow("mail") << "mailto:a@b.cn"
+                              << "mailto:a@b.cn";
+        QTest::newRow("blanks after the scheme") << "http://  www.a.com"
+                                                 << "";
+        QTest::newRow("words before an address") << "abc http://x"
+                                                 << "";
+        QTest::newRow("no scheme") << "www.a.com"
+                                   << "";
+        QTest::newRow("absolute path") << "/nowhere/帮助.htm"
+                                       << "file:///nowhere/帮助.htm";
+    }
+
+    void desktopUrlKeepsTheTextOrRefusesIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, url);
+        const std::optional<QUrl> given = interaction::desktopUrl(text);
+        QCOMPARE(given.has_value(), !url.isEmpty());
+        if (given) {
+            QCOMPARE(given->toString(), url);
+        }
+    }
+
     void unscriptedQuestionThrows()
     {
         ScriptedInteraction ui;
@@ -35,11 +69,11 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QString>("qt");
         QTest::newRow("one") << "roster数据库文件(*.dat)|*.dat"
-                             << "roster数据库文件 (*.dat)";
+                             << "roster数据库文件(*.dat) (*.dat)";
         QTest::newRow("two patterns") << "照片文件(*.jpg;*.jpeg)|*.jpeg;*.jpg"
-                                      << "照片文件 (*.jpeg *.jpg)";
+                                      << "照片文件(*.jpg;*.jpeg) (*.jpeg *.jpg)";
         QTest::newRow("two entries") << "备份(*.bak)|*.bak|数据库|*.dat"
-                                     << "备份 (*.bak);;数据库 (*.dat)";
+                                     << "备份(*.bak) (*.bak);;数据库 (*.dat)";
     }
     void filters()
     {
@@ -47,7 +81,23 @@ private slots:
         QFETCH(QString, qt);
         QCOMPARE(interaction::toQtFilter(filter), qt);
     }
+
+    void fileDialogsShowTheCaptionsAsWritten()
+    {
+        QFileDialog dialog;
+        dialog.setOptions(WidgetInteraction::fileDialogOptions() | QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilters(
+            interaction::toQtFilter("文本文件(*.CSV ; *.TXT)|*.csv;*.txt|文本文件(*.txt)|*.txt|所有文件|*.*")
+                .split(";;"));
+        const auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+        QVERIFY(types);
+        QStringList shown;
+        for (int i = 0; i < types->count(); ++i) {
+            shown.append(types->itemText(i));
+        }
+        QCOMPARE(shown, (QStringList{"文本文件(*.CSV ; *.TXT)", "文本文件(*.txt)", "所有文件"}));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestInteraction)
+QTEST_MAIN(TestInteraction)
 #include "test_interaction.moc"

@@ -99,7 +99,7 @@ QString ScriptedInteraction::chooseDirectory(const QString& caption, const QStri
 bool ScriptedInteraction::openDocument(const QString& pathOrUrl)
 {
     opened.append(pathOrUrl);
-    return true;
+    return !refused.contains(pathOrUrl);
 }
 
 bool ScriptedInteraction::startProgram(const QString& program, const QStringList& arguments)

@@ -41,6 +41,7 @@ public:
 
     QList<Shown> shown;
     QStringList opened;         ///< documents and addresses opened with their default program
+    QStringList refused;        ///< addresses the desktop refuses: they are recorded but not opened
     QList<QStringList> started; ///< programs started: program followed by its arguments
     /// File types (0-based) the coming save choosers report, in order; without one the type
     /// follows the chosen name's extension.

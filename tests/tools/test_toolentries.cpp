@@ -138,6 +138,16 @@ private slots:
         QCOMPARE(ui.started, (QList<QStringList>{{"/bin/echo", "100"}}));
     }
 
+    void aBareProgramNameIsStartedNotOpenedAsAnAddress()
+    {
+        ScriptedInteraction ui;
+        toolentries::save(m_cfg, {{"日志", "logargs", "-v \"a b\""}, {"网站", "http://x.cn", "-x"}});
+        toolentries::runEntry(ui, m_cfg, 1);
+        toolentries::runEntry(ui, m_cfg, 2);
+        QCOMPARE(ui.started, (QList<QStringList>{{"logargs", "-v", "a b"}}));
+        QCOMPARE(ui.opened, QStringList{"http://x.cn"});
+    }
+
     void anEntryWithoutFileStartsNothing()
     {
         ScriptedInteraction ui;

@@ -303,6 +303,20 @@ private slots:
         QCOMPARE(form.isVisible(), opened.isEmpty());
     }
 
+    void anAddressTheDesktopRefusesGivesAChineseErrorAndTheDialogStays()
+    {
+        Topenieform2 form(context());
+        form.show();
+        m_test->ui.refused = QStringList{"http://  www.a.com"};
+        widgets(form).Edit1->setText("  www.a.com  ");
+        widgets(form).BitBtn1->click();
+        QCOMPARE(m_test->ui.opened, QStringList{"http://  www.a.com"});
+        QCOMPARE(m_test->ui.shown.size(), 1);
+        QCOMPARE(m_test->ui.shown.at(0).kind, ScriptedInteraction::Kind::Error);
+        QVERIFY(m_test->ui.lastText().startsWith("系统无法打开"));
+        QVERIFY(form.isVisible());
+    }
+
     void mailAddresses_data()
     {
         QTest::addColumn<QString>("typed");
