@@ -272,9 +272,8 @@ QLineEdit* Tfindform::addText(const QString& hint, const QString& name)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
-    edit->setToolTip(hint);
     edit->setFixedWidth(FieldWidth);
-    m_conditions.append({InputKind::Text, edit});
+    m_conditions.append({InputKind::Text, edit, hint});
     return edit;
 }
 
@@ -282,11 +281,10 @@ QComboBox* Tfindform::addChoice(const QString& hint, const QString& name, bool c
 {
     QComboBox* box = hint == QLatin1String("dept") ? new DropDownCombo(this) : new QComboBox(this);
     box->setObjectName(name);
-    box->setToolTip(hint);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setFixedWidth(FieldWidth);
-    m_conditions.append({InputKind::Choice, box});
+    m_conditions.append({InputKind::Choice, box, hint});
     if (codeList) {
         m_codeListBoxes << box;
     }
@@ -297,9 +295,8 @@ TickedDateEdit* Tfindform::addDate(const QString& hint, const QString& name, con
 {
     auto* picker = new TickedDateEdit(initial, this);
     picker->setObjectName(name);
-    picker->setToolTip(hint);
     picker->setFixedWidth(FieldWidth + 8);
-    m_conditions.append({InputKind::Date, picker});
+    m_conditions.append({InputKind::Date, picker, hint});
     return picker;
 }
 
@@ -538,7 +535,7 @@ QList<findconditions::Input> Tfindform::conditionInputs() const
     for (const Condition& condition : m_conditions) {
         findconditions::Input input;
         input.kind = condition.kind;
-        input.hint = condition.widget->toolTip();
+        input.hint = condition.hint;
         switch (condition.kind) {
         case InputKind::Text:
             input.text = static_cast<QLineEdit*>(condition.widget)->text();
@@ -693,11 +690,16 @@ bool Tfindform::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (event->type() == QEvent::FocusIn) {
-        for (QComboBox* box : m_codeListBoxes) {
-            if (watched == box) {
-                runGuarded(m_context.ui(), [box] { reloadCodeList(*box, box->toolTip()); });
-                break;
+        for (const Condition& condition : m_conditions) {
+            if (condition.widget != watched || condition.kind != InputKind::Choice) {
+                continue;
             }
+            auto* box = static_cast<QComboBox*>(condition.widget);
+            if (m_codeListBoxes.contains(box)) {
+                const QString field = condition.hint;
+                runGuarded(m_context.ui(), [box, field] { reloadCodeList(*box, field); });
+            }
+            break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -169,6 +169,8 @@ private:
     {
         findconditions::InputKind kind;
         QWidget* widget;
+        /// The condition's left-hand side; kept out of the tooltip, which a clerk reads.
+        QString hint;
     };
 
     void createConditions();

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
@@ -382,6 +383,15 @@ void TfrmStat::ToolButton2Click()
 void TfrmStat::ToolButton3Click()
 {
     hide();
+}
+
+void TfrmStat::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        hide();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void TfrmStat::present()

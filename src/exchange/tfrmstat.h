@@ -53,6 +53,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    /// Esc hides the window, as it closes the other windows kept for reuse.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The widgets; tests find them by their object names.

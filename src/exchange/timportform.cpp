@@ -432,8 +432,11 @@ void Timportform::done(int result)
 
 void Timportform::loadPreview(const QString& fileName)
 {
-    const importing::FileText file = importing::readFile(fileName);
+    // The caption follows the name even when the file cannot be read.
     GroupBox3->setTitle(QStringLiteral("文件") + fileName + QStringLiteral("预览"));
+    Memo1->clear();
+    EncodingLabel->clear();
+    const importing::FileText file = importing::readFile(fileName);
     EncodingLabel->setText(QStringLiteral("编码：") + importing::encodingName(file.encoding));
     Memo1->setPlainText(file.text);
 }

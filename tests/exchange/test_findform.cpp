@@ -128,9 +128,13 @@ void TestFindForm::layout()
 
     // The 22 inputs in creation order with their hints, the operators exactly.
     QStringList hints;
+    for (const findconditions::Input& input : form.conditionInputs()) {
+        hints << input.hint;
+    }
     for (QWidget* input : form.conditionWidgets()) {
-        hints << input->toolTip();
         QVERIFY(widgets(form).conditionsGroup->isAncestorOf(input));
+        // The hints are query fragments; a clerk's tooltip never shows them.
+        QVERIFY2(input->toolTip().isEmpty(), qPrintable(input->toolTip()));
     }
     QCOMPARE(hints,
              (QStringList{"duty",   "technical", "isworker",  "aboutpay", "name",      "dept_2",  "dept_1", "dept",

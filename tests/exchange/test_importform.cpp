@@ -209,9 +209,13 @@ void TestImportForm::fileBox()
     QCOMPARE(widgets(form).Memo1->toPlainText(), QStringLiteral("工号,姓名\n甲,乙\n"));
     QCOMPARE(widgets(form).EncodingLabel->text(), QStringLiteral("编码：UTF-8（带BOM）"));
 
-    widgets(form).FilenameEdit1->setText(home.folder() + "/nothing.csv");
+    // A name that cannot be read still names the preview; the old file's text does not stay under it.
+    const QString missing = home.folder() + "/nothing.csv";
+    widgets(form).FilenameEdit1->setText(missing);
     form.FilenameEdit1Exit();
     QCOMPARE(home.context.ui.lastText(), QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
+    QCOMPARE(widgets(form).GroupBox3->title(), QStringLiteral("文件") + missing + QStringLiteral("预览"));
+    QVERIFY(widgets(form).Memo1->toPlainText().isEmpty());
 }
 
 void TestImportForm::headingsTakeFields()

@@ -31,6 +31,7 @@ private slots:
     void failedRunEmptiesTheGrid();
     void savesEveryRowAsTheChosenType();
     void showingAgainRefillsTheList();
+    void escapeHidesTheWindow();
     void chartSavesAsPicture();
     void savingOnAFullDiskSaysSoAndKeepsTheOldFiles();
 
@@ -181,6 +182,18 @@ void TestStatWindow::showingAgainRefillsTheList()
     ui.choose({QString()});
     widgets(*m_window).ToolButton2->trigger();
     QCOMPARE(ui.proposedPaths, QStringList{QStringLiteral("按职称统计人数")});
+}
+
+void TestStatWindow::escapeHidesTheWindow()
+{
+    click(QStringLiteral("按职称统计人数"));
+    QVERIFY(m_window->isVisible());
+    // From the list and from the grid: neither keeps the key for itself.
+    QTest::keyClick(widgets(*m_window).ListBox1, Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
+    m_window->present();
+    QTest::keyClick(widgets(*m_window).DBGridEh1, Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
 }
 
 void TestStatWindow::chartSavesAsPicture()

@@ -3,6 +3,7 @@
 #include "platform/textfile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -103,6 +104,26 @@ private slots:
     }
 
     void failedWriteRaises() { QVERIFY_THROWS_EXCEPTION(FileError, ini::writeString(m_dir.path(), "a", "b", "c")); }
+
+    void theInstalledFilterListOffersEachFieldOnce()
+    {
+        // Read line by line: a repeated key would otherwise hide behind the first one.
+        // The source tree keeps it in UTF-8; the assembled installation converts it.
+        QFile installed(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data/sysdata.ini"));
+        QVERIFY(installed.open(QIODevice::ReadOnly));
+        const QStringList lines = textfile::splitLines(QString::fromUtf8(installed.readAll()));
+        QStringList keys;
+        bool inside = false;
+        for (const QString& line : lines) {
+            if (line.startsWith(u'[')) {
+                inside = line.trimmed() == QLatin1String("[FilterItemList]");
+            } else if (inside && line.contains(u'=')) {
+                keys << line.section(u'=', 0, 0).trimmed();
+            }
+        }
+        QVERIFY(keys.contains(QStringLiteral("工资类别")));
+        QCOMPARE(keys.size(), QSet<QString>(keys.begin(), keys.end()).size());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestIniFile)
