@@ -189,6 +189,29 @@ Check copyFile(const QString& source, const QString& target)
     return copyThroughWorkFile(target, [&source](const QString& work) { engine::backupDatabaseFile(source, work); });
 }
 
+QString salvageLine(const engine::SalvagedTable& table)
+{
+    return table.table + u'\t' + QString::number(table.copied) +
+           (table.damaged ? QStringLiteral("\t有损坏的行未能读出") : QString());
+}
+
+QString lossReport(const QString& databasePath, const RepairResult& result)
+{
+    QStringList lines;
+    for (const engine::SalvagedTable& table : result.tables) {
+        if (table.damaged) {
+            lines << salvageLine(table);
+        }
+    }
+    if (lines.isEmpty()) {
+        return {};
+    }
+    lines.prepend(QStringLiteral("以下数据表有损坏的行未能读出（表名、读出的行数）："));
+    lines << QStringLiteral("修复前的数据库文件保存在：%1")
+                 .arg(QDir::toNativeSeparators(keptCopyOf(databasePath, Keep::BeforeRepair)));
+    return lines.join(u'\n');
+}
+
 QString keptCopyOf(const QString& databasePath, Keep keep)
 {
     switch (keep) {

@@ -115,6 +115,14 @@ struct RepairResult
 /// Needs the lock of the file, as replaceFile does.
 RepairResult repairFile(const QString& path);
 
+/// One table of a salvage as the repair reports it: name, rows copied and, when rows were skipped,
+/// "有损坏的行未能读出", separated by tabs.
+QString salvageLine(const engine::SalvagedTable& table);
+
+/// What a repair lost, for the message after "本地数据库修复完成！": empty when no row was lost;
+/// otherwise the line of each table that lost rows and where the file as it was is kept.
+QString lossReport(const QString& databasePath, const RepairResult& result);
+
 /// Removes the -journal, -wal and -shm files of a database file.
 void removeJournals(const QString& databasePath);
 

@@ -39,6 +39,7 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     personquery->beforeDelete = [this](engine::Dataset& d) { personBeforeDelete(d); };
     personquery->afterScroll = [this](engine::Dataset& d) { personqueryAfterScroll(d); };
     personquery->afterPost = [this](engine::Dataset& d) { personqueryAfterPost(d); };
+    personquery->afterDelete = [this](engine::Dataset&) { emit personsChanged(); };
     personquery->onPostError = [this](engine::Dataset& d, const engine::DbError& e, engine::DataAction& a) {
         personqueryPostError(d, e, a);
     };
@@ -219,6 +220,7 @@ void Tdm::personBeforeDelete(engine::Dataset& dataset)
 
 void Tdm::personqueryAfterPost(engine::Dataset&)
 {
+    emit personsChanged();
     if (photoAfterPost) {
         photoAfterPost(currentPersonId());
     }
@@ -407,9 +409,11 @@ void Tdm::changeDatabaseFile(const std::function<void()>& change)
         change();
     } catch (...) {
         emit databaseChanged();
+        emit personsChanged();
         throw;
     }
     emit databaseChanged();
+    emit personsChanged();
 }
 
 void Tdm::compactdb()
@@ -446,13 +450,14 @@ void Tdm::repairdb(const QString& name)
     }
     bool repaired = false;
     QString missing;
-    changeDatabaseFile([this, &file, chosen, &repaired, &missing] {
+    QString lost;
+    changeDatabaseFile([this, &file, chosen, &repaired, &missing, &lost] {
         if (chosen) {
             db->close();
         }
         const WaitCursor wait;
         try {
-            dbfile::repairFile(file);
+            lost = dbfile::lossReport(file, dbfile::repairFile(file));
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
             missing = dbfile::missingLine(e);
@@ -464,7 +469,9 @@ void Tdm::repairdb(const QString& name)
         repaired = true;
     });
     if (repaired) {
-        m_ui.ShowInfo(QStringLiteral("本地数据库修复完成！"));
+        // Lost rows are said after the success, with the place of the file they may still be read from.
+        m_ui.ShowInfo(lost.isEmpty() ? QStringLiteral("本地数据库修复完成！")
+                                     : QStringLiteral("本地数据库修复完成！\n") + lost);
     } else {
         m_ui.ShowError(QStringLiteral("数据库修复出错！") + missing);
     }

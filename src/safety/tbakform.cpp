@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -116,7 +117,7 @@ QWidget* Tbakform::createBackupPage()
     layout->addLayout(buttons);
 
     connect(BrowseButton1, &QPushButton::clicked, this,
-            guarded(m_context.ui(), [this] { chooseDirectory(DirectoryEdit1); }));
+            guarded(m_context.ui(), [this] { chooseDirectory(DirectoryEdit1, RadioButton2); }));
     connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tbakform::backupClick));
     connect(BitBtn2, &QPushButton::clicked, this, &Tbakform::reject);
     return page;
@@ -151,7 +152,7 @@ QWidget* Tbakform::createRestorePage()
     layout->addLayout(buttons);
 
     connect(BrowseButton2, &QPushButton::clicked, this,
-            guarded(m_context.ui(), [this] { chooseDirectory(DirectoryEdit2); }));
+            guarded(m_context.ui(), [this] { chooseDirectory(DirectoryEdit2, RadioButton4); }));
     connect(BitBtn3, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tbakform::readListClick));
     connect(BitBtn4, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Tbakform::restoreClick));
     connect(BitBtn5, &QPushButton::clicked, this, &Tbakform::reject);
@@ -166,13 +167,15 @@ void Tbakform::updateDefaultButton()
     BitBtn3->setDefault(!onBackup);
 }
 
-void Tbakform::chooseDirectory(QLineEdit* edit)
+void Tbakform::chooseDirectory(QLineEdit* edit, QRadioButton* other)
 {
     // The original started at the floppy drive; the user's home folder stands in for it.
     const QString start = edit->text().isEmpty() ? QDir::homePath() : edit->text();
     const QString chosen = m_context.ui().chooseDirectory(windowTitle(), start);
     if (!chosen.isEmpty()) {
         edit->setText(QDir::toNativeSeparators(chosen));
+        // A folder picked is the folder meant: the page now uses it rather than the default one.
+        other->setChecked(true);
     }
 }
 
@@ -200,8 +203,14 @@ void Tbakform::backupClick()
         m_context.ui().ShowError(QStringLiteral("备份文件校验失败！") + dbfile::missingLine(e.result()));
         return;
     } catch (const std::exception& e) {
-        // A copy that could not be made is not reported to the user; the reason goes to the log.
         qWarning().noquote() << exceptionText(e);
+        // Only one missing level is created: a deeper path that does not exist is the user's to mend.
+        if (!QFileInfo(folder).isDir()) {
+            m_context.ui().ShowError(QStringLiteral("备份路径不存在，无法建立：%1\n请重新选择备份路径！")
+                                         .arg(QDir::toNativeSeparators(folder)));
+        } else {
+            m_context.ui().ShowError(QStringLiteral("数据库备份失败！"));
+        }
         return;
     }
     m_context.ui().ShowInfo(QStringLiteral("数据库备份完成!"));

@@ -57,7 +57,7 @@ private:
     QWidget* createBackupPage();
     QWidget* createRestorePage();
     /// A row "radio, box" of a page's folder choice with its directory picker.
-    void chooseDirectory(QLineEdit* edit);
+    void chooseDirectory(QLineEdit* edit, QRadioButton* other);
     void updateDefaultButton();
 
     WindowContext& m_context;

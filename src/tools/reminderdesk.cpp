@@ -8,12 +8,15 @@
 #include "tools/tfrmlist.h"
 #include "tools/twakeform.h"
 
+#include <QTimer>
+
 ReminderDesk::ReminderDesk(WindowContext& context, AlarmClock& clock, ReminderBar& bar)
     : QObject(&clock), m_context(context), m_clock(clock), m_bar(bar)
 {
     connect(&clock, &AlarmClock::clicked, this, guarded(m_context.ui(), this, &ReminderDesk::setAlarm));
     connect(&clock, &AlarmClock::alarmed, this, guarded(m_context.ui(), this, &ReminderDesk::raiseAlarm));
     connect(&clock, &AlarmClock::dayChanged, this, &ReminderDesk::refreshCounts);
+    connect(&context.dm(), &Tdm::personsChanged, this, &ReminderDesk::scheduleRefresh);
     connect(&bar, &ReminderBar::listRequested, this, guarded(m_context.ui(), this, &ReminderDesk::openList));
     // An alarm due while the note is open waits until it closes, instead of opening it twice.
     clock.setBusyCheck([this] { return m_wake && m_wake->isVisible(); });
@@ -65,4 +68,17 @@ void ReminderDesk::refreshCounts()
     if (!ignoreErrors("reminder counts", [this] { m_bar.showCounts(reminders::counts(*m_context.dm().db)); })) {
         m_bar.hide();
     }
+}
+
+void ReminderDesk::scheduleRefresh()
+{
+    // Before the first login the bar has nothing to show; the login reads the counts.
+    if (m_refreshPending || m_context.dm().loginright.isEmpty()) {
+        return;
+    }
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_refreshPending = false;
+        refreshCounts();
+    });
 }

@@ -11,7 +11,8 @@ class Twakeform;
 class WindowContext;
 
 /// The reminders of the main window: the two list windows, the note window behind the clock with
-/// its daily alarm, and the counts beside the clock after each login and after midnight.
+/// its daily alarm, and the counts beside the clock after each login, after midnight and whenever
+/// the persons change.
 class ReminderDesk : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     void raiseAlarm();
     /// Reads the counts again; a database that cannot be read hides them.
     void refreshCounts();
+    /// Reads the counts again once the current event is handled: a bulk deletion asks once per
+    /// person and is counted once.
+    void scheduleRefresh();
 
     /// The note window; null before its first use.
     Twakeform* wakeForm() const;
@@ -40,4 +44,5 @@ private:
     AlarmClock& m_clock;
     ReminderBar& m_bar;
     QPointer<Twakeform> m_wake;
+    bool m_refreshPending = false;
 };

@@ -37,7 +37,11 @@ engine::ResultSet select(engine::Database& db, List list)
 
 Counts counts(engine::Database& db)
 {
-    return {int(select(db, List::Birthdays).rows.size()), int(select(db, List::Contracts).rows.size())};
+    // The bar counts persons: one with two contracts ending is one person to speak to. The list's
+    // own conditions pick them, so the count and the list never disagree on who is meant.
+    const QStringList contracts = sqlLines(List::Contracts);
+    const QString persons = QStringLiteral("SELECT DISTINCT person.id ") + contracts.at(1) + u' ' + contracts.at(2);
+    return {int(select(db, List::Birthdays).rows.size()), int(db.select(persons).rows.size())};
 }
 
 } // namespace reminders

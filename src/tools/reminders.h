@@ -23,11 +23,11 @@ QStringList sqlLines(List list);
 /// Runs the list's query and reads every row.
 engine::ResultSet select(engine::Database& db, List list);
 
-/// How many rows each list has now.
+/// How many persons each list names now.
 struct Counts
 {
     int birthdays = 0;
-    int contracts = 0;
+    int contracts = 0; ///< persons, however many of their contracts end
     bool any() const { return birthdays > 0 || contracts > 0; }
 };
 Counts counts(engine::Database& db);

@@ -10,11 +10,13 @@
 #include "support/testfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,7 +48,8 @@ private slots:
     void restoreRefusals();
     void restoreReplacesAndReopens();
     void restoreWithAFailedReopenKeepsTheWindow();
-    void browseStartsAtHome();
+    void browseStartsAtHomeAndChoosesTheOtherPath();
+    void backupIntoAMissingFolderSaysSo();
 
 private:
     /// A backup of the current database made `daysAgo` before today in `folder`, then a person
@@ -276,14 +279,39 @@ void TestBakform::restoreWithAFailedReopenKeepsTheWindow()
     QCOMPARE(testdb::personIds(m_file->path()).size(), 2);
 }
 
-void TestBakform::browseStartsAtHome()
+void TestBakform::browseStartsAtHomeAndChoosesTheOtherPath()
 {
     Tbakform form(*m_context, true);
+    m_ui->choose({QString()});
+    widgets(form).BrowseButton1->click();
+    QVERIFY(widgets(form).RadioButton1->isChecked()); // cancelled: the default folder stays
     m_ui->choose({home("chosen")});
     widgets(form).BrowseButton1->click();
     QCOMPARE(widgets(form).DirectoryEdit1->text(), home("chosen"));
+    QVERIFY(widgets(form).RadioButton2->isChecked());
+    QCOMPARE(form.backupFolder(), home("chosen") + "/");
+    m_ui->choose({home("restore")});
+    widgets(form).BrowseButton2->click();
+    QVERIFY(widgets(form).RadioButton4->isChecked());
+    QCOMPARE(form.restoreFolder(), home("restore") + "/");
     QCOMPARE(m_ui->shown.last().kind, ScriptedInteraction::Kind::Directory);
     QCOMPARE(m_ui->shown.last().text, QDir::homePath());
+}
+
+void TestBakform::backupIntoAMissingFolderSaysSo()
+{
+    Tbakform form(*m_context, true);
+    widgets(form).RadioButton2->setChecked(true);
+    const QString deep = home("none/deeper");
+    widgets(form).DirectoryEdit1->setText(deep);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("."));
+    widgets(form).BitBtn1->click();
+    QCOMPARE(m_ui->shown.size(), 1);
+    QCOMPARE(m_ui->shown.first().kind, ScriptedInteraction::Kind::Error);
+    QVERIFY(m_ui->lastText().startsWith("备份路径不存在"));
+    QVERIFY(m_ui->lastText().contains(QDir::toNativeSeparators(deep + "/")));
+    QVERIFY(!QFileInfo::exists(deep));
+    QVERIFY(m_dm->db->isOpen());
 }
 
 QTEST_MAIN(TestBakform)

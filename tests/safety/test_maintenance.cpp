@@ -207,7 +207,16 @@ void TestMaintenance::repair()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("."));
     }
     m_dm->repairdb(file);
-    QCOMPARE(m_ui->texts(), QStringList{message});
+    if (lost > 0) {
+        // The success is followed by what was lost and where the file as it was is kept.
+        QCOMPARE(m_ui->texts().size(), 1);
+        const QStringList lines = m_ui->lastText().split('\n');
+        QCOMPARE(lines.first(), message);
+        QVERIFY(lines.contains(QString("person\t%1\t有损坏的行未能读出").arg(ids.size() - lostRows)));
+        QCOMPARE(lines.last(), "修复前的数据库文件保存在：" + QDir::toNativeSeparators(file + ".before-repair"));
+    } else {
+        QCOMPARE(m_ui->texts(), QStringList{message});
+    }
     QVERIFY(!m_dm->db->isOpen()); // a named repair leaves the connection alone
     QCOMPARE(QFile::exists(file + ".before-repair"), keptCopy);
     if (keptCopy) {

@@ -56,12 +56,14 @@ private slots:
         QCOMPARE(shown, rows);
     }
 
-    void countsFollowTheLists()
+    void countsArePersonsNotContracts()
     {
         auto db = testdb::memory(reminderRows(QDate::currentDate()));
         const reminders::Counts counts = reminders::counts(*db);
         QCOMPARE(counts.birthdays, 3);
-        QCOMPARE(counts.contracts, 3);
+        // Three contracts end, two of them 一号's: two persons.
+        QCOMPARE(int(reminders::select(*db, reminders::List::Contracts).rows.size()), 3);
+        QCOMPARE(counts.contracts, 2);
         QVERIFY(counts.any());
         auto empty = testdb::memory();
         QVERIFY(!reminders::counts(*empty).any());

@@ -8,6 +8,7 @@
 #include "desk/commands.h"
 #include "desk/windowcontext.h"
 #include "platform/paths.h"
+#include "records/statuschange.h"
 #include "remindersfixture.h"
 #include "support/reminderlistview.h"
 #include "support/scriptedinteraction.h"
@@ -128,13 +129,13 @@ private slots:
         });
         mainform.runlink(command::Relogin);
         QVERIFY(!bar->isHidden());
-        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：3人"));
+        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：2人"));
         QCOMPARE(bar->parentWidget(), mainform.clock()->parentWidget());
 
         // A new contract shows at the next login.
         dm.db->execute("INSERT INTO contracts(person_id,end_date) VALUES('P2',date())");
         mainform.runlink(command::Relogin);
-        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：4人"));
+        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：3人"));
 
         QString caption;
         closeNextList(&caption);
@@ -165,7 +166,43 @@ private slots:
         now = now.addSecs(2);
         clock.tick();
         QVERIFY(!bar.isHidden());
-        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：3人"));
+        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人"));
+    }
+
+    void countsFollowStatusChangesDeletionsAndFileChanges()
+    {
+        ScriptedInteraction ui;
+        testdb::TempFile file(reminderRows(QDate::currentDate()));
+        Tdm dm(ui);
+        dm.db->open(file.path());
+        dm.loginright = "admin";
+        WindowContext context(dm);
+        context.setQuitHandler([] {});
+        QWidget owner;
+        AlarmClock clock(&owner);
+        ReminderBar bar(&owner);
+        ReminderDesk desk(context, clock, bar);
+        desk.refreshCounts();
+        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人"));
+
+        // 外月 leaves: his contract no longer counts.
+        dm.personquery->setMacro("where", "WHERE id = 'P6'");
+        dm.personquery->open();
+        ui.answer({true});
+        QVERIFY(statuschange::changeStatus(dm, statuschange::Status::Departed));
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：1人"));
+
+        // 一号 is deleted, his birthday and both his contracts with him.
+        dm.personquery->close();
+        dm.personquery->setMacro("where", "WHERE id = 'P1'");
+        dm.personquery->open();
+        dm.personquery->remove();
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：0人"));
+
+        // A change of the whole file, as an import or a restore makes it.
+        dm.changeDatabaseFile(
+            [&dm] { dm.db->execute("INSERT INTO contracts(person_id,end_date) VALUES('P2',date())"); });
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人"));
     }
 };
 

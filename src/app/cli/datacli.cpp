@@ -150,8 +150,7 @@ int runRepair(const QStringList& args)
         return 1;
     }
     for (const engine::SalvagedTable& table : std::as_const(result.tables)) {
-        out() << table.table << '\t' << table.copied
-              << (table.damaged ? QStringLiteral("\t有损坏的行未能读出") : QString()) << '\n';
+        out() << dbfile::salvageLine(table) << '\n';
     }
     out() << QStringLiteral("本地数据库修复完成！") << QStringLiteral("（%1 人）").arg(result.check.persons)
           << Qt::endl;
