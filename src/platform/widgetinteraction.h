@@ -17,4 +17,8 @@ public:
     QString chooseDirectory(const QString& caption, const QString& startDir) override;
     bool openDocument(const QString& pathOrUrl) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+    int chooseAction(const QString& caption, const QString& text, const QStringList& actions) override;
+    /// Runs xdg-open, which says by its exit status whether the desktop had a program for the
+    /// file; one still running after a moment (a program it waits for) counts as opened.
+    bool openLocalFile(const QString& path) override;
 };
