@@ -47,6 +47,7 @@ private slots:
     void restoreReplacesAndReopens();
     void restoreWithAFailedReopenKeepsTheWindow();
     void browseStartsAtHome();
+    void browseStartsWhereTheLastChoiceWent();
 
 private:
     /// A backup of the current database made `daysAgo` before today in `folder`, then a person
@@ -284,6 +285,21 @@ void TestBakform::browseStartsAtHome()
     QCOMPARE(widgets(form).DirectoryEdit1->text(), home("chosen"));
     QCOMPARE(m_ui->shown.last().kind, ScriptedInteraction::Kind::Directory);
     QCOMPARE(m_ui->shown.last().text, QDir::homePath());
+}
+
+void TestBakform::browseStartsWhereTheLastChoiceWent()
+{
+    QVERIFY(QDir().mkpath(home("backups")));
+    {
+        Tbakform first(*m_context, true);
+        m_ui->choose({home("backups")});
+        widgets(first).BrowseButton1->click();
+    }
+    Tbakform form(*m_context, false);
+    m_ui->choose({QString()});
+    widgets(form).BrowseButton2->click();
+    QCOMPARE(m_ui->shown.last().kind, ScriptedInteraction::Kind::Directory);
+    QCOMPARE(m_ui->shown.last().text, home("backups"));
 }
 
 QTEST_MAIN(TestBakform)
