@@ -10,6 +10,7 @@ packages=(
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libzip-dev
     fonts-noto-cjk fonts-liberation2
+    xdg-utils
 )
 if [ "${1:-}" = "--tests" ]; then
     packages+=(poppler-utils python3-openpyxl python3-docx libreoffice-writer-nogui clang)

@@ -1,6 +1,7 @@
 #include "app/tmainform.h"
 
 #include "access/tloginform.h"
+#include "app/mainmenukeys.h"
 #include "app/navbrowser.h"
 #include "app/navigation.h"
 #include "app/picturepage.h"
@@ -85,6 +86,7 @@ Tmainform::Tmainform(WindowContext& context, QWidget* parent)
     createPictureMenu();
     createConnections();
     addToolEntries();
+    new MainMenuKeys(*this);
 
     // A missing reports folder is made here; whoever writes a report finds out if that failed.
     QDir().mkpath(paths::apppath() + QStringLiteral("reports"));

@@ -342,11 +342,24 @@ void Texportform::BitBtn3Click()
         m_context.ui().ShowInfo(QStringLiteral("没找到任何查询数据！"));
         return;
     }
-    // As the original ignored a failed shell start, a missing desktop program only goes to the log.
-    if (!m_context.ui().openDocument(request.path)) {
-        qWarning("export: no program opened %s", qPrintable(request.path));
+    offerExportedFile(request.path, request.format == exporting::Format::Word);
+}
+
+void Texportform::offerExportedFile(const QString& path, bool announceDone)
+{
+    // The clerk is told where the file went and chooses whether to open it or its folder; a
+    // desktop without a program for it is said aloud instead of only reaching the log.
+    const QString where = QStringLiteral("已导出到 ") + QDir::toNativeSeparators(path);
+    const QString text = announceDone ? QStringLiteral("创建报表完毕！\n") + where : where;
+    const int chosen = m_context.ui().chooseAction(m_context.ui().title(), text,
+                                                   {QStringLiteral("打开文件"), QStringLiteral("打开所在文件夹")});
+    if (chosen < 0) {
+        return;
     }
-    if (request.format == exporting::Format::Word) {
-        m_context.ui().ShowInfo(QStringLiteral("创建报表完毕！"));
+    const QString target = chosen == 0 ? path : QFileInfo(path).absolutePath();
+    if (!m_context.ui().openLocalFile(target)) {
+        m_context.ui().ShowError(
+            QStringLiteral("系统中找不到能打开“%1”的程序，文件保存在 %2。")
+                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
     }
 }

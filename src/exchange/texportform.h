@@ -43,12 +43,16 @@ public:
 
     void BitBtn1Click();
     void BitBtn2Click();
-    /// Writes the chosen document and opens it. The word-processor document reports its own
-    /// outcome ("没找到任何查询数据！", "数据导出过程出现错误，中断数据导出", "创建报表完毕！"); a
-    /// workbook or page that cannot be written throws, and nothing is opened.
+    /// Writes the chosen document, says where and offers to open it or its folder. The
+    /// word-processor document reports its own outcome ("没找到任何查询数据！", "数据导出过程出现错误，
+    /// 中断数据导出", "创建报表完毕！"); a workbook or page that cannot be written throws, and nothing
+    /// is opened.
     void BitBtn3Click();
 
 private:
+    /// Says where the export was written and opens the file or its folder as the clerk chooses.
+    void offerExportedFile(const QString& path, bool announceDone);
+
     // The widgets; tests find them by their object names.
     QLabel* Image1 = nullptr;             ///< the picture strip
     QStackedWidget* Notebook1 = nullptr;  ///< the three pages

@@ -9,6 +9,7 @@
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/lastfolders.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
 
@@ -347,7 +348,9 @@ void TfrmStat::PieButtonClick()
 void TfrmStat::SaveChartButtonClick()
 {
     const QString chosen = m_context.ui().chooseSaveFile(
-        QStringLiteral("保存图表"), QStringLiteral("PNG 图片(*.png)|*.png"), m_resultName + QStringLiteral(".png"));
+        QStringLiteral("保存图表"), QStringLiteral("PNG 图片(*.png)|*.png"),
+        lastfolders::proposal(lastfolders::Purpose::Statistics, m_resultName + QStringLiteral(".png")));
+    lastfolders::rememberFile(lastfolders::Purpose::Statistics, chosen);
     if (chosen.isEmpty()) {
         return;
     }
@@ -372,7 +375,9 @@ void TfrmStat::ToolButton2Click()
     }
     int type = 0;
     const QString chosen =
-        m_context.ui().chooseSaveFileType(QStringLiteral("保存结果"), filter.join(u'|'), proposed, &type);
+        m_context.ui().chooseSaveFileType(QStringLiteral("保存结果"), filter.join(u'|'),
+                                          lastfolders::proposal(lastfolders::Purpose::Statistics, proposed), &type);
+    lastfolders::rememberFile(lastfolders::Purpose::Statistics, chosen);
     if (chosen.isEmpty()) {
         return;
     }

@@ -7,6 +7,7 @@
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/lastfolders.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
 #include "platform/textfile.h"
@@ -14,6 +15,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCursor>
+#include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -441,11 +443,20 @@ void Timportform::loadPreview(const QString& fileName)
     Memo1->setPlainText(file.text);
 }
 
+QString Timportform::sourceFolder() const
+{
+    // A name the clerk typed points the chooser at its folder; otherwise it opens where he
+    // last chose a source file.
+    const QString typed = FilenameEdit1->text().trimmed();
+    return typed.isEmpty() ? lastfolders::folder(lastfolders::Purpose::Import, QDir::homePath())
+                           : QFileInfo(typed).absolutePath();
+}
+
 void Timportform::BrowseButton1Click()
 {
-    const QString chosen = m_context.ui().chooseOpenFile(QStringLiteral("请选择要导入的文件"),
-                                                         QStringLiteral("文本文件(*.CSV ; *.TXT)|*.csv;*.txt"),
-                                                         QFileInfo(FilenameEdit1->text()).absolutePath());
+    const QString chosen = m_context.ui().chooseOpenFile(
+        QStringLiteral("请选择要导入的文件"), QStringLiteral("文本文件(*.CSV ; *.TXT)|*.csv;*.txt"), sourceFolder());
+    lastfolders::rememberFile(lastfolders::Purpose::Import, chosen);
     if (chosen.isEmpty()) {
         return;
     }
@@ -575,9 +586,10 @@ void Timportform::BitBtn3Click()
 
 void Timportform::SaveReportButtonClick()
 {
-    const QString path =
-        m_context.ui().chooseSaveFile(QStringLiteral("保存数据导入报告"), QStringLiteral("文本文件(*.txt)|*.txt"),
-                                      paths::apppath() + QStringLiteral("数据导入报告.txt"));
+    const QString path = m_context.ui().chooseSaveFile(
+        QStringLiteral("保存数据导入报告"), QStringLiteral("文本文件(*.txt)|*.txt"),
+        lastfolders::proposal(lastfolders::Purpose::Import, paths::apppath() + QStringLiteral("数据导入报告.txt")));
+    lastfolders::rememberFile(lastfolders::Purpose::Import, path);
     if (path.isEmpty()) {
         return;
     }

@@ -76,6 +76,9 @@ protected:
     void done(int result) override;
 
 private:
+    /// Where the browse button's chooser opens.
+    QString sourceFolder() const;
+
     // The widgets; tests find them by their object names.
     QStackedWidget* Notebook1 = nullptr;
     QLineEdit* FilenameEdit1 = nullptr;      ///< 文件名

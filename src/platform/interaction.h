@@ -46,6 +46,13 @@ public:
     /// Starts a program with parameters; false when it could not be started.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
 
+    /// A message with one button per action; the 0-based index of the action chosen, or -1 when
+    /// the box was closed without one.
+    virtual int chooseAction(const QString& caption, const QString& text, const QStringList& actions) = 0;
+    /// Opens a local file or folder with the desktop's program for it; false when the desktop has
+    /// no such program or it refused the file.
+    virtual bool openLocalFile(const QString& path) = 0;
+
     /// The application title, caption of ShowInfo, ShowError and AskYesNo.
     QString title() const { return m_title; }
     void setTitle(const QString& title) { m_title = title; }
@@ -67,7 +74,7 @@ private:
 };
 
 /// Used before a window system is up and by the command-line tool: texts go to stderr,
-/// questions are answered No, choosers are cancelled.
+/// questions are answered No, choosers and action boxes are cancelled, nothing is opened.
 class ConsoleInteraction : public Interaction
 {
 public:
@@ -77,6 +84,8 @@ public:
     QString chooseSaveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseDirectory(const QString&, const QString&) override { return {}; }
     bool openDocument(const QString&) override { return false; }
+    int chooseAction(const QString&, const QString&, const QStringList&) override { return -1; }
+    bool openLocalFile(const QString&) override { return false; }
     bool startProgram(const QString& program, const QStringList& arguments) override;
 };
 

@@ -13,6 +13,9 @@ using interaction::MessageKind;
 
 namespace {
 
+// How long xdg-open may take to say whether it found a program before it counts as opened.
+constexpr int OpenerWaitMs = 3000;
+
 QWidget* dialogParent()
 {
     // A modal window first: a box parented elsewhere could open behind one kept on top.
@@ -110,4 +113,35 @@ bool WidgetInteraction::openDocument(const QString& pathOrUrl)
 bool WidgetInteraction::startProgram(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
+}
+
+int WidgetInteraction::chooseAction(const QString& caption, const QString& text, const QStringList& actions)
+{
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::NoButton, dialogParent());
+    QList<QAbstractButton*> buttons;
+    for (const QString& action : actions) {
+        buttons << box.addButton(action, QMessageBox::AcceptRole);
+    }
+    box.addButton(QStringLiteral("关闭"), QMessageBox::RejectRole);
+    keepCaptionVisible(box);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+bool WidgetInteraction::openLocalFile(const QString& path)
+{
+    auto* opener = new QProcess;
+    opener->start(QStringLiteral("xdg-open"), {path});
+    if (!opener->waitForStarted()) {
+        delete opener;
+        return false;
+    }
+    if (!opener->waitForFinished(OpenerWaitMs)) {
+        // Left to finish on its own; killing it would close the program it waits for.
+        QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+        return true;
+    }
+    const bool opened = opener->exitStatus() == QProcess::NormalExit && opener->exitCode() == 0;
+    delete opener;
+    return opened;
 }

@@ -23,4 +23,8 @@ public:
     /// The file dialogs show each file type's caption as the installation writes it, its own
     /// patterns included ("文本文件(*.CSV ; *.TXT)"), without the toolkit's pattern list after it.
     static QFileDialog::Options fileDialogOptions() { return QFileDialog::HideNameFilterDetails; }
+    int chooseAction(const QString& caption, const QString& text, const QStringList& actions) override;
+    /// Runs xdg-open, which says by its exit status whether the desktop had a program for the
+    /// file; one still running after a moment (a program it waits for) counts as opened.
+    bool openLocalFile(const QString& path) override;
 };

@@ -5,6 +5,7 @@
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
+#include "platform/lastfolders.h"
 #include "platform/screencentre.h"
 #include "safety/backup.h"
 
@@ -170,8 +171,10 @@ void Tbakform::updateDefaultButton()
 void Tbakform::chooseDirectory(QLineEdit* edit, QRadioButton* other)
 {
     // The original started at the floppy drive; the user's home folder stands in for it.
-    const QString start = edit->text().isEmpty() ? QDir::homePath() : edit->text();
+    const QString start =
+        edit->text().isEmpty() ? lastfolders::folder(lastfolders::Purpose::Backup, QDir::homePath()) : edit->text();
     const QString chosen = m_context.ui().chooseDirectory(windowTitle(), start);
+    lastfolders::rememberFolder(lastfolders::Purpose::Backup, chosen);
     if (!chosen.isEmpty()) {
         edit->setText(QDir::toNativeSeparators(chosen));
         // A folder picked is the folder meant: the page now uses it rather than the default one.

@@ -66,6 +66,8 @@ private slots:
     void aClickTicksAFieldOnce();
     void exports_data();
     void exports();
+    void theClerkOpensTheFileOrItsFolder_data();
+    void theClerkOpensTheFileOrItsFolder();
     void wordWithoutAQuery();
     void unwritable_data();
     void unwritable();
@@ -179,9 +181,9 @@ void TestExportForm::exports_data()
     QTest::addColumn<Format>("format");
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("document") << Format::Word << "reports/detail.docx" << QStringList{"创建报表完毕！"};
-    QTest::newRow("workbook") << Format::Excel << "reports/detail.xlsx" << QStringList{};
-    QTest::newRow("web page") << Format::Web << "reports/detail.htm" << QStringList{};
+    QTest::newRow("document") << Format::Word << "reports/detail.docx" << QStringList{"创建报表完毕！\n已导出到 "};
+    QTest::newRow("workbook") << Format::Excel << "reports/detail.xlsx" << QStringList{"已导出到 "};
+    QTest::newRow("web page") << Format::Web << "reports/detail.htm" << QStringList{"已导出到 "};
 }
 
 void TestExportForm::exports()
@@ -200,11 +202,13 @@ void TestExportForm::exports()
     form.openWith(Source::FoundPersons);
     widgets(form).BitBtn2->click();
     widgets(form).BitBtn2->click();
+    ui.pickActions({0});
     widgets(form).BitBtn3->click();
 
     const QString path = home.folder() + u'/' + file;
-    QCOMPARE(ui.opened, QStringList{path});
-    QCOMPARE(ui.texts(), messages);
+    QCOMPARE(ui.openedFiles, QStringList{path});
+    QCOMPARE(ui.texts(), QStringList{messages.first() + QDir::toNativeSeparators(path)});
+    QCOMPARE(ui.actionChoices, (QList<QStringList>{{"打开文件", "打开所在文件夹"}}));
     if (format == Format::Excel) {
         QCOMPARE(exportfixture::workbookRows(exportfixture::readBack(QStringLiteral("xlsx"), path)),
                  (Rows{{"工号", "姓名"}, {"A002", "李四"}}));
@@ -218,6 +222,51 @@ void TestExportForm::exports()
     }
 }
 
+void TestExportForm::theClerkOpensTheFileOrItsFolder_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("desktopOpens");
+    QTest::addColumn<QString>("opened"); ///< below the installation, empty for nothing
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the file") << 0 << true << "reports/detail.htm" << false;
+    QTest::newRow("its folder") << 1 << true << "reports" << false;
+    QTest::newRow("closed") << -1 << true << "" << false;
+    QTest::newRow("no program for it") << 0 << false << "reports/detail.htm" << true;
+}
+
+void TestExportForm::theClerkOpensTheFileOrItsFolder()
+{
+    QFETCH(int, action);
+    QFETCH(bool, desktopOpens);
+    QFETCH(QString, opened);
+    QFETCH(bool, refused);
+
+    Fixture home;
+    ScriptedInteraction& ui = home.context.ui;
+    ui.desktopOpensFiles = desktopOpens;
+    Texportform form(home.context.context);
+    formatChoice(form, Format::Web)->setChecked(true);
+    tick(form, 0);
+    form.openWith(Source::AllPersons);
+    ui.pickActions({action});
+    form.BitBtn3Click();
+
+    const QString path = home.folder() + QStringLiteral("/reports/detail.htm");
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(ui.openedFiles, opened.isEmpty() ? QStringList{} : QStringList{home.folder() + u'/' + opened});
+    QCOMPARE(ui.opened, QStringList{}); // never as an address the desktop would parse
+    const QString where = QStringLiteral("已导出到 ") + QDir::toNativeSeparators(path);
+    const QStringList expected =
+        refused ? QStringList{where, QStringLiteral("系统中找不到能打开“%1”的程序，文件保存在 %2。")
+                                         .arg(QDir::toNativeSeparators(path),
+                                              QDir::toNativeSeparators(home.folder() + QStringLiteral("/reports")))}
+                : QStringList{where};
+    QCOMPARE(ui.texts(), expected);
+    if (refused) {
+        QCOMPARE(ui.shown.last().kind, ScriptedInteraction::Kind::Error);
+    }
+}
+
 void TestExportForm::wordWithoutAQuery()
 {
     Fixture home;
@@ -227,7 +276,7 @@ void TestExportForm::wordWithoutAQuery()
     form.openWith(Source::FoundPersons);
     form.BitBtn3Click();
     QCOMPARE(ui.texts(), QStringList{"没找到任何查询数据！"});
-    QVERIFY(ui.opened.isEmpty());
+    QVERIFY(ui.openedFiles.isEmpty());
     QVERIFY(!QFile::exists(exporting::defaultPath(Format::Word)));
 }
 
@@ -259,7 +308,7 @@ void TestExportForm::unwritable()
     // The document says so itself; the other two reach the default error display.
     QCOMPARE(thrown, format != Format::Word);
     QCOMPARE(ui.texts(), format == Format::Word ? QStringList{"数据导出过程出现错误，中断数据导出"} : QStringList{});
-    QVERIFY(ui.opened.isEmpty());
+    QVERIFY(ui.openedFiles.isEmpty());
 }
 
 void TestExportForm::closingKeepsTheChoices()

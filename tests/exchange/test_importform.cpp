@@ -9,6 +9,7 @@
 #include "support/testcontext.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -87,6 +88,7 @@ private slots:
     void runThroughTheWizard();
     void deletionAnsweredNoUnticksTheOption();
     void reportCanBeSaved();
+    void choosersOpenWhereTheLastChoiceWent();
     void help();
     void menuEntryRefusesAGuest();
 };
@@ -335,6 +337,25 @@ void TestImportForm::reportCanBeSaved()
     home.context.ui.clear();
     form.SaveReportButtonClick();
     QVERIFY(home.context.ui.texts().isEmpty());
+}
+
+void TestImportForm::choosersOpenWhereTheLastChoiceWent()
+{
+    Fixture home;
+    QVERIFY(QDir(home.folder()).mkpath(QStringLiteral("sources")));
+    const QString source = home.write("sources/p.csv", QByteArray("1,2\n"));
+    {
+        Timportform first(home.context.context);
+        home.context.ui.choose({source});
+        first.BrowseButton1Click();
+    }
+    Timportform form(home.context.context);
+    widgets(form).Memo2->setPlainText(QStringLiteral("开始导入记录!"));
+    home.context.ui.choose({QString(), QString()});
+    form.BrowseButton1Click();
+    form.SaveReportButtonClick();
+    QCOMPARE(home.context.ui.startFolders.last(), home.folder() + QStringLiteral("/sources"));
+    QCOMPARE(home.context.ui.proposedPaths.last(), home.folder() + QStringLiteral("/sources/数据导入报告.txt"));
 }
 
 void TestImportForm::help()

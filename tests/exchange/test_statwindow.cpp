@@ -160,10 +160,11 @@ void TestStatWindow::savesEveryRowAsTheChosenType()
     QVERIFY(csv.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), widgets(*m_window).DBGridEh1->model()->rowCount() + 1);
-    // Cancelling writes nothing.
+    // Cancelling writes nothing; the chooser opens where the result went.
     ui.choose({QString()});
     widgets(*m_window).ToolButton2->trigger();
     QCOMPARE(QDir(m_home->folder()).entryList({QStringLiteral("结果*")}, QDir::Files).size(), 1);
+    QCOMPARE(ui.proposedPaths.last(), QDir(m_home->folder()).filePath(QStringLiteral("按部门统计人数")));
 }
 
 void TestStatWindow::showingAgainRefillsTheList()

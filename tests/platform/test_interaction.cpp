@@ -4,6 +4,8 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestInteraction : public QObject
@@ -11,6 +13,36 @@ class TestInteraction : public QObject
     Q_OBJECT
 
 private slots:
+    void openingALocalFileReportsWhetherTheDesktopHadAProgram_data()
+    {
+        QTest::addColumn<QString>("opener"); ///< the stand-in xdg-open's script, empty for none
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a program took it") << "exit 0" << true;
+        QTest::newRow("no program for the file") << "exit 3" << false;
+        QTest::newRow("the action failed") << "exit 4" << false;
+        QTest::newRow("no xdg-open installed") << "" << false;
+    }
+
+    void openingALocalFileReportsWhetherTheDesktopHadAProgram()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, opened);
+        QTemporaryDir bin;
+        if (!opener.isEmpty()) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(("#!/bin/sh\n" + opener + "\n").toUtf8());
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        WidgetInteraction desktop;
+        const bool result = desktop.openLocalFile(bin.path());
+        qputenv("PATH", path);
+        QCOMPARE(result, opened);
+    }
+
     void messageBoxesCarryTheApplicationTitle()
     {
         ScriptedInteraction ui;

@@ -50,6 +50,7 @@ private slots:
     void restoreWithAFailedReopenKeepsTheWindow();
     void browseStartsAtHomeAndChoosesTheOtherPath();
     void backupIntoAMissingFolderSaysSo();
+    void browseStartsWhereTheLastChoiceWent();
 
 private:
     /// A backup of the current database made `daysAgo` before today in `folder`, then a person
@@ -312,6 +313,21 @@ void TestBakform::backupIntoAMissingFolderSaysSo()
     QVERIFY(m_ui->lastText().contains(QDir::toNativeSeparators(deep + "/")));
     QVERIFY(!QFileInfo::exists(deep));
     QVERIFY(m_dm->db->isOpen());
+}
+
+void TestBakform::browseStartsWhereTheLastChoiceWent()
+{
+    QVERIFY(QDir().mkpath(home("backups")));
+    {
+        Tbakform first(*m_context, true);
+        m_ui->choose({home("backups")});
+        widgets(first).BrowseButton1->click();
+    }
+    Tbakform form(*m_context, false);
+    m_ui->choose({QString()});
+    widgets(form).BrowseButton2->click();
+    QCOMPARE(m_ui->shown.last().kind, ScriptedInteraction::Kind::Directory);
+    QCOMPARE(m_ui->shown.last().text, home("backups"));
 }
 
 QTEST_MAIN(TestBakform)

@@ -18,7 +18,7 @@ QStringList ScriptedInteraction::texts() const
 {
     QStringList result;
     for (const Shown& s : shown) {
-        if (s.kind <= Kind::Question) {
+        if (s.kind <= Kind::Question || s.kind == Kind::Choice) {
             result.append(s.text);
         }
     }
@@ -36,6 +36,8 @@ void ScriptedInteraction::clear()
     shown.clear();
     opened.clear();
     started.clear();
+    openedFiles.clear();
+    actionChoices.clear();
 }
 
 void ScriptedInteraction::message(MessageKind kind, const QString& caption, const QString& text)
@@ -70,8 +72,9 @@ QString ScriptedInteraction::nextName(Kind kind, const QString& caption, const Q
     return m_names.takeFirst();
 }
 
-QString ScriptedInteraction::chooseOpenFile(const QString& caption, const QString& filter, const QString&)
+QString ScriptedInteraction::chooseOpenFile(const QString& caption, const QString& filter, const QString& startDir)
 {
+    startFolders.append(startDir);
     return nextName(Kind::OpenFile, caption, filter);
 }
 
@@ -106,4 +109,28 @@ bool ScriptedInteraction::startProgram(const QString& program, const QStringList
 {
     started.append(QStringList{program} + arguments);
     return true;
+}
+
+void ScriptedInteraction::pickActions(std::initializer_list<int> indexes)
+{
+    m_actions.append(QList<int>(indexes));
+}
+
+int ScriptedInteraction::chooseAction(const QString& caption, const QString& text, const QStringList& actions)
+{
+    shown.append({Kind::Choice, caption, text});
+    actionChoices.append(actions);
+    if (whileShown) {
+        whileShown(Shown(shown.last())); // a copy: the handler may show more
+    }
+    if (m_actions.isEmpty()) {
+        throw std::logic_error("no scripted action for the box: " + text.toStdString());
+    }
+    return m_actions.takeFirst();
+}
+
+bool ScriptedInteraction::openLocalFile(const QString& path)
+{
+    openedFiles.append(path);
+    return desktopOpensFiles;
 }

@@ -21,7 +21,8 @@ public:
         Question,
         OpenFile,
         SaveFile,
-        Directory
+        Directory,
+        Choice
     };
     struct Shown
     {
@@ -35,6 +36,9 @@ public:
     /// Names for the coming file and directory choosers, in order; an empty name cancels.
     void choose(std::initializer_list<QString> names);
 
+    /// Indexes of the actions the coming action boxes choose, in order; -1 closes the box.
+    void pickActions(std::initializer_list<int> indexes);
+
     /// Runs while each message or question is on screen, as the user's doings while a real box
     /// runs its own event loop.
     std::function<void(const Shown&)> whileShown;
@@ -46,7 +50,11 @@ public:
     /// File types (0-based) the coming save choosers report, in order; without one the type
     /// follows the chosen name's extension.
     QList<int> saveTypes;
-    QStringList proposedPaths; ///< the names the save choosers proposed
+    QStringList proposedPaths;        ///< the names the save choosers proposed
+    QStringList startFolders;         ///< the folders the open choosers started in
+    QStringList openedFiles;          ///< local files and folders opened with the desktop's program
+    bool desktopOpensFiles = true;    ///< false: the desktop has no program for any local file
+    QList<QStringList> actionChoices; ///< the actions each action box offered
 
     /// The texts of the messages and questions shown, in order.
     QStringList texts() const;
@@ -62,10 +70,13 @@ public:
     QString chooseDirectory(const QString& caption, const QString& startDir) override;
     bool openDocument(const QString& pathOrUrl) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+    int chooseAction(const QString& caption, const QString& text, const QStringList& actions) override;
+    bool openLocalFile(const QString& path) override;
 
 private:
     QString nextName(Kind kind, const QString& caption, const QString& detail);
 
     QList<bool> m_answers;
     QStringList m_names;
+    QList<int> m_actions;
 };
