@@ -3,8 +3,8 @@
 #include "support/scriptedinteraction.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 
