@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # ccache keys on paths relative to the checkout, so every clone of the tree shares one cache.
 export CCACHE_BASEDIR="$PWD"
+# The line tables name the folder built in; leaving it out of ccache's key lets CI's clone reuse the
+# objects of another checkout (a debugger there shows that checkout's paths, which CI never needs).
+export CCACHE_NOHASHDIR=1
 
 echo "==> configuring build-asan"
 # Line tables are all a sanitizer's stack needs; full debug information only slows the build.
