@@ -12,6 +12,7 @@
 #include "platform/textfile.h"
 #include "records/tworkerform.h"
 #include "support/findview.h"
+#include "support/programrun.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
@@ -25,30 +26,12 @@
 
 namespace {
 
-/// The program over the sample installation, logged in as the administrator, with the browser's
-/// and the search's commands bound as start-up binds them.
-struct Run
+/// The program over the sample installation, logged in as the administrator, with the search's
+/// command bound as well.
+struct Run : ProgramRun
 {
-    Run() : file(QString(), true)
+    Run()
     {
-        paths::setAppPath(file.folder());
-        QDir(file.folder()).mkpath(QStringLiteral("data"));
-        ini::writeString(paths::rosterini(), QStringLiteral("database"), QStringLiteral("filepath"), file.path());
-        textfile::writeLines(paths::sysinifile(), {"[FilterItemList]", "姓名=name"});
-        context.setModalRunner([](QDialog& dialog) {
-            auto* login = qobject_cast<Tloginform*>(&dialog);
-            if (login == nullptr) {
-                return int(QDialog::Rejected);
-            }
-            login->userChooser()->setCurrentIndex(login->userChooser()->findText(QStringLiteral("admin")));
-            login->passwordEdit()->setText(QStringLiteral("admin"));
-            login->loginButton()->click();
-            return login->result();
-        });
-        mainform = std::make_unique<Tmainform>(context);
-        bindOfficeCommands(*mainform);
-        context.createStartupWindows();
-        bindRecordCommands(*mainform);
         bindSearchCommand(*mainform);
         mainform->runlink(command::Relogin);
         mainform->show();
@@ -62,11 +45,6 @@ struct Run
         return runs;
     }
 
-    testdb::TempFile file;
-    ScriptedInteraction ui;
-    Tdm dm{ui};
-    WindowContext context{dm};
-    std::unique_ptr<Tmainform> mainform;
     std::map<int, int> counts;
 };
 

@@ -18,6 +18,7 @@
 #include "support/addview.h"
 #include "support/importview.h"
 #include "support/officelistview.h"
+#include "support/programrun.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 #include "support/workerview.h"
@@ -60,52 +61,10 @@ bool editing(const engine::Dataset& dataset)
     return dataset.state() == engine::DatasetState::Edit || dataset.state() == engine::DatasetState::Insert;
 }
 
-/// A run of the program over the sample installation: the main window with the real data module
-/// behind it, its commands bound as start-up binds them, and the login window answered by the
-/// user the test names.
-struct Run
+/// The program on a fixed day, so that the reminder counts of each login are the same.
+struct Run : ProgramRun
 {
-    Run() : file(QString(), true)
-    {
-        paths::setAppPath(file.folder());
-        QDir(file.folder()).mkpath(QStringLiteral("data"));
-        ini::writeString(paths::rosterini(), QStringLiteral("database"), QStringLiteral("filepath"), file.path());
-        textfile::writeLines(paths::sysinifile(), {"[FilterItemList]", "姓名=name"});
-        dm.clock = [] { return QDateTime(QDate(2009, 6, 15), QTime(9, 0)); };
-        context.setModalRunner([this](QDialog& dialog) {
-            auto* login = qobject_cast<Tloginform*>(&dialog);
-            if (login == nullptr) {
-                return int(QDialog::Rejected);
-            }
-            login->userChooser()->setCurrentIndex(login->userChooser()->findText(user));
-            login->passwordEdit()->setText(password);
-            login->loginButton()->click();
-            return login->result();
-        });
-        mainform = std::make_unique<Tmainform>(context);
-        bindOfficeCommands(*mainform);
-        context.createStartupWindows();
-        bindRecordCommands(*mainform);
-    }
-
-    /// "重新登陆" from the main menu.
-    void login(const QString& name, const QString& secret)
-    {
-        user = name;
-        password = secret;
-        mainform->runlink(command::Relogin);
-        QCOMPARE(dm.loginuser, name);
-    }
-
-    template <typename Window> Window& kept() { return *mainform->findChild<Window*>(); }
-
-    testdb::TempFile file;
-    ScriptedInteraction ui;
-    Tdm dm{ui};
-    WindowContext context{dm};
-    std::unique_ptr<Tmainform> mainform;
-    QString user;
-    QString password;
+    Run() : ProgramRun([] { return QDateTime(QDate(2009, 6, 15), QTime(9, 0)); }) {}
 };
 
 } // namespace
