@@ -2,6 +2,7 @@
 
 #include "report/report.h"
 
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -9,6 +10,19 @@
 namespace report {
 
 namespace {
+
+/// The preview asks for the pages twice: to show them (on its own recording engine) and to print
+/// them. A print into a PDF file is written as every PDF file of the program is, on the paper chosen
+/// in the preview; the printer itself then paints nothing and writes no file of its own.
+void paintRequested(const Report& report, QPrinter& target)
+{
+    const bool toFile = target.outputFormat() == QPrinter::PdfFormat && !target.outputFileName().isEmpty();
+    if (toFile && target.paintEngine()->type() != QPaintEngine::Picture) {
+        writePdf(report, target.outputFileName(), target.pageLayout());
+    } else {
+        render(report, target);
+    }
+}
 
 class ToolkitPrinting : public Printing
 {
@@ -25,7 +39,7 @@ public:
         std::exception_ptr failure;
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
             try {
-                render(report, *target);
+                paintRequested(report, *target);
             } catch (...) {
                 failure = std::current_exception();
                 QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);

@@ -2,7 +2,10 @@
 
 #include "platform/atomicfile.h"
 #include "platform/errors.h"
+#include "report/drawntext.h"
+#include "report/pdftextlayer.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -52,8 +55,8 @@ void installFontSubstitutes()
     QFont::insertSubstitutions(QStringLiteral("隶书"), brushFamilies() + QStringList{serif, sans});
 }
 
-Canvas::Canvas(QPainter& painter, QPagedPaintDevice& device)
-    : m_painter(painter), m_device(device), m_scale(device.logicalDpiX() / kScreenDpi)
+Canvas::Canvas(QPainter& painter, QPagedPaintDevice& device, DrawnText* drawn)
+    : m_painter(painter), m_device(device), m_drawn(drawn), m_scale(device.logicalDpiX() / kScreenDpi)
 {
     const QPageLayout layout = device.pageLayout();
     m_pageSize = QSizeF(layout.fullRectPoints().size()) * (kScreenDpi / 72.0);
@@ -116,6 +119,9 @@ void Canvas::text(const QRectF& box, const QString& text, const QFont& font, int
     m_painter.setFont(font);
     m_painter.drawText(box, flags, text);
     m_painter.restore();
+    if (m_drawn != nullptr) {
+        m_drawn->add(text, font);
+    }
 }
 
 void Canvas::fittedText(const QRectF& box, const QString& text, const QFont& font, int flags)
@@ -177,13 +183,13 @@ void prepareDevice(const Report& report, QPagedPaintDevice& device)
     device.setPageLayout(layout);
 }
 
-void render(const Report& report, QPagedPaintDevice& device)
+void render(const Report& report, QPagedPaintDevice& device, DrawnText* drawn)
 {
     QPainter painter;
     if (!painter.begin(&device)) {
         throw RosterError(QStringLiteral("无法开始打印“%1”").arg(report.title()));
     }
-    Canvas canvas(painter, device);
+    Canvas canvas(painter, device, drawn);
     try {
         report.paint(canvas);
     } catch (...) {
@@ -200,14 +206,33 @@ void render(const Report& report, QPagedPaintDevice& device)
 
 void writePdf(const Report& report, const QString& fileName)
 {
+    writePdf(report, fileName, report.pageLayout());
+}
+
+void writePdf(const Report& report, const QString& fileName, const QPageLayout& layout)
+{
     AtomicFile file(fileName);
+    // The toolkit's document is only a draft: it goes to the file once its glyphs are named after the
+    // characters drawn, so a failure on the way leaves the old file as it was.
+    QBuffer draft;
+    draft.open(QIODevice::WriteOnly);
+    DrawnText drawn;
     {
-        QPdfWriter writer(&file.device());
+        QPdfWriter writer(&draft);
         writer.setTitle(report.title());
         writer.setCreator(QStringLiteral("Roster"));
-        prepareDevice(report, writer);
-        render(report, writer);
+        QPageLayout fullPage = layout;
+        fullPage.setMode(QPageLayout::FullPageMode);
+        writer.setPageLayout(fullPage);
+        render(report, writer, &drawn);
     }
+    QByteArray document;
+    try {
+        document = pdftextlayer::withDrawnText(draft.data(), drawn);
+    } catch (const RosterError& e) {
+        throw RosterError(QStringLiteral("PDF 文件“%1”没有写出：%2").arg(fileName, e.message()));
+    }
+    file.write(document);
     file.commit();
 }
 

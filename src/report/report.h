@@ -15,6 +15,8 @@ class QPainter;
 /// the canvas scales them to the device.
 namespace report {
 
+class DrawnText;
+
 /// Which records of a dataset a report prints: the current one, or every one from first to last.
 enum class Range
 {
@@ -36,7 +38,8 @@ constexpr double pixelsFromCm(double cm)
 class Canvas
 {
 public:
-    Canvas(QPainter& painter, QPagedPaintDevice& device);
+    /// `drawn`, when given, records every text the canvas draws.
+    Canvas(QPainter& painter, QPagedPaintDevice& device, DrawnText* drawn = nullptr);
 
     QPainter& painter() { return m_painter; }
     /// The whole page in 96-dpi units.
@@ -76,6 +79,7 @@ private:
 
     QPainter& m_painter;
     QPagedPaintDevice& m_device;
+    DrawnText* m_drawn;
     double m_scale;
     QSizeF m_pageSize;
     int m_page = 0;
@@ -96,10 +100,14 @@ public:
 
 /// Puts the report's paper on the device (before a preview lets the user change it).
 void prepareDevice(const Report& report, QPagedPaintDevice& device);
-/// Paints the report on the device as it is set up. Throws RosterError when painting cannot begin.
-void render(const Report& report, QPagedPaintDevice& device);
-/// Writes the report as a PDF file; the file is replaced only when the whole document was written.
+/// Paints the report on the device as it is set up; `drawn`, when given, records the texts drawn.
+/// Throws RosterError when painting cannot begin.
+void render(const Report& report, QPagedPaintDevice& device, DrawnText* drawn = nullptr);
+/// Writes the report as a PDF file whose text reads back as drawn (see pdftextlayer.h); the file is
+/// replaced only when the whole document was written. Every PDF file the program writes is
+/// written here, on the report's paper or on the one chosen in the print preview.
 void writePdf(const Report& report, const QString& fileName);
+void writePdf(const Report& report, const QString& fileName, const QPageLayout& layout);
 
 /// Maps the printed font families 宋体, 黑体 and 隶书 to installed CJK fonts; called once at start-up.
 void installFontSubstitutes();
