@@ -3,10 +3,15 @@
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "records/personprint.h"
+#include "report/printing.h"
 #include "support/clirun.h"
 #include "support/pdftext.h"
 #include "support/testdb.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +39,37 @@ const char* const kRows =
     "INSERT INTO contracts(person_id,contract_no,name) VALUES ('A001','HT-01','劳动合同');"
     "INSERT INTO redeployments(person_id,date,category,from_value,to_value) VALUES"
     " ('A001','2006-01-01','部门','一车间','二车间');";
+
+/// Prints the report from the toolkit's print preview into a PDF file, as a user does: the preview's
+/// print button, then the print dialog (or, where the toolkit asks so, the file chooser) accepted
+/// with the file.
+void printToFileFromPreview(const report::Report& report, const QString& pdf)
+{
+    QTimer::singleShot(0, [pdf] {
+        auto* preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        QVERIFY(preview != nullptr);
+        preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+        preview->printer()->setOutputFileName(pdf);
+        QTimer::singleShot(0, [pdf] {
+            QWidget* asked = QApplication::activeModalWidget();
+            if (auto* chooser = qobject_cast<QFileDialog*>(asked)) {
+                chooser->selectFile(pdf);
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(asked)) {
+                dialog->accept();
+            }
+        });
+        const QList<QAction*> actions = preview->findChildren<QAction*>();
+        const auto print = std::find_if(actions.begin(), actions.end(),
+                                        [](QAction* action) { return action->text() == QLatin1String("Print"); });
+        if (print == actions.end()) {
+            preview->reject();
+            QFAIL("the preview has no print button");
+        }
+        (*print)->trigger();
+    });
+    report::toolkitPrinting().preview(report, nullptr);
+}
 
 /// The page on which a word stands first, 0 when it is nowhere.
 int pageOf(const QList<Word>& words, const QString& text)
@@ -67,6 +103,8 @@ private slots:
     void selectPersonFindsAnyStatus_data();
     void selectPersonFindsAnyStatus();
     void cliCardsOfTheSampleInstallation();
+    void aCardReadsBackAsDrawn_data();
+    void aCardReadsBackAsDrawn();
     void cliFailures_data();
     void cliFailures();
 
@@ -276,6 +314,33 @@ void TestPersonPrint::cliCardsOfTheSampleInstallation()
     QCOMPARE(r.exitCode, 0);
     QVERIFY(pdftext::pageCount(one) > 1);
     QCOMPARE(pageOf(pdftext::words(one), "家庭成员报表"), 2);
+}
+
+void TestPersonPrint::aCardReadsBackAsDrawn_data()
+{
+    QTest::addColumn<bool>("fromPreview");
+    QTest::newRow("roster-cli card --pdf") << false;
+    QTest::newRow("print preview to a file") << true;
+}
+
+void TestPersonPrint::aCardReadsBackAsDrawn()
+{
+    QFETCH(bool, fromPreview);
+    // 黄, 工 and 页 share their glyphs with radicals in the CJK faces.
+    m_dm->db->execute("INSERT INTO person(ID,name,status) VALUES ('H001','黄晓明',1)");
+    const QString pdf = m_out.filePath(QStringLiteral("card-%1.pdf").arg(fromPreview));
+    if (fromPreview) {
+        personprint::selectPerson(*m_dm->personquery, "H001");
+        printToFileFromPreview(*personprint::cards(*m_dm, Range::All, QDate(2026, 1, 2), false), pdf);
+    } else {
+        const clirun::Result r = clirun::run({"card", "--id", "H001", "--pdf", pdf, "--home", m_file->folder()});
+        QCOMPARE(r.exitCode, 0);
+    }
+    const QList<Word> words = pdftext::words(pdf);
+    QCOMPARE(pdftext::pageCount(pdf), 1);
+    for (const QString& text : QStringList{"职工人事档案报表", "工号", "黄晓明", "第1页"}) {
+        QVERIFY2(pdftext::count(words, text) == 1, qPrintable(pdftext::pageText(words, 1)));
+    }
 }
 
 void TestPersonPrint::cliFailures_data()

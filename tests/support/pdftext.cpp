@@ -1,9 +1,6 @@
 #include "pdftext.h"
 
-#include <QFont>
-#include <QHash>
 #include <QProcess>
-#include <QRawFont>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -22,40 +19,6 @@ QByteArray run(const QString& program, const QStringList& arguments)
         return {};
     }
     return process.readAllStandardOutput();
-}
-
-/// Radical → the ideograph drawn with the same glyph, in the CJK faces the reports print with.
-const QHash<char16_t, char16_t>& radicalIdeographs()
-{
-    static const QHash<char16_t, char16_t> table = [] {
-        QHash<char16_t, char16_t> result;
-        for (const char* family : {"Noto Serif CJK SC", "Noto Sans CJK SC"}) {
-            const QRawFont font = QRawFont::fromFont(QFont(QString::fromLatin1(family)));
-            QHash<quint32, char16_t> ideographOfGlyph;
-            for (char16_t c = 0x4E00; c <= 0x9FFF; ++c) {
-                const auto glyphs = font.glyphIndexesForString(QString(QChar(c)));
-                if (!glyphs.isEmpty() && glyphs[0] != 0 && !ideographOfGlyph.contains(glyphs[0])) {
-                    ideographOfGlyph.insert(glyphs[0], c);
-                }
-            }
-            for (char16_t c = 0x2E80; c <= 0x2FDF; ++c) {
-                const auto glyphs = font.glyphIndexesForString(QString(QChar(c)));
-                if (!glyphs.isEmpty() && ideographOfGlyph.contains(glyphs[0]) && !result.contains(c)) {
-                    result.insert(c, ideographOfGlyph.value(glyphs[0]));
-                }
-            }
-        }
-        return result;
-    }();
-    return table;
-}
-
-QString unfoldRadicals(QString text)
-{
-    for (QChar& c : text) {
-        c = QChar(radicalIdeographs().value(c.unicode(), c.unicode()));
-    }
-    return text;
 }
 
 } // namespace
@@ -80,7 +43,7 @@ QList<Word> words(const QString& pdfFile)
             Word word;
             word.page = page;
             word.box = QRectF(topLeft * kPixelsPerPoint, bottomRight * kPixelsPerPoint);
-            word.text = unfoldRadicals(xml.readElementText());
+            word.text = xml.readElementText();
             result.append(word);
         }
     }

@@ -11,14 +11,11 @@ namespace pdftext {
 struct Word
 {
     int page = 0; ///< 1-based
-    QString text; ///< radicals read back as their ideographs (see words())
-    QRectF box;   ///< in screen pixels at 96 per inch from the page's top-left corner
+    QString text;
+    QRectF box; ///< in screen pixels at 96 per inch from the page's top-left corner
 };
 
-/// Every word of the file in reading order. The PDF writer names each glyph by the lowest code
-/// point the font draws with it, so an ideograph that shares its glyph with a radical reads back
-/// as the radical (⼯ for 工, ⻚ for 页); words() turns such radicals back into the ideograph the
-/// font draws with the same glyph.
+/// Every word of the file in reading order, as a PDF reader gives it.
 QList<Word> words(const QString& pdfFile);
 /// The words of one page joined by blanks.
 QString pageText(const QList<Word>& words, int page);
