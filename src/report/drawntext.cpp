@@ -78,7 +78,7 @@ DrawnText::Face& DrawnText::faceOf(const QRawFont& font)
     }
     auto face = m_faces.find(*name);
     if (face == m_faces.end()) {
-        face = m_faces.insert(*name, Face{font, {}, {}});
+        face = m_faces.insert(*name, Face{font, {}, {}, {}, {}});
     }
     return *face;
 }
@@ -96,6 +96,13 @@ void DrawnText::add(const QString& text, const QFont& font)
         const QList<quint32> glyphs = run.glyphIndexes();
         const QSet<quint32> runGlyphs(glyphs.begin(), glyphs.end());
         Face& face = faceOf(run.rawFont());
+        for (const quint32 glyph : glyphs) {
+            // Glyph 0, the face's empty glyph, heads every subset.
+            if (glyph != 0 && !face.ordered.contains(glyph)) {
+                face.ordered.insert(glyph);
+                face.order.append(glyph);
+            }
+        }
         for (const uint c : characters) {
             const quint32 glyph = face.glyph(c);
             // A character the face maps but another face of the font drew is not this face's.
@@ -106,13 +113,10 @@ void DrawnText::add(const QString& text, const QFont& font)
     }
 }
 
-std::set<char32_t> DrawnText::charactersOfGlyph(const QByteArray& postscriptName, char32_t codePoint) const
+const DrawnText::Face* DrawnText::face(const QByteArray& postscriptName) const
 {
-    const auto face = m_faces.constFind(postscriptName);
-    if (face == m_faces.constEnd()) {
-        return {};
-    }
-    return face->drawn.value(face->glyph(codePoint));
+    const auto found = m_faces.constFind(postscriptName);
+    return found == m_faces.constEnd() ? nullptr : &*found;
 }
 
 } // namespace report

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QRawFont>
+#include <QSet>
 #include <QString>
 
 #include <set>
@@ -20,23 +21,28 @@ namespace report {
 class DrawnText
 {
 public:
-    /// Records a text drawn in a font, with the faces the toolkit chooses for each of its characters.
-    void add(const QString& text, const QFont& font);
-
-    /// The characters drawn with the glyph that `codePoint` stands for in the face with this
-    /// PostScript name; empty when that face or that glyph drew nothing.
-    std::set<char32_t> charactersOfGlyph(const QByteArray& postscriptName, char32_t codePoint) const;
-
-private:
+    /// What one face drew.
     struct Face
     {
         QRawFont font;
-        mutable QHash<char32_t, quint32> glyphOfCharacter; ///< the face's own map, filled as asked
+        /// Every glyph the face drew, in the order of its first drawing: the order in which the PDF
+        /// writer numbers the glyphs of its subset of the face, after the empty glyph 0.
+        QList<quint32> order;
+        QSet<quint32> ordered; ///< the glyphs of `order`
         QHash<quint32, std::set<char32_t>> drawn;
+        mutable QHash<char32_t, quint32> glyphOfCharacter; ///< the face's own map, filled as asked
 
+        /// The glyph the face draws for a character; 0 when it has none.
         quint32 glyph(char32_t codePoint) const;
     };
 
+    /// Records a text drawn in a font, with the faces the toolkit chooses for each of its characters.
+    void add(const QString& text, const QFont& font);
+
+    /// The face with this PostScript name; nullptr when it drew nothing.
+    const Face* face(const QByteArray& postscriptName) const;
+
+private:
     Face& faceOf(const QRawFont& font);
 
     QHash<QByteArray, Face> m_faces;              ///< by PostScript name

@@ -173,8 +173,9 @@ char32_t drawnCharacter(const std::set<char32_t>& drawn)
     return *drawn.begin();
 }
 
-/// Renames the glyphs of one font; whether any name changed.
-bool renameGlyphs(ToUnicodeMap& map, const QByteArray& fontName, const DrawnText& drawn)
+/// Renames the glyphs the writer named after a character the face shares them with; whether any
+/// name changed.
+bool renameSharedGlyphs(ToUnicodeMap& map, const DrawnText::Face& face)
 {
     bool changed = false;
     for (auto entry = map.texts.begin(); entry != map.texts.end(); ++entry) {
@@ -182,12 +183,49 @@ bool renameGlyphs(ToUnicodeMap& map, const QByteArray& fontName, const DrawnText
         if (named.size() != 1) {
             continue;
         }
-        const std::set<char32_t> characters = drawn.charactersOfGlyph(fontName, named[0]);
+        const std::set<char32_t> characters = face.drawn.value(face.glyph(named[0]));
         if (characters.empty() || characters.count(named[0]) != 0) {
             continue;
         }
         const char32_t c = drawnCharacter(characters);
         *entry = QString::fromUcs4(&c, 1);
+        changed = true;
+    }
+    return changed;
+}
+
+/// Whether the writer numbered the font's glyphs in the order the face drew them: every glyph it
+/// named stands at the place of its first drawing.
+bool numberedInDrawingOrder(const ToUnicodeMap& map, const DrawnText::Face& face)
+{
+    for (auto entry = map.texts.constBegin(); entry != map.texts.constEnd(); ++entry) {
+        const QList<uint> named = entry->toUcs4();
+        const qsizetype place = qsizetype(entry.key()) - 1;
+        if (named.size() == 1 && named[0] != 0 && place >= 0 && place < face.order.size() &&
+            face.order[place] != face.glyph(named[0])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Names the glyphs the writer left without a name (it looks for names only below U+10000, so 𠮷
+/// had none) after the character drawn with them, found by their place in the drawing order.
+bool nameUnnamedGlyphs(ToUnicodeMap& map, const DrawnText::Face& face)
+{
+    if (!numberedInDrawingOrder(map, face)) {
+        return false;
+    }
+    bool changed = false;
+    for (qsizetype place = 0; place < face.order.size(); ++place) {
+        const quint32 code = quint32(place + 1);
+        const std::set<char32_t> characters = face.drawn.value(face.order[place]);
+        const QString named = map.texts.value(code);
+        if ((!named.isEmpty() && named != QString(QChar(0))) || characters.empty()) {
+            continue;
+        }
+        const char32_t c = drawnCharacter(characters);
+        map.texts.insert(code, QString::fromUcs4(&c, 1));
         changed = true;
     }
     return changed;
@@ -228,7 +266,12 @@ QByteArray withDrawnText(const QByteArray& pdf, const DrawnText& drawn)
             const std::shared_ptr<Buffer> data = stream.getStreamData();
             ToUnicodeMap map =
                 readMap(QByteArray(reinterpret_cast<const char*>(data->getBuffer()), qsizetype(data->getSize())));
-            if (renameGlyphs(map, fontName(font), drawn)) {
+            const DrawnText::Face* face = drawn.face(fontName(font));
+            if (face == nullptr) {
+                continue;
+            }
+            const bool renamed = renameSharedGlyphs(map, *face);
+            if (nameUnnamedGlyphs(map, *face) || renamed) {
                 stream.replaceStreamData(writeMap(map).toStdString(), QPDFObjectHandle::newNull(),
                                          QPDFObjectHandle::newNull());
                 changed = true;

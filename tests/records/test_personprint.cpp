@@ -326,8 +326,8 @@ void TestPersonPrint::aCardReadsBackAsDrawn_data()
 void TestPersonPrint::aCardReadsBackAsDrawn()
 {
     QFETCH(bool, fromPreview);
-    // 黄, 工 and 页 share their glyphs with radicals in the CJK faces.
-    m_dm->db->execute("INSERT INTO person(ID,name,status) VALUES ('H001','黄晓明',1)");
+    // 黄, 工 and 页 share their glyphs with radicals in the CJK faces; 𠮷 lies beyond U+FFFF.
+    m_dm->db->execute("INSERT INTO person(ID,name,status,addr) VALUES ('H001','黄晓明',1,'吉林市𠮷野街')");
     const QString pdf = m_out.filePath(QStringLiteral("card-%1.pdf").arg(fromPreview));
     if (fromPreview) {
         personprint::selectPerson(*m_dm->personquery, "H001");
@@ -338,7 +338,7 @@ void TestPersonPrint::aCardReadsBackAsDrawn()
     }
     const QList<Word> words = pdftext::words(pdf);
     QCOMPARE(pdftext::pageCount(pdf), 1);
-    for (const QString& text : QStringList{"职工人事档案报表", "工号", "黄晓明", "第1页"}) {
+    for (const QString& text : QStringList{"职工人事档案报表", "工号", "黄晓明", "第1页", "吉林市𠮷野街"}) {
         QVERIFY2(pdftext::count(words, text) == 1, qPrintable(pdftext::pageText(words, 1)));
     }
 }

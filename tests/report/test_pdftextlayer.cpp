@@ -145,6 +145,7 @@ void TestPdfTextLayer::textsReadBackAsDrawn_data()
     QTest::newRow("card") << QStringList{"职工人事档案报表", "工号 A001", "黄晓明", "第1页"};
     QTest::newRow("radicals drawn as themselves") << QStringList{"⼯⻚⻩"};
     QTest::newRow("ideographs and digits after letters") << QStringList{"长门见风马车", "A001 B12"};
+    QTest::newRow("characters beyond U+FFFF") << QStringList{"吉野家 𠮷野家", "王𡈼"};
 }
 
 void TestPdfTextLayer::textsReadBackAsDrawn()
