@@ -85,7 +85,8 @@ QList<QList<int>> TableReport::columnBands(const QList<double>& widths, double a
     QList<QList<int>> bands;
     double used = 0;
     for (int i = 0; i < widths.size(); ++i) {
-        if (bands.isEmpty() || (used + widths[i] > available && !bands.last().isEmpty())) {
+        // Columns sized to fill the page exactly may add up a rounding error wider.
+        if (bands.isEmpty() || (used + widths[i] > available + 1e-6 && !bands.last().isEmpty())) {
             bands.append(QList<int>());
             used = 0;
         }
@@ -110,6 +111,7 @@ TableReport::RowLines TableReport::rowLines(const Canvas& canvas, const QList<in
     lines.height = most * canvas.lineHeight(font) + kRowPadding;
     return lines;
 }
+
 void TableReport::paintPageFrame(Canvas& canvas) const
 {
     const QFont font = canvas.font(m_frame.pageFamily, m_frame.pagePoints);
