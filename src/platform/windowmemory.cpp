@@ -16,6 +16,11 @@ namespace {
 
 const char* const kKeyProperty = "rosterPlaceKey";
 
+QString splitterKey(const QString& key, const QSplitter& splitter)
+{
+    return key + u'.' + splitter.objectName();
+}
+
 /// Writes the window's place down as it is hidden or the program ends.
 class PlaceKeeper : public QObject
 {
@@ -51,11 +56,6 @@ private:
     QWidget& m_window;
     QString m_key;
 };
-
-QString splitterKey(const QString& key, const QSplitter& splitter)
-{
-    return key + u'.' + splitter.objectName();
-}
 
 QList<QRect> workAreas()
 {
