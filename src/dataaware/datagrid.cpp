@@ -5,6 +5,7 @@
 #include "data/engine/datasetmodel.h"
 #include "data/engine/valuecheck.h"
 #include "dataaware/fieldlinks.h"
+#include "dataaware/gridwidths.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 
@@ -135,7 +136,7 @@ DataGrid::DataGrid(interaction::Interaction& ui, engine::Dataset* dataset, const
     setModel(m_model);
     setItemDelegate(new CellDelegate(ui, m_model, this));
     for (int i = 0; i < columns.size(); ++i) {
-        setColumnWidth(i, columns.at(i).width);
+        setColumnWidth(i, gridwidths::designed(*this, columns.at(i).width));
     }
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->hide();

@@ -17,7 +17,8 @@ class DatasetModel;
 
 /// The data-aware grid: a table view over a dataset's item model whose selected row is the
 /// dataset's current row. Clicking another row moves the dataset (posting pending changes first);
-/// when that post fails the selection goes back. Optional: striped rows and title clicks.
+/// when that post fails the selection goes back. A double click on a title's edge fits the column
+/// to its texts (the table view's own). Optional: striped rows and title clicks.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -27,7 +28,7 @@ public:
     {
         QString field;
         QString title;
-        int width = 64;
+        int width = 64; ///< in pixels of the design font, scaled to the grid's (gridwidths)
     };
 
     /// Failures and the deletion's question go through `ui`.

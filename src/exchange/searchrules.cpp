@@ -130,6 +130,8 @@ std::unique_ptr<report::Report> foundList(engine::Query& persons, const QDate& p
     frame.ruleLength = 60;
     frame.note = QStringLiteral("打印日期：") + printDate.toString(QStringLiteral("yyyy-MM-dd"));
     frame.footerCentre = QStringLiteral("第") + report::PageToken + QStringLiteral("页");
+    // No layout prescribes these widths: the columns share the page by what they hold.
+    frame.columnsFromContent = true;
 
     const struct
     {

@@ -6,6 +6,7 @@
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
+#include "platform/windowmemory.h"
 #include "platform/workprogress.h"
 
 #include <QDir>
@@ -116,6 +117,7 @@ Texportform::Texportform(WindowContext& context) : QDialog(context.owner()), m_c
                    Qt::WindowCloseButtonHint);
     setModal(false);
     setFixedSize(DesignWidth, DesignHeight);
+    windowmemory::keepPlace(*this, QStringLiteral("export"));
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1Label"));

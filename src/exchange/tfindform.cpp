@@ -10,6 +10,7 @@
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/screencentre.h"
+#include "platform/windowmemory.h"
 #include "records/basedata.h"
 #include "records/deptdropform.h"
 #include "records/tworkerform.h"
@@ -225,6 +226,7 @@ Tfindform::Tfindform(WindowContext& context) : QDialog(context.owner()), m_conte
     layoutWindow();
     connectActions();
     setFixedSize(DesignWidth, DesignHeight);
+    windowmemory::keepPlace(*this, QStringLiteral("search"));
 
     // The menu's shortcuts win over the boxes' own use of the same keys (Ctrl+A, Ctrl+Y in a text
     // box), as they did in the original; the code-list boxes reload their items on entry.

@@ -1,6 +1,7 @@
 #include "exchange/tfrmstat.h"
 
 #include "data/dmunit.h"
+#include "dataaware/gridwidths.h"
 #include "desk/windowcontext.h"
 #include "exchange/resultfile.h"
 #include "exchange/statchart.h"
@@ -12,6 +13,7 @@
 #include "platform/lastfolders.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
+#include "platform/windowmemory.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -139,6 +141,7 @@ TfrmStat::TfrmStat(WindowContext& context) : QMainWindow(context.owner()), m_con
     setWindowTitle(QStringLiteral("数据库统计"));
     setWindowFlag(Qt::Window);
     resize(DesignWidth, DesignHeight);
+    windowmemory::keepPlace(*this, QStringLiteral("statistics"));
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -276,7 +279,7 @@ void TfrmStat::ListBox1Click()
         }
     }
     for (int c = 0; c < m_model->columnCount(); ++c) {
-        DBGridEh1->setColumnWidth(c, ColumnWidth);
+        DBGridEh1->setColumnWidth(c, gridwidths::designed(*DBGridEh1, ColumnWidth));
     }
     StatusPanel->setText(name + QStringLiteral(" 统计完毕"));
 }

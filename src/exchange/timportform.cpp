@@ -1,6 +1,7 @@
 #include "exchange/timportform.h"
 
 #include "data/dmunit.h"
+#include "dataaware/gridwidths.h"
 #include "desk/windowcontext.h"
 #include "exchange/importlinemodel.h"
 #include "exchange/importrun.h"
@@ -11,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/screencentre.h"
 #include "platform/textfile.h"
+#include "platform/windowmemory.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -136,6 +138,7 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
                    Qt::WindowCloseButtonHint);
     setModal(false);
     setFixedSize(DesignWidth, DesignHeight);
+    windowmemory::keepPlace(*this, QStringLiteral("import"));
 
     Notebook1 = new QStackedWidget(this);
     Notebook1->setObjectName(QStringLiteral("Notebook1StackedWidget"));
@@ -231,7 +234,7 @@ void Timportform::createFieldPage()
     ListView1->setWordWrap(false);
     ListView1->verticalHeader()->hide();
     ListView1->verticalHeader()->setDefaultSectionSize(20);
-    ListView1->horizontalHeader()->setDefaultSectionSize(ColumnWidth);
+    ListView1->horizontalHeader()->setDefaultSectionSize(gridwidths::designed(*ListView1, ColumnWidth));
     ListView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ListView1->horizontalHeader()->setSectionsClickable(true);
     ListView1->horizontalHeader()->setHighlightSections(false);
@@ -484,7 +487,7 @@ void Timportform::parseFile()
     m_columns.reset(m_lines.dataColumns() + 1);
     m_model->reload();
     for (int column = 0; column < m_model->columnCount(); ++column) {
-        ListView1->setColumnWidth(column, ColumnWidth);
+        ListView1->setColumnWidth(column, gridwidths::designed(*ListView1, ColumnWidth));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/screencentre.h"
 
+#include "platform/windowmemory.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -18,7 +20,9 @@ void centreOnScreen(QWidget& window)
 void presentReused(QWidget& window, bool& placed)
 {
     if (!placed) {
-        centreOnScreen(window);
+        if (!windowmemory::restorePlace(window)) {
+            centreOnScreen(window);
+        }
         placed = true;
     }
     window.show();

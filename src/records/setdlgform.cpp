@@ -5,6 +5,7 @@
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/windowmemory.h"
 #include "records/activationwatcher.h"
 #include "records/codelist.h"
 
@@ -21,6 +22,8 @@ TSetDlgForm::TSetDlgForm(WindowContext& context)
 {
     setObjectName(QStringLiteral("SetDlgForm"));
     recordstyle::fixAndCentre(this, 299, 320);
+    windowmemory::keepPlace(*this, QStringLiteral("codelists"));
+    windowmemory::restorePlace(*this);
 
     const QString yellow = QStringLiteral("background-color: rgb(253, 251, 223);");
 

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/screencentre.h"
 #include "platform/textfile.h"
+#include "platform/windowmemory.h"
 #include "records/deptdropform.h"
 
 #include <QComboBox>
@@ -35,6 +36,7 @@ TfrmRedeploy::TfrmRedeploy(WindowContext& context) : QDialog(context.owner()), m
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(DesignWidth, DesignHeight);
+    windowmemory::keepPlace(*this, QStringLiteral("redeploy"));
 
     GroupBox1 = new QGroupBox(QStringLiteral("调动到："), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1GroupBox"));
@@ -151,7 +153,9 @@ void TfrmRedeploy::BitBtn2Click()
 void TfrmRedeploy::showEvent(QShowEvent* event)
 {
     loadDuties();
-    centreOnScreen(*this);
+    if (!windowmemory::restorePlace(*this)) {
+        centreOnScreen(*this);
+    }
     QDialog::showEvent(event);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
+#include "platform/windowmemory.h"
 #include "records/basedata.h"
 #include "records/codelist.h"
 #include "records/deptdropform.h"
@@ -153,6 +154,7 @@ Tworkerform::Tworkerform(WindowContext& context) : QDialog(context.owner()), m_c
     setObjectName(QStringLiteral("workerform"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(792, 545);
+    windowmemory::keepPlace(*this, QStringLiteral("personnel"));
     setWindowTitle(QStringLiteral("在职人员浏览"));
 
     m_personLinks = new FieldLinks(m_context.ui(), m_dm.personquery, this);
@@ -266,6 +268,9 @@ void Tworkerform::createPersonList()
     personGrid = new DataGrid(m_context.ui(), m_dm.personquery, {{"name", "姓名", 69}, {"id", "工号", 62}}, this);
     personGrid->setObjectName(QStringLiteral("personGridTableView"));
     personGrid->setFixedWidth(150);
+    // The list keeps its width in the fixed window; its two short columns share it rather than
+    // grow with the font beyond it and hide the numbers behind a scroll bar.
+    personGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void Tworkerform::createPages()
@@ -556,7 +561,9 @@ void Tworkerform::setview(bool departed)
 void Tworkerform::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen(*this);
+    if (!windowmemory::restorePlace(*this)) {
+        centreOnScreen(*this);
+    }
 
     const QSignalBlocker blockChooser(fieldChooser);
     const QSignalBlocker blockValue(valueBox);

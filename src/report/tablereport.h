@@ -47,15 +47,19 @@ struct TableFrame
     QString pageFamily = QStringLiteral("宋体"); ///< header, footer and note
     double pagePoints = 9;
     QString bodyFamily = QStringLiteral("宋体"); ///< column titles and cells
-    double bodyPoints = 9;
+    double bodyPoints = 9;                       ///< never printed below 8 pt
+    /// Columns take the room their texts need, within the page's width (see contentWidths); off,
+    /// they keep the widths they were given, as on the screen.
+    bool columnsFromContent = false;
     double margin = pixelsFromCm(2.0); ///< all four sides
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
 };
 
 /// A table of rows with a title, a page header and a page footer, printed at the columns' own
 /// widths (never fitted to the paper): the column titles head every page, columns that do not fit
-/// beside the others continue on the pages that follow, and a text wider than its column is
-/// printed smaller, so nothing is cut off.
+/// beside the others continue on the pages that follow, and a text wider than its column wraps
+/// onto further lines within it, the row growing to hold them, so nothing is cut off. Pages break
+/// between rows.
 class TableReport : public Report
 {
 public:
@@ -66,11 +70,23 @@ public:
     QString title() const override { return m_frame.title; }
 
 private:
+    /// The lines of each cell of one row (the headings for row -1) in one band of columns.
+    struct RowLines
+    {
+        QList<QStringList> cells;
+        double height = 0;
+    };
+
+    QFont bodyFont(const Canvas& canvas) const;
+    /// The columns' widths on this canvas: as given, or sized from the content.
+    QList<double> columnWidths(const Canvas& canvas) const;
     /// Groups of consecutive columns, each as wide as the page allows (a wider column alone).
-    QList<QList<int>> columnBands(double available) const;
+    static QList<QList<int>> columnBands(const QList<double>& widths, double available);
+    RowLines rowLines(const Canvas& canvas, const QList<int>& band, const QList<double>& widths, int row) const;
     void paintPageFrame(Canvas& canvas) const;
     double paintTitle(Canvas& canvas, double top) const;
-    double paintRow(Canvas& canvas, const QList<int>& band, double top, double height, int row) const;
+    double paintRow(Canvas& canvas, const QList<int>& band, const QList<double>& widths, double top,
+                    const RowLines& lines, int row) const;
 
     TableFrame m_frame;
     QList<TableColumn> m_columns;

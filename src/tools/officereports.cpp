@@ -1,6 +1,7 @@
 #include "tools/officereports.h"
 
 #include "data/engine/dataset.h"
+#include "report/tablelayout.h"
 #include "report/tablereport.h"
 
 #include <QDateTime>
@@ -75,10 +76,16 @@ private:
         canvas.text(QRectF(kMargin, top, w, line), QString(26, u'='), body, Qt::AlignLeft | Qt::AlignVCenter);
         top += line + 8;
         const QFont large = canvas.font(QStringLiteral("黑体"), 20, true);
-        const double titleHeight = canvas.lineHeight(large);
-        canvas.fittedText(QRectF(kMargin, top, w, titleHeight), cell(m_notes, row, QStringLiteral("caption")), large,
-                          Qt::AlignHCenter | Qt::AlignVCenter);
-        top += titleHeight + 4;
+        const double titleLine = canvas.lineHeight(large);
+        // A title wider than the page goes on over further lines in its large type, never cut.
+        const QStringList titleLines =
+            report::wrapLines(cell(m_notes, row, QStringLiteral("caption")), w,
+                              [&canvas, &large](const QString& text) { return canvas.textWidth(large, text); });
+        for (const QString& titleText : titleLines) {
+            canvas.text(QRectF(kMargin, top, w, titleLine), titleText, large, Qt::AlignHCenter | Qt::AlignVCenter);
+            top += titleLine;
+        }
+        top += 4;
         canvas.text(QRectF(kMargin, top, w, line),
                     QStringLiteral("日期：") + cell(m_notes, row, QStringLiteral("date")), body,
                     Qt::AlignRight | Qt::AlignVCenter);
@@ -105,6 +112,8 @@ std::unique_ptr<report::Report> addressBook(engine::Dataset& adbkquery, const QD
     frame.ruleLength = 37;
     frame.headerRight = QStringLiteral("打印日期：") + printDate.toString(QStringLiteral("yyyy-MM-dd"));
     frame.footerCentre = kPageFooter;
+    // No layout prescribes these widths: the columns share the page by what they hold.
+    frame.columnsFromContent = true;
 
     const struct
     {

@@ -8,6 +8,7 @@
 #include "dataaware/recordstyle.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
+#include "platform/windowmemory.h"
 #include "tools/officereports.h"
 
 #include <QDate>
@@ -71,6 +72,8 @@ Tnoteform::Tnoteform(WindowContext& context, QWidget* parent)
     row->addWidget(panel, 4);
     body()->addLayout(row);
     recordstyle::fixAndCentre(this, 760, 480);
+    windowmemory::keepPlace(*this, QStringLiteral("notepad"));
+    windowmemory::restorePlace(*this);
 
     m_links = new FieldLinks(m_context.ui(), &m_query, this);
     m_links->bind(DBDateEdit1, QStringLiteral("date"));

@@ -1,5 +1,6 @@
 #include "tools/ttoolform.h"
 
+#include "dataaware/gridwidths.h"
 #include "dataaware/recordstyle.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
@@ -50,9 +51,9 @@ Ttoolform::Ttoolform(WindowContext& context, const QString& menusFile, QWidget* 
     // The fixed number column is the row header, which numbers the rows 1, 2, 3 … by itself.
     StringGrid1->verticalHeader()->setMinimumWidth(18);
     StringGrid1->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    StringGrid1->setColumnWidth(CaptionColumn, 106);
-    StringGrid1->setColumnWidth(ProgramColumn, 327);
-    StringGrid1->setColumnWidth(ParamColumn, 99);
+    StringGrid1->setColumnWidth(CaptionColumn, gridwidths::designed(*StringGrid1, 106));
+    StringGrid1->setColumnWidth(ProgramColumn, gridwidths::designed(*StringGrid1, 327));
+    StringGrid1->setColumnWidth(ParamColumn, gridwidths::designed(*StringGrid1, 99));
     StringGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::AnyKeyPressed);
 

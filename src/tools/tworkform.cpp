@@ -5,6 +5,7 @@
 #include "dataaware/datagrid.h"
 #include "dataaware/recordstyle.h"
 #include "desk/windowcontext.h"
+#include "platform/windowmemory.h"
 #include "tools/officereports.h"
 #include "tools/taddform.h"
 
@@ -23,6 +24,8 @@ Tworkform::Tworkform(WindowContext& context, Taddform& entry, QWidget* parent)
     setWindowTitle(QStringLiteral("通讯录"));
     body()->addWidget(DBGridEh1);
     recordstyle::fixAndCentre(this, 764, 460);
+    windowmemory::keepPlace(*this, QStringLiteral("addressbook"));
+    windowmemory::restorePlace(*this);
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, ToolButton2, &QToolButton::click);
     applyRights();
 }

@@ -4,6 +4,7 @@
 #include "data/dmunit.h"
 #include "dataaware/choicebox.h"
 #include "dataaware/datagrid.h"
+#include "dataaware/gridwidths.h"
 #include "desk/commands.h"
 #include "exchange/searchrules.h"
 #include "exchange/texportform.h"
@@ -185,7 +186,7 @@ void TestFindForm::layout()
     QCOMPARE(widgets(form).grid->model()->columnCount(), titles.size());
     for (int i = 0; i < titles.size(); ++i) {
         QCOMPARE(widgets(form).grid->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
-        QCOMPARE(widgets(form).grid->columnWidth(i), widths[i]);
+        QCOMPARE(widgets(form).grid->columnWidth(i), gridwidths::designed(*widgets(form).grid, widths[i]));
     }
     QCOMPARE(widgets(form).grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     QCOMPARE(widgets(form).grid->selectionMode(), QAbstractItemView::ExtendedSelection);

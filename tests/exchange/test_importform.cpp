@@ -1,5 +1,6 @@
 #include "app/exportcommand.h"
 #include "app/tmainform.h"
+#include "dataaware/gridwidths.h"
 #include "exchange/timportform.h"
 #include "importfixture.h"
 #include "platform/errorboundary.h"
@@ -160,7 +161,7 @@ void TestImportForm::pagesAndTheirChecks()
     QCOMPARE(widgets(form).ListView1->model()->rowCount(), 3);
     QCOMPARE(heading(form, 0), QStringLiteral("序号"));
     QCOMPARE(heading(form, 1), QString());
-    QCOMPARE(widgets(form).ListView1->columnWidth(2), 80);
+    QCOMPARE(widgets(form).ListView1->columnWidth(2), gridwidths::designed(*widgets(form).ListView1, 80));
     const QAbstractItemModel& list = *widgets(form).ListView1->model();
     QCOMPARE(list.index(1, 0).data().toInt(), 2);
     QCOMPARE(list.index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));

@@ -1,4 +1,5 @@
 #include "data/dmunit.h"
+#include "dataaware/gridwidths.h"
 #include "exchange/tfrmstat.h"
 #include "platform/inifile.h"
 #include "statshome.h"
@@ -89,8 +90,8 @@ void TestStatWindow::showsTheListAndRunsAClickedStatistic()
              int(m_db->selectValue(QStringLiteral("SELECT Count(*) FROM (SELECT DISTINCT dept FROM person "
                                                   "WHERE status = 1)"))
                      .toInt()));
-    QCOMPARE(widgets(w).DBGridEh1->columnWidth(0), TfrmStat::ColumnWidth);
-    QCOMPARE(widgets(w).DBGridEh1->columnWidth(1), TfrmStat::ColumnWidth);
+    QCOMPARE(widgets(w).DBGridEh1->columnWidth(0), gridwidths::designed(*widgets(w).DBGridEh1, TfrmStat::ColumnWidth));
+    QCOMPARE(widgets(w).DBGridEh1->columnWidth(1), gridwidths::designed(*widgets(w).DBGridEh1, TfrmStat::ColumnWidth));
     // The headcount by department is a chart; a list of persons is not.
     QVERIFY(widgets(w).PageControl1->isTabEnabled(1));
     click(QStringLiteral("离职人员名单"));

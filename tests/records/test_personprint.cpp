@@ -97,6 +97,7 @@ private slots:
     void detailTableOfEachPage_data();
     void detailTableOfEachPage();
     void detailTableFrameAtItsPlaces();
+    void aLongDetailValueIsPrintedWholeOverSeveralLines();
     void wholeArchiveListsOnlyTheNonEmptyTables_data();
     void wholeArchiveListsOnlyTheNonEmptyTables();
     void everyCardFollowedByItsOwnLists();
@@ -223,6 +224,30 @@ void TestPersonPrint::detailTableFrameAtItsPlaces()
     // The first column stands at the left margin at its screen width of 80.
     QVERIFY(qAbs(pdftext::find(words, "开始时间").box.center().x() - (kMargin + 40)) < 2);
     QVERIFY(qAbs(pdftext::find(words, "结束时间").box.center().x() - (kMargin + 120)) < 2);
+}
+
+void TestPersonPrint::aLongDetailValueIsPrintedWholeOverSeveralLines()
+{
+    // 工作单位 is 70 wide on screen and on paper: the name runs over three lines of that column.
+    const QString company = QStringLiteral("中国电子技术标准化研究院");
+    m_dm->db->execute(QStringLiteral("UPDATE history SET company = \"%1\" WHERE id = \"A002\"").arg(company));
+    const auto table =
+        personprint::detailTable(2, "A002", "李娜", personprint::personRows(*m_dm, 2, "A002"), QDate(2009, 1, 2));
+    const QList<Word> words = render(*table);
+    const double left = kMargin + 160;
+    const double headingBottom = pdftext::find(words, "工作单位").box.bottom();
+    QString read;
+    int lines = 0;
+    for (const Word& word : words) {
+        if (word.page == 1 && word.box.top() > headingBottom && word.box.center().x() > left &&
+            word.box.center().x() < left + 70) {
+            QVERIFY2(word.box.left() >= left && word.box.right() <= left + 70, qPrintable(word.text));
+            read += word.text;
+            ++lines;
+        }
+    }
+    QCOMPARE(read, company);
+    QVERIFY(lines >= 2);
 }
 
 void TestPersonPrint::wholeArchiveListsOnlyTheNonEmptyTables_data()

@@ -54,7 +54,7 @@ private slots:
     void listFrameWithDateAtTheRight();
     void rowsRunOverPagesWithTheFrameOnEach();
     void columnsWiderThanThePageContinueOnLaterPages();
-    void aLongValueIsPrintedWholeInsideItsColumn();
+    void aLongValueWrapsWithinItsColumnAndTheRowGrows();
     void anEmptyTableStillPrintsItsTitleAndHeadings();
     void anUnwritableFileFailsAndLeavesNothing();
 
@@ -213,18 +213,43 @@ void TestTableReport::columnsWiderThanThePageContinueOnLaterPages()
     }
 }
 
-void TestTableReport::aLongValueIsPrintedWholeInsideItsColumn()
+void TestTableReport::aLongValueWrapsWithinItsColumnAndTheRowGrows()
 {
-    const TableReport table(detailFrame(), {{QStringLiteral("联系电话"), 56}, {QStringLiteral("备注"), 60}},
-                            TableRows::fromList({{"13911023456", "较长的备注"}}));
+    // Columns as narrow as a screen grid's; the values are read back whole, line after line inside
+    // their column, in type no smaller than 8 pt, and the next row starts under the tallest cell.
+    const QString name = QStringLiteral("中国电子技术标准化研究院");
+    const QString number = QStringLiteral("110101197501011234");
+    const QString company = QStringLiteral("杭州某软件有限公司");
+    const double widths[] = {56, 60, 100};
+    const TableReport table(detailFrame(),
+                            {{QStringLiteral("单位"), widths[0]},
+                             {QStringLiteral("身份证号"), widths[1]},
+                             {QStringLiteral("公司"), widths[2]}},
+                            TableRows::fromList({{name, number, company}, {"next", "x", "y"}}));
     const QList<Word> words = render(table);
-    const Word phone = pdftext::find(words, "13911023456");
-    QVERIFY(phone.page == 1);
-    QVERIFY2(phone.box.left() >= kMargin && phone.box.right() <= kMargin + 56,
-             qPrintable(QString::number(phone.box.right())));
-    const Word note = pdftext::find(words, QStringLiteral("较长的备注"));
-    QVERIFY(note.page == 1);
-    QVERIFY(note.box.left() >= kMargin + 56 && note.box.right() <= kMargin + 116);
+    const Word next = pdftext::find(words, QStringLiteral("next"));
+    QCOMPARE(next.page, 1);
+    const QString values[] = {name, number, company};
+    double left = kMargin;
+    for (int c = 0; c < 3; ++c) {
+        QString read;
+        int lines = 0;
+        for (const Word& word : words) {
+            const bool inColumn = word.box.center().x() > left && word.box.center().x() < left + widths[c];
+            if (word.page != 1 || !inColumn ||
+                word.box.top() < pdftext::find(words, QStringLiteral("单位")).box.bottom() ||
+                word.box.top() >= next.box.top()) {
+                continue;
+            }
+            QVERIFY2(word.box.left() >= left && word.box.right() <= left + widths[c], qPrintable(word.text));
+            QVERIFY2(word.box.height() >= 8 / 72.0 * 96 * 0.9, qPrintable(word.text)); // 8 pt at least
+            read += word.text;
+            ++lines;
+        }
+        QCOMPARE(read, values[c]);
+        QVERIFY2(lines >= (c == 2 ? 1 : 2), qPrintable(values[c]));
+        left += widths[c];
+    }
 }
 
 void TestTableReport::anEmptyTableStillPrintsItsTitleAndHeadings()

@@ -530,6 +530,45 @@ private slots:
         QCOMPARE(pdftext::count(words, "第2页", 2), 1);
     }
 
+    void longValuesArePrintedWhole()
+    {
+        // An e-mail address far wider than its column and a note's title wider than the page: both
+        // read back whole, inside the page's margins.
+        constexpr double kPageRight = 210 / 25.4 * 96;
+        const QString email = QStringLiteral("personnel.office.archive.keeper@example-company.com.cn");
+        const QString caption =
+            QStringLiteral("关于二〇二六年度职工人事档案集中整理与数字化归档工作的安排和有关事项的说明");
+        dm().db->execute(QStringLiteral("INSERT INTO addrbook(name,email) VALUES ('长地址','%1')").arg(email));
+        dm().db->execute(
+            QStringLiteral("INSERT INTO notepad(date,sort,caption) VALUES ('2027-01-01','工作','%1')").arg(caption));
+        PdfPrinting printing(m_module->test.context);
+        Taddform entry(context());
+        Tworkform book(context("admin"), entry);
+        book.show();
+        widgets(book).Edit1->setText("长地址");
+        widgets(book).ToolButton4->click();
+        Tnoteform notes(context("admin"));
+        notes.show();
+        widgets(notes).Edit1->setText("2027");
+        widgets(notes).ToolButton4->click();
+        QCOMPARE(printing.previewed.size(), 2);
+        const auto listed = pdftext::words(printing.previewed[0]);
+        QString read; // the address's lines, top to bottom
+        for (const auto& word : listed) {
+            if (email.contains(word.text)) {
+                read += word.text;
+            }
+        }
+        QCOMPARE(read, email);
+        const auto noted = pdftext::words(printing.previewed[1]);
+        QVERIFY(pdftext::pageText(noted, 1).remove(u' ').contains(caption));
+        for (const auto& words : {listed, noted}) {
+            for (const auto& word : words) {
+                QVERIFY2(word.box.right() <= kPageRight - 40, qPrintable(word.text));
+            }
+        }
+    }
+
     void notepadPrintsOneNotePerPage()
     {
         PdfPrinting printing(m_module->test.context);

@@ -5,6 +5,7 @@
 #include "app/tmainform.h"
 #include "data/dmunit.h"
 #include "dataaware/datagrid.h"
+#include "dataaware/gridwidths.h"
 #include "desk/commands.h"
 #include "desk/windowcontext.h"
 #include "platform/paths.h"
@@ -84,7 +85,8 @@ private slots:
         QStringList shown;
         for (int c = 0; c < model->columnCount(); ++c) {
             shown << model->headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(widgets(form).DBGrid1->columnWidth(c), TfrmList::ColumnWidth);
+            QCOMPARE(widgets(form).DBGrid1->columnWidth(c),
+                     gridwidths::designed(*widgets(form).DBGrid1, TfrmList::ColumnWidth));
         }
         QCOMPARE(shown, titles);
         QCOMPARE(model->index(0, 0).data().toString(), QString("一号"));
