@@ -42,8 +42,11 @@ QStringList englishWords(const QString& text)
     }
     static const QRegularExpression path(QStringLiteral("[^\\s：，。；“”]*[/\\\\][^\\s：，。；“”]*"));
     static const QRegularExpression fileName(QStringLiteral("[A-Za-z0-9_-]+\\.[A-Za-z0-9]{1,4}\\b"));
-    static const QRegularExpression ownNames(QStringLiteral("roster-cli|--[A-Za-z-]+|\\bRoster\\b|\\bSQL\\b|\\bSELECT\\b"));
-    outside.replace(path, QStringLiteral(" ")).replace(fileName, QStringLiteral(" ")).replace(ownNames, QStringLiteral(" "));
+    static const QRegularExpression ownNames(
+        QStringLiteral("roster-cli|--[A-Za-z-]+|\\bRoster\\b|\\bSQL\\b|\\bSELECT\\b"));
+    outside.replace(path, QStringLiteral(" "))
+        .replace(fileName, QStringLiteral(" "))
+        .replace(ownNames, QStringLiteral(" "));
     QStringList words;
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
     for (auto match = word.globalMatch(outside); match.hasNext();) {
@@ -257,8 +260,9 @@ void TestChineseMessages::anUncreatableLockIsReportedOnce()
     if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), file.folder()}) != 0) {
         QSKIP("a folder that takes no new file needs chattr and the right to use it");
     }
-    const auto release = qScopeGuard(
-        [&file] { QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file.folder()}); });
+    const auto release = qScopeGuard([&file] {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), file.folder()});
+    });
     const clirun::Result result = clirun::run({"compact", "--home", file.folder()});
     QCOMPARE(result.err.count(QStringLiteral("无法创建锁文件")), 1);
     for (const QString& line : result.err.split(u'\n', Qt::SkipEmptyParts)) {
@@ -273,8 +277,9 @@ void TestChineseMessages::theRuleFindsEnglish()
     QCOMPARE(englishWords(QStringLiteral("cannot commit - no transaction is active")),
              (QStringList{"cannot", "commit", "transaction", "active"}));
     QCOMPARE(englishWords(QStringLiteral("无法打开文件 /tmp/a b/x.csv：Is a directory")), QStringList{"directory"});
-    QVERIFY(englishWords(QStringLiteral("无法打开数据库文件 roster5.dat（unable to open database file: /x/roster5.dat）"))
-                .isEmpty());
+    QVERIFY(
+        englishWords(QStringLiteral("无法打开数据库文件 roster5.dat（unable to open database file: /x/roster5.dat）"))
+            .isEmpty());
 }
 
 QTEST_MAIN(TestChineseMessages)
