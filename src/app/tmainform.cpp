@@ -48,6 +48,20 @@
 
 namespace {
 
+QString imageReadCause(QImageReader::ImageReaderError error)
+{
+    switch (error) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("文件不存在");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("不支持这种图像格式");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("图像数据已损坏");
+    default:
+        return QStringLiteral("读取文件时出错");
+    }
+}
+
 // The maker's support pages; the web entries append their topic word.
 const char* const kSupportSite = "https://www.roster.example.com/support/";
 
@@ -617,8 +631,9 @@ void Tmainform::choosebackground()
     QImageReader reader(file);
     const QImage image = reader.read();
     if (image.isNull()) {
-        m_context.ui().ShowError(
-            QStringLiteral("无法载入图像文件 %1：%2").arg(QDir::toNativeSeparators(file), reader.errorString()));
+        m_context.ui().ShowError(causeMessage(QStringLiteral("无法载入图像文件 %1：%2")
+                                                  .arg(QDir::toNativeSeparators(file), imageReadCause(reader.error())),
+                                              reader.errorString()));
         return;
     }
     m_picturePage->setPicture(QPixmap::fromImage(image));

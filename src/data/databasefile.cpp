@@ -71,9 +71,9 @@ void settleJournal(const QString& path)
 void renameOver(const QString& from, const QString& to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        throw FileError(QStringLiteral("无法把文件 %1 改名为 %2：%3")
-                            .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
-                                 QString::fromLocal8Bit(std::strerror(errno))));
+        throw FileError(fileFailureText(
+            QStringLiteral("无法把文件 %1 改名为 %2").arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)),
+            QString::fromLocal8Bit(std::strerror(errno))));
     }
 }
 

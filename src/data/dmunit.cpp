@@ -305,7 +305,7 @@ QString Tdm::derivedYears(engine::Field source, const QDateTime& now)
     QTime time;
     if (!engine::parseIsoDateTime(text, &date, &time)) {
         (void)source.asDateTime(); // raises the engine's error for a text that is no date
-        throw engine::DbError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw engine::DbError(QStringLiteral("“%1”不是有效的日期和时间").arg(text));
     }
     // Wall-clock values on both sides: no time zone is looked up for each of the many rows.
     const QDateTime from(date, time, Qt::UTC);
@@ -342,7 +342,7 @@ void Tdm::recalcages(const std::function<void(int done, int total)>& progress)
         };
         for (const auto& pair : pairs) {
             if (pair.first < 0 || pair.second < 0) {
-                throw engine::DbError(QStringLiteral("Field not found in table person"));
+                throw engine::DbError(QStringLiteral("人员表中缺少计算年龄和工龄所需的字段"));
             }
         }
         int done = 0;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
+#include <QSet>
 
 namespace {
 
@@ -50,7 +51,13 @@ InstallationLock::InstallationLock(const QString& databasePath)
     if (file->error() == QLockFile::LockFailedError) {
         throw LockHeld(key);
     }
-    qWarning().noquote() << QStringLiteral("无法创建锁文件 %1，程序在没有锁的情况下继续运行").arg(lockFileFor(key));
+    // Said once per file: a command takes the lock for each step it runs, and the administrator
+    // needs to read it only once.
+    static QSet<QString> warned;
+    if (!warned.contains(key)) {
+        warned.insert(key);
+        qWarning().noquote() << QStringLiteral("无法创建锁文件 %1，程序在没有锁的情况下继续运行").arg(lockFileFor(key));
+    }
 }
 
 InstallationLock::~InstallationLock() = default;

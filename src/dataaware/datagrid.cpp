@@ -235,8 +235,7 @@ void DataGrid::confirmDelete()
         return;
     }
     const QList<int> rows = rowsToDelete();
-    const QString text =
-        rows.size() > 1 ? QStringLiteral("Delete all selected records?") : QStringLiteral("Delete record?");
+    const QString text = rows.size() > 1 ? QStringLiteral("删除所有选中的记录吗？") : QStringLiteral("删除记录吗？");
     if (!m_ui.confirm(QStringLiteral("确认"), text)) {
         return;
     }

@@ -130,7 +130,7 @@ QByteArray paragraph(const QString& text, const char* alignment)
 
 [[noreturn]] void zipFailed(const QString& path, const QString& reason)
 {
-    throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    throw FileError(fileFailureText(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)), reason));
 }
 
 /// One zip archive written in the file's place when it is closed (libzip writes a work file
@@ -206,7 +206,7 @@ DocxWriter::DocxWriter(const QString& path, const QString& title, const QString&
     : m_path(path), m_out(m_body, path)
 {
     if (!m_body.open()) {
-        throw FileError(QStringLiteral("无法创建临时文件：%1").arg(m_body.errorString()));
+        throw FileError(fileFailureText(QStringLiteral("无法创建临时文件"), m_body.errorString()));
     }
     m_out.write(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
                 "\n"
@@ -277,7 +277,7 @@ void DocxWriter::finish()
                 R"(" w:header="851" w:footer="992" w:gutter="0"/></w:sectPr></w:body></w:document>)");
     m_out.flush();
     if (!m_body.flush()) {
-        throw FileError(QStringLiteral("无法写入临时文件：%1").arg(m_body.errorString()));
+        throw FileError(fileFailureText(QStringLiteral("无法写入临时文件"), m_body.errorString()));
     }
 
     ZipPackage package(m_path);

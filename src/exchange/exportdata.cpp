@@ -46,7 +46,7 @@ engine::Dataset* sourceDataset(Tdm& dm, Source source)
         try {
             dm.persontable->open();
         } catch (const std::exception& e) {
-            qWarning("export: persontable could not be opened: %s", qPrintable(exceptionText(e)));
+            qWarning("导出：无法打开人员表，%s", qUtf8Printable(exceptionText(e)));
         }
     }
     return dm.persontable;
@@ -76,7 +76,7 @@ void writeTable(TableWriter& writer, const Selection& selection, engine::Dataset
         try {
             rows = source->peekRows(first, ChunkRows, columns);
         } catch (const std::exception& e) {
-            qWarning("export: the record loop ends at record %d: %s", first, qPrintable(exceptionText(e)));
+            qWarning("导出：在第 %d 条记录处停止，%s", first, qUtf8Printable(exceptionText(e)));
             break;
         }
         for (int i = 0; i < rows.size(); ++i) {

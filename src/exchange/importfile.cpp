@@ -132,7 +132,7 @@ FileText readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
+        throw FileError(fileFailureText(QStringLiteral("无法打开文件 %1").arg(path), file.errorString()));
     }
     return decode(file.readAll());
 }

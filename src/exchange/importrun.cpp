@@ -98,6 +98,8 @@ void deleteEveryPerson(engine::Database& db, Batcher& batch)
             personrecords::removeBelongings(db, persons[i].value(1).toString());
             engine::deleteRowid(db, kPersonTable, persons[i].value(0).toLongLong());
             one.commit();
+        } catch (const engine::TransactionLost&) {
+            throw;
         } catch (const RosterError&) {
             batch.append(QStringLiteral("原表中的第%1记录删除失败!").arg(i));
         }
@@ -181,6 +183,9 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
             ++result.storedRows;
             reportOrphans(orphans, keyColumn < 0 ? QString() : fields.value(assigned[keyColumn].column - 1).toString(),
                           i, batch);
+        } catch (const engine::TransactionLost&) {
+            // The rows before it are gone with the transaction: the run cannot go on.
+            throw;
         } catch (const engine::DbError& e) {
             ++result.failedRows;
             ++batch.progress().errors;
@@ -220,7 +225,7 @@ RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, co
 
     // An edit left open in a window would be stored over what the run changes.
     dm.changeDatabaseFile([&] {
-        {
+        try {
             // The deletion and every row in one transaction: a run cut short leaves the table as it was.
             engine::Transaction transaction(db);
             if (options.clearFirst) {
@@ -232,6 +237,12 @@ RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, co
             } else {
                 transaction.commit();
             }
+        } catch (const RosterError& e) {
+            // The report above counts rows that are no longer stored: its last lines say so.
+            batch.append(QStringLiteral("导入失败：") + e.message());
+            batch.append(QStringLiteral("本次导入已全部撤销，数据库中的记录与导入前相同！"));
+            batch.flush();
+            throw;
         }
         if (dm.persontable->active()) {
             dm.persontable->refresh();

@@ -133,7 +133,8 @@ QByteArray rtfFile(const engine::ResultSet& result)
 void check(lxw_error error, const QString& path)
 {
     if (error != LXW_NO_ERROR) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(path, QString::fromUtf8(lxw_strerror(error))));
+        throw FileError(
+            fileFailureText(QStringLiteral("无法写入文件 %1").arg(path), QString::fromUtf8(lxw_strerror(error))));
     }
 }
 
@@ -143,7 +144,7 @@ QByteArray workbookFile(const engine::ResultSet& result, const QString& path)
     // atomically like every other file.
     QTemporaryDir work;
     if (!work.isValid()) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(path, work.errorString()));
+        throw FileError(fileFailureText(QStringLiteral("无法写入文件 %1").arg(path), work.errorString()));
     }
     const QByteArray workPath = QFile::encodeName(work.filePath(QStringLiteral("result.xlsx")));
     lxw_workbook* book = workbook_new(workPath.constData());
@@ -182,7 +183,7 @@ QByteArray workbookFile(const engine::ResultSet& result, const QString& path)
     check(error, path);
     QFile file(QFile::decodeName(workPath));
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString()));
+        throw FileError(fileFailureText(QStringLiteral("无法写入文件 %1").arg(path), file.errorString()));
     }
     return file.readAll();
 }

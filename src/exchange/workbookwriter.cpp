@@ -35,7 +35,7 @@ double displayWidth(const QString& text)
 
 [[noreturn]] void failed(const QString& path, const QString& reason)
 {
-    throw FileError(QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason));
+    throw FileError(fileFailureText(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)), reason));
 }
 
 } // namespace

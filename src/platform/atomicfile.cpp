@@ -37,7 +37,7 @@ namespace atomicfile {
 
 QString failureText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("无法写入文件 %1：%2").arg(QDir::toNativeSeparators(path), reason);
+    return fileFailureText(QStringLiteral("无法写入文件 %1").arg(QDir::toNativeSeparators(path)), reason);
 }
 
 void writeAll(QIODevice& device, QByteArrayView bytes, const QString& path)

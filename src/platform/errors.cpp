@@ -1,5 +1,8 @@
 #include "platform/errors.h"
 
+#include <cerrno>
+#include <cstring>
+
 QString exceptionText(const std::exception& e)
 {
     if (auto* roster = dynamic_cast<const RosterError*>(&e)) {
@@ -19,4 +22,42 @@ QString causeText(const std::exception& e)
         return roster->causeText();
     }
     return {};
+}
+
+namespace {
+
+/// What the file system's own text means, found by comparing it with the C library's text for
+/// each error number, so it holds in any language the library speaks.
+QString fileSystemCause(const QString& reason)
+{
+    struct Known
+    {
+        int error;
+        const char* cause;
+    };
+    static const Known known[] = {
+        {ENOSPC, "磁盘已满"},           {EDQUOT, "超出了磁盘配额"},
+        {EROFS, "磁盘是只读的"},        {EACCES, "没有访问权限"},
+        {EPERM, "没有操作权限"},        {EISDIR, "这是一个文件夹，不是文件"},
+        {ENOENT, "文件或文件夹不存在"}, {ENOTDIR, "路径中有一段不是文件夹"},
+        {EEXIST, "文件已存在"},         {ENAMETOOLONG, "文件名太长"},
+        {EBUSY, "文件正被使用"},        {ETXTBSY, "文件正被使用"},
+        {EMFILE, "打开的文件太多"},     {EIO, "读写磁盘时出错"},
+        {EXDEV, "不能跨磁盘改名"},
+    };
+    for (const Known& entry : known) {
+        const QString text = QString::fromLocal8Bit(std::strerror(entry.error));
+        if (!text.isEmpty() && reason.contains(text, Qt::CaseInsensitive)) {
+            return QString::fromUtf8(entry.cause);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString fileFailureText(const QString& sentence, const QString& reason)
+{
+    const QString cause = fileSystemCause(reason);
+    return causeMessage(cause.isEmpty() ? sentence : sentence + QStringLiteral("：") + cause, reason);
 }

@@ -30,7 +30,7 @@ public:
 class AbortOp : public RosterError
 {
 public:
-    AbortOp() : RosterError(QStringLiteral("Operation aborted")) {}
+    AbortOp() : RosterError(QStringLiteral("操作已取消")) {}
 };
 
 /// The text to show for any exception that reaches the default error display.
@@ -39,6 +39,11 @@ QString exceptionText(const std::exception& e);
 /// The one form in which the program names the cause of a failure: a Chinese sentence, then the
 /// underlying layer's own text in brackets, "磁盘已满，无法写入数据库（database or disk is full）".
 QString causeMessage(const QString& sentence, const QString& detail);
+
+/// The one form of a failed file operation: `sentence` (which names the file), then what the
+/// file system's text `reason` means in Chinese where it is known, then that text in brackets:
+/// "无法写入文件 /a/b.txt：磁盘已满（No space left on device）".
+QString fileFailureText(const QString& sentence, const QString& reason);
 
 /// The cause text of any exception (RosterError::causeText); empty for others.
 QString causeText(const std::exception& e);

@@ -9,7 +9,9 @@
 namespace depttree {
 
 LevelError::LevelError(int count, const QString& text, int line)
-    : RosterError(QStringLiteral("Invalid level (%1) for item \"%2\"").arg(count).arg(text)), m_line(line)
+    : RosterError(causeMessage(QStringLiteral("部门“%1”的缩进层级不对").arg(text),
+                               QStringLiteral("Invalid level (%1) for item \"%2\"").arg(count).arg(text))),
+      m_line(line)
 {
 }
 

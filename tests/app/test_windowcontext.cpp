@@ -95,7 +95,8 @@ private slots:
         WindowContext context(dm);
         Tdeptdropform& picker = context.deptPicker();
         QCOMPARE(ui.texts().size(), 1);
-        QVERIFY(ui.texts().first().startsWith("Invalid level (2) for item \"A11\"\n\n")); // then the line to mend
+        QVERIFY(ui.texts().first().startsWith(
+            "部门“A11”的缩进层级不对（Invalid level (2) for item \"A11\"）\n\n")); // then the line to mend
         QCOMPARE(picker.firstLevelNames(), QStringList{"A"});
     }
 

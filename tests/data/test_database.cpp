@@ -1,4 +1,5 @@
 #include "data/engine/database.h"
+#include "support/fullfilesystem.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@ private slots:
     void constraintErrorsCarryTheirKind();
     void transactionRollsBackUnlessCommitted();
     void failedCommitStaysOpenUntilRolledBack();
+    void aTransactionTheEngineGaveUpRunsNothingMore();
     void workOutsideTheDatabaseFollowsItsTransaction();
     void readOnlyGuard_data();
     void readOnlyGuard();
@@ -34,12 +36,12 @@ void TestDatabase::refusesBadFiles_data()
     QTest::addColumn<bool>("create");
     QTest::addColumn<int>("rc");
     QTest::addColumn<QString>("text");
-    QTest::newRow("missing") << QByteArray() << false << 14 << "无法打开数据库文件：unable to open database file: ";
-    QTest::newRow("empty") << QByteArray() << true << 26 << "文件不是数据库：file is not a database: ";
+    QTest::newRow("missing") << QByteArray() << false << 14 << "无法打开数据库文件（unable to open database file: ";
+    QTest::newRow("empty") << QByteArray() << true << 26 << "文件不是数据库（file is not a database: ";
     QTest::newRow("text") << QByteArray("this is only a text file, not a database at all\n").repeated(200) << true << 26
-                          << "文件不是数据库：file is not a database";
+                          << "文件不是数据库（file is not a database";
     QTest::newRow("truncated database") << QByteArray("truncate") << true << 11
-                                        << "数据库文件已损坏：database disk image is malformed";
+                                        << "数据库文件已损坏（database disk image is malformed";
 }
 
 void TestDatabase::refusesBadFiles()
@@ -284,6 +286,41 @@ void TestDatabase::onlyFailuresOfTheFileOrDiskNameACause()
             QCOMPARE(e.causeText(), QString());
         }
     }
+}
+
+void TestDatabase::aTransactionTheEngineGaveUpRunsNothingMore()
+{
+    // On a full disk SQLite ends the whole transaction. What follows must not run on its own,
+    // committed row by row, nor may the commit pretend to succeed.
+    FullFileSystem disk;
+    if (!disk.mounted()) {
+        QSKIP("mounting a small file system needs the right to mount");
+    }
+    const QString path = disk.folder() + QStringLiteral("roster5.dat");
+    testdb::makeDatabase(path, QStringLiteral("INSERT INTO person(ID,name) VALUES('A001','张三'),('A002','李四');"));
+    Database db;
+    db.open(path);
+    disk.fill();
+    {
+        engine::Transaction transaction(db);
+        try {
+            db.execute(QStringLiteral("DELETE FROM person WHERE ID = \"A001\""));
+            for (int i = 0; i < 5000; ++i) {
+                db.execute(QStringLiteral("INSERT INTO person(ID,name) VALUES (?1, ?2)"),
+                           {QStringLiteral("B%1").arg(i), QString(60, QChar(u'名'))});
+            }
+            QFAIL("a full disk took every row");
+        } catch (const engine::TransactionLost& e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("磁盘已满")), qPrintable(e.message()));
+            QCOMPARE(e.causeText(), e.message());
+        }
+        QVERIFY_THROWS_EXCEPTION(engine::TransactionLost,
+                                 db.execute(QStringLiteral("INSERT INTO person(ID,name) VALUES ('C1','王五')")));
+        QVERIFY_THROWS_EXCEPTION(engine::TransactionLost, transaction.commit());
+    }
+    // Once the transaction has ended the connection works again, on the file as it was.
+    QCOMPARE(db.selectRows(QStringLiteral("SELECT ID FROM person ORDER BY ID")),
+             (QList<QVariantList>{{QStringLiteral("A001")}, {QStringLiteral("A002")}}));
 }
 
 QTEST_GUILESS_MAIN(TestDatabase)

@@ -408,28 +408,30 @@ void TestJetSql::failsWithTheEngineText_data()
 {
     QTest::addColumn<QString>("jet");
     QTest::addColumn<QString>("text");
-    QTest::newRow("smallest integer \\ -1") << QStringLiteral("SELECT -9223372036854775808 \\ -1") << "溢出：Overflow";
-    QTest::newRow("1e300 \\ -1") << QStringLiteral("SELECT 1e300 \\ -1") << "溢出：Overflow";
-    QTest::newRow("1e300 Mod -1") << QStringLiteral("SELECT 1e300 Mod -1") << "溢出：Overflow";
-    QTest::newRow("Mod by a value beyond the range") << QStringLiteral("SELECT 5 Mod -1e300") << "溢出：Overflow";
-    QTest::newRow("\\ by zero") << QStringLiteral("SELECT 1 \\ 0.4") << "除数为零：Division by zero";
-    QTest::newRow("CByte above 255") << QStringLiteral("SELECT CByte(255.6)") << "溢出：Overflow";
-    QTest::newRow("CInt above its range") << QStringLiteral("SELECT CInt(32767.5)") << "溢出：Overflow";
-    QTest::newRow("CLng above its range") << QStringLiteral("SELECT CLng(2147483648)") << "溢出：Overflow";
-    QTest::newRow("CInt of a word") << QStringLiteral("SELECT CInt(\"abc\")") << "类型不匹配：Type mismatch";
-    QTest::newRow("DateValue of a word") << QStringLiteral("SELECT DateValue(\"abc\")") << "类型不匹配：Type mismatch";
+    QTest::newRow("smallest integer \\ -1")
+        << QStringLiteral("SELECT -9223372036854775808 \\ -1") << "溢出（Overflow）";
+    QTest::newRow("1e300 \\ -1") << QStringLiteral("SELECT 1e300 \\ -1") << "溢出（Overflow）";
+    QTest::newRow("1e300 Mod -1") << QStringLiteral("SELECT 1e300 Mod -1") << "溢出（Overflow）";
+    QTest::newRow("Mod by a value beyond the range") << QStringLiteral("SELECT 5 Mod -1e300") << "溢出（Overflow）";
+    QTest::newRow("\\ by zero") << QStringLiteral("SELECT 1 \\ 0.4") << "除数为零（Division by zero）";
+    QTest::newRow("CByte above 255") << QStringLiteral("SELECT CByte(255.6)") << "溢出（Overflow）";
+    QTest::newRow("CInt above its range") << QStringLiteral("SELECT CInt(32767.5)") << "溢出（Overflow）";
+    QTest::newRow("CLng above its range") << QStringLiteral("SELECT CLng(2147483648)") << "溢出（Overflow）";
+    QTest::newRow("CInt of a word") << QStringLiteral("SELECT CInt(\"abc\")") << "类型不匹配（Type mismatch）";
+    QTest::newRow("DateValue of a word") << QStringLiteral("SELECT DateValue(\"abc\")")
+                                         << "类型不匹配（Type mismatch）";
     QTest::newRow("String with a negative count")
-        << QStringLiteral("SELECT String(-1, \"x\")") << "无效的过程调用或参数：Invalid procedure call or argument";
+        << QStringLiteral("SELECT String(-1, \"x\")") << "无效的过程调用或参数（Invalid procedure call or argument）";
     QTest::newRow("Space beyond the length limit")
-        << QStringLiteral("SELECT Space(2000000000)") << "字符串或二进制数据太长：string or blob too big";
+        << QStringLiteral("SELECT Space(2000000000)") << "字符串或二进制数据太长（string or blob too big）";
     QTest::newRow("Space(1e300)") << QStringLiteral("SELECT Space(1e300)")
-                                  << "字符串或二进制数据太长：string or blob too big";
+                                  << "字符串或二进制数据太长（string or blob too big）";
     QTest::newRow("String beyond the length limit")
-        << QStringLiteral("SELECT String(600000000, \"张\")") << "字符串或二进制数据太长：string or blob too big";
+        << QStringLiteral("SELECT String(600000000, \"张\")") << "字符串或二进制数据太长（string or blob too big）";
     QTest::newRow("unclosed [ in a pattern") << QStringLiteral("SELECT ID FROM person WHERE name LIKE \"[a\"")
-                                             << "无效的模式字符串：Invalid pattern string.";
+                                             << "无效的模式字符串（Invalid pattern string.）";
     QTest::newRow("unknown column") << QStringLiteral("SELECT nosuch FROM person")
-                                    << "SQL 语句中有未知的字段名：no such column: nosuch";
+                                    << "SQL 语句中有未知的字段名（no such column: nosuch）";
 }
 
 void TestJetSql::failsWithTheEngineText()

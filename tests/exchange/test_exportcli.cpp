@@ -81,9 +81,9 @@ void TestExportCli::refuses_data()
                                      << "输出字段“电话”不在";
     QTest::newRow("file that cannot be written")
         << QStringList{"--format", "web", "--out", "/nonexistent/folder/detail.htm"} << 1 << "无法写入文件";
-    QTest::newRow("unknown format") << QStringList{"--format", "pdf"} << 2 << "usage:";
-    QTest::newRow("no format") << QStringList{} << 2 << "usage:";
-    QTest::newRow("unknown option") << QStringList{"--format", "web", "--all", "yes"} << 2 << "unknown argument";
+    QTest::newRow("unknown format") << QStringList{"--format", "pdf"} << 2 << "用法：";
+    QTest::newRow("no format") << QStringList{} << 2 << "用法：";
+    QTest::newRow("unknown option") << QStringList{"--format", "web", "--all", "yes"} << 2 << "未知的参数";
     QTest::newRow("bad condition") << QStringList{"--format", "web", "--found", "nosuch = 1"} << 2 << "查询条件有误";
 }
 

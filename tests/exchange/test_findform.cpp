@@ -449,7 +449,7 @@ void TestFindForm::ctrlDeleteInTheGrid()
     QCOMPARE(widgets(form).grid->rowsToDelete(), (QList<int>{0, 2}));
     home.context.ui.answer({false});
     QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(home.context.ui.texts(), QStringList{"Delete all selected records?"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"删除所有选中的记录吗？"});
     QCOMPARE(home.found().size(), 3);
 
     home.context.ui.answer({true});
@@ -460,12 +460,12 @@ void TestFindForm::ctrlDeleteInTheGrid()
     QCOMPARE(home.context.dm.db->selectRows(QStringLiteral("SELECT id FROM family")), QList<QVariantList>{{"A002"}});
     QCOMPARE(home.context.dm.db->selectValue(QStringLiteral("SELECT count(*) FROM contracts")).toInt(), 0);
 
-    // One row: "Delete record?".
+    // One row: "删除记录吗？".
     home.context.ui.clear();
     clickRow(widgets(form).grid, 0);
     home.context.ui.answer({true});
     QTest::keyClick(widgets(form).grid, Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(home.context.ui.texts(), QStringList{"Delete record?"});
+    QCOMPARE(home.context.ui.texts(), QStringList{"删除记录吗？"});
     QVERIFY(home.found().isEmpty());
 }
 

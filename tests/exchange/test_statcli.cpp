@@ -66,7 +66,7 @@ void TestStatCli::failures_data()
                                        << "" << QStringList{"按部门统计人数", "--save", "r.doc"} << 2
                                        << "文件类型只能是";
     QTest::newRow("no name") << ""
-                             << "" << QStringList{} << 2 << "usage";
+                             << "" << QStringList{} << 2 << "用法";
 }
 
 void TestStatCli::failures()

@@ -83,7 +83,8 @@ private slots:
             depttree::parseLines(lines, forest);
             QFAIL("no error for a level jump");
         } catch (const RosterError& e) {
-            QCOMPARE(e.message(), error);
+            // The old program's own text stays, in brackets after the Chinese sentence.
+            QVERIFY2(e.message().endsWith(QStringLiteral("（%1）").arg(error)), qPrintable(e.message()));
         }
         QCOMPARE(outline(forest), kept);
     }

@@ -352,7 +352,8 @@ private slots:
         QCOMPARE(picker.firstLevelNames(), QStringList{"A"});
         QCOMPARE(t.ui.texts().size(), 1);
         const QString message = t.ui.texts().first();
-        QVERIFY2(message.startsWith("Invalid level (3) for item \"A111\""), qPrintable(message));
+        QVERIFY2(message.startsWith("部门“A111”的缩进层级不对（Invalid level (3) for item \"A111\"）"),
+                 qPrintable(message));
         QVERIFY2(message.contains("dept.txt") && message.contains("第 3 行"), qPrintable(message));
 
         t.ui.clear();

@@ -374,9 +374,9 @@ void TestPersonPrint::cliFailures_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     QTest::newRow("unknown number") << QStringList{"--id", "Z999"} << 1 << "没有工号为“Z999”的人员";
-    QTest::newRow("no range") << QStringList{} << 2 << "usage: roster-cli card";
-    QTest::newRow("both ranges") << QStringList{"--id", "A001", "--all"} << 2 << "usage: roster-cli card";
-    QTest::newRow("unknown option") << QStringList{"--all", "--colour"} << 2 << "unknown argument --colour";
+    QTest::newRow("no range") << QStringList{} << 2 << "用法：roster-cli card";
+    QTest::newRow("both ranges") << QStringList{"--id", "A001", "--all"} << 2 << "用法：roster-cli card";
+    QTest::newRow("unknown option") << QStringList{"--all", "--colour"} << 2 << "未知的参数 --colour";
 }
 
 void TestPersonPrint::cliFailures()

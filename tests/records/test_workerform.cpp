@@ -754,7 +754,7 @@ private slots:
             QCOMPARE(b.dm.detailQuery(page)->recordCount(), before);
             return;
         }
-        QTRY_COMPARE(ui.texts(), QStringList{"Delete record?"}); // No keeps the row
+        QTRY_COMPARE(ui.texts(), QStringList{"删除记录吗？"}); // No keeps the row
         QCOMPARE(b.dm.detailQuery(page)->recordCount(), before);
         grid->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);

@@ -14,7 +14,7 @@ int listUsers(const QStringList& args)
 {
     Options options;
     if (!parseOptions(args, options) || !options.positional.isEmpty()) {
-        err() << "usage: roster-cli users [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli users [--home 文件夹]" << Qt::endl;
         return 2;
     }
     engine::Database db;
@@ -33,8 +33,8 @@ int changePassword(const QStringList& args)
     const bool allowEmpty = rest.removeAll(QStringLiteral("--allow-empty")) > 0;
     Options options;
     if (!parseOptions(rest, options) || options.positional.size() != 1) {
-        err() << "usage: roster-cli passwd USER [--allow-empty] [--home DIR]   (the new password is read from "
-                 "standard input; an empty one needs --allow-empty)"
+        err() << "用法：roster-cli passwd 用户名 [--allow-empty] [--home 文件夹]（新密码从标准输入读取；"
+                 "空密码须加 --allow-empty）"
               << Qt::endl;
         return 2;
     }

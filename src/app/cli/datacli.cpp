@@ -34,12 +34,12 @@ int runSql(const QStringList& args)
         } else if (source.isEmpty() && (arg == QLatin1String("-") || !arg.startsWith(QLatin1String("--")))) {
             source = arg;
         } else {
-            err() << "roster-cli sql: unknown argument " << arg << Qt::endl;
+            err() << "roster-cli sql：未知的参数 " << arg << Qt::endl;
             return 2;
         }
     }
     if (source.isEmpty()) {
-        err() << "usage: roster-cli sql FILE|- [--home DIR] [--param1 VALUE ... --param9 VALUE]" << Qt::endl;
+        err() << "用法：roster-cli sql 文件|- [--home 文件夹] [--param1 值 ... --param9 值]" << Qt::endl;
         return 2;
     }
     QStringList lines;
@@ -94,7 +94,7 @@ int runCheck(const QStringList& args)
 {
     Options options;
     if (!parseOptions(args, options) || !options.positional.isEmpty()) {
-        err() << "usage: roster-cli check [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli check [--home 文件夹]" << Qt::endl;
         return 2;
     }
     const QString database = dbfile::configuredPath();
@@ -113,7 +113,7 @@ int runCompact(const QStringList& args)
 {
     Options options;
     if (!parseOptions(args, options) || !options.positional.isEmpty()) {
-        err() << "usage: roster-cli compact [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli compact [--home 文件夹]" << Qt::endl;
         return 2;
     }
     const QString database = dbfile::configuredPath();
@@ -134,7 +134,7 @@ int runRepair(const QStringList& args)
 {
     Options options;
     if (!parseOptions(args, options) || options.positional.size() > 1) {
-        err() << "usage: roster-cli repair [FILE] [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli repair [文件] [--home 文件夹]" << Qt::endl;
         return 2;
     }
     InstallationLock lock(dbfile::configuredPath());

@@ -89,12 +89,12 @@ int runStat(const QStringList& args)
         } else if (name.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
             name = arg;
         } else {
-            err() << "roster-cli stat: unknown argument " << arg << Qt::endl;
+            err() << "roster-cli stat：未知的参数 " << arg << Qt::endl;
             return 2;
         }
     }
     if (name.isEmpty()) {
-        err() << "usage: roster-cli stat NAME [--save FILE] [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli stat 统计名 [--save 文件] [--home 文件夹]" << Qt::endl;
         return 2;
     }
     std::optional<resultfile::Format> format;
@@ -135,8 +135,8 @@ int runStat(const QStringList& args)
 
 int runExport(const QStringList& args)
 {
-    const QString usageText = QStringLiteral("usage: roster-cli export --format doc|xls|web [--fields CAPTION,...] "
-                                             "[--found CONDITION] [--out FILE] [--home DIR]");
+    const QString usageText = QStringLiteral("用法：roster-cli export --format doc|xls|web [--fields 字段名,...] "
+                                             "[--found 条件] [--out 文件] [--home 文件夹]");
     QString format;
     QString fields;
     QString condition;
@@ -160,7 +160,7 @@ int runExport(const QStringList& args)
         } else if (option == QLatin1String("--home")) {
             home = value;
         } else {
-            err() << "roster-cli export: unknown argument " << option << Qt::endl << usageText << Qt::endl;
+            err() << "roster-cli export：未知的参数 " << option << Qt::endl << usageText << Qt::endl;
             return 2;
         }
     }
@@ -229,8 +229,8 @@ int runExport(const QStringList& args)
 
 int runImport(const QStringList& args)
 {
-    const QString usageText = QStringLiteral("usage: roster-cli import FILE --columns SPEC [--separator C] "
-                                             "[--first-line] [--clear] [--check] [--no-backup] [--home DIR]");
+    const QString usageText = QStringLiteral("用法：roster-cli import 文件 --columns 各列字段名 [--separator 字符] "
+                                             "[--first-line] [--clear] [--check] [--no-backup] [--home 文件夹]");
     QString spec;
     QString separatorText = QStringLiteral(",");
     bool hasSpec = false;

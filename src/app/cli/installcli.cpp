@@ -20,7 +20,7 @@ QString readUtf8(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw FileError(QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
+        throw FileError(fileFailureText(QStringLiteral("无法打开文件 %1").arg(path), file.errorString()));
     }
     return QString::fromUtf8(file.readAll());
 }

@@ -32,12 +32,12 @@ int printCards(const QStringList& args)
         } else if (arg == QLatin1String("--full")) {
             full = true;
         } else {
-            err() << "roster-cli card: unknown argument " << arg << Qt::endl;
+            err() << "roster-cli card：未知的参数 " << arg << Qt::endl;
             return 2;
         }
     }
     if (pdf.isEmpty() || all == !id.isEmpty()) {
-        err() << "usage: roster-cli card --pdf FILE (--id ID | --all) [--full] [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli card --pdf 文件 (--id 工号 | --all) [--full] [--home 文件夹]" << Qt::endl;
         return 2;
     }
 

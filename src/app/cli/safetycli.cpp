@@ -17,7 +17,7 @@ int runBackup(const QStringList& args)
 {
     Options options;
     if (!parseOptions(args, options) || !options.positional.isEmpty()) {
-        err() << "usage: roster-cli backup [--dir DIR] [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli backup [--dir 文件夹] [--home 文件夹]" << Qt::endl;
         return 2;
     }
     engine::Database db;
@@ -36,7 +36,7 @@ int runRestore(const QStringList& args)
 {
     Options options;
     if (!parseOptions(args, options) || options.positional.size() != 1) {
-        err() << "usage: roster-cli restore DATE|FILE [--dir DIR] [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli restore 日期|文件 [--dir 文件夹] [--home 文件夹]" << Qt::endl;
         return 2;
     }
     const QString database = dbfile::configuredPath();

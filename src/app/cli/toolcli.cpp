@@ -21,7 +21,7 @@ int remind(const QStringList& args)
         lists << reminders::List::Contracts;
     }
     if (lists.isEmpty()) {
-        err() << "usage: roster-cli remind [birthdays|contracts] [--home DIR]" << Qt::endl;
+        err() << "用法：roster-cli remind [birthdays|contracts] [--home 文件夹]" << Qt::endl;
         return 2;
     }
     engine::Database db;

@@ -178,16 +178,23 @@ QString engineText(int rc, int extendedRc, const QString& detail)
         text = QStringLiteral("数据库引擎出错");
         break;
     }
-    return detail.isEmpty() ? text : text + QStringLiteral("：") + detail;
+    return causeMessage(text, detail);
+}
+
+DbError engineFailure(int rc, int extendedRc, const QString& detail, const QString& sql)
+{
+    return DbError(engineText(rc, extendedRc, detail), rc & 0xff, extendedRc, sql, detail);
+}
+
+TransactionLost::TransactionLost(const DbError& cause)
+    : DbError(causeMessage(engineText(cause.rc(), cause.extendedRc(), QString()) +
+                               QStringLiteral("，本次操作的全部修改已撤销，数据库保持操作前的状态"),
+                           cause.detail()),
+              cause.rc(), cause.extendedRc(), cause.sql(), cause.detail())
+{
 }
 
 namespace {
-
-/// The error for a failure the engine reports with `detail`, its own text.
-DbError engineFailure(int rc, int extended, const QString& detail, const QString& sql = {})
-{
-    return DbError(engineText(rc, extended, detail), rc & 0xff, extended, sql, detail);
-}
 
 DbError engineError(sqlite3* db, int rc, const QString& sql)
 {
@@ -305,7 +312,7 @@ void StatementCache::clear()
 Statement::Statement(const Database& db, const QString& sqliteSql) : m_db(db), m_sql(sqliteSql)
 {
     if (!db.isOpen()) {
-        throw DbError(QStringLiteral("Database is not open"), SQLITE_MISUSE);
+        throw DbError(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
     }
     int rc = SQLITE_OK;
     m_stmt = db.statements().acquire(sqliteSql, &rc);
@@ -340,6 +347,7 @@ void Statement::bindAll(const QVariantList& values)
 
 bool Statement::step()
 {
+    m_db.refuseLostTransaction();
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
         return true;
@@ -349,7 +357,7 @@ bool Statement::step()
     }
     const DbError error = engineError(sqlite3_db_handle(m_stmt), rc, m_sql);
     sqlite3_reset(m_stmt);
-    throw error;
+    m_db.raise(error);
 }
 
 int Statement::run()
@@ -591,7 +599,7 @@ void Database::ensureOpen()
         return;
     }
     if (m_memory) {
-        throw DbError(QStringLiteral("A memory database cannot be reopened"), SQLITE_MISUSE);
+        throw DbError(QStringLiteral("内存中的数据库关闭后不能再打开"), SQLITE_MISUSE);
     }
     open();
 }
@@ -693,15 +701,16 @@ ResultSet Database::selectReadOnly(const QString& jetSql)
 void Database::executeScript(const QString& sqliteSql)
 {
     if (!m_db) {
-        throw DbError(QStringLiteral("Database is not open"), SQLITE_MISUSE);
+        throw DbError(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
     }
+    refuseLostTransaction();
     char* error = nullptr;
     const int rc = sqlite3_exec(m_db, sqliteSql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
         const QString detail = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
         sqlite3_free(error);
         const int extended = sqlite3_extended_errcode(m_db);
-        throw engineFailure(rc, extended, detail, sqliteSql);
+        raise(engineFailure(rc, extended, detail, sqliteSql));
     }
     if (sqliteSql.contains(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
         sqliteSql.contains(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
@@ -721,6 +730,26 @@ bool Database::inTransaction() const
     return m_db && !sqlite3_get_autocommit(m_db);
 }
 
+void Database::raise(const DbError& failure) const
+{
+    // SQLite ends the whole transaction after some failures (a full disk, an I/O error, too
+    // little memory); the statements after it would each run, and be committed, on their own.
+    if (m_transactionDepth > 0 && m_db && sqlite3_get_autocommit(m_db)) {
+        if (!m_lostTransaction) {
+            m_lostTransaction = std::make_shared<const TransactionLost>(failure);
+        }
+        throw *m_lostTransaction;
+    }
+    throw failure;
+}
+
+void Database::refuseLostTransaction() const
+{
+    if (m_lostTransaction) {
+        throw *m_lostTransaction;
+    }
+}
+
 namespace {
 
 void runTransactionWork(const std::function<void()>& work)
@@ -731,7 +760,7 @@ void runTransactionWork(const std::function<void()>& work)
     try {
         work();
     } catch (const std::exception& e) {
-        qWarning().noquote() << "work outside the database after its transaction ended:" << exceptionText(e);
+        qWarning().noquote() << QStringLiteral("事务结束后，数据库之外的相应工作失败：") + exceptionText(e);
     }
 }
 
@@ -749,6 +778,9 @@ void Database::addTransactionWork(std::function<void()> finish, std::function<vo
 void Database::transactionEnded(int depth, bool committed)
 {
     m_transactionDepth = depth - 1;
+    if (m_transactionDepth == 0) {
+        m_lostTransaction.reset();
+    }
     if (committed && depth > 1) {
         // A released savepoint hands its work to the transaction around it.
         for (TransactionWork& work : m_transactionWork) {

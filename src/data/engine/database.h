@@ -22,8 +22,8 @@ namespace engine {
 
 class StatementCache;
 
-/// A failure reported by the database engine. The message is the engine's own text; the codes
-/// let handlers decide by the kind of failure instead of searching the text.
+/// A failure reported by the database engine. The message is a Chinese text (engineText); the
+/// codes let handlers decide by the kind of failure instead of searching the text.
 class DbError : public RosterError
 {
 public:
@@ -58,8 +58,24 @@ private:
 };
 
 /// The message of a failure the engine reports: a Chinese text chosen by the engine's result code
-/// (for a Jet function's failure, by its text), then "：" and the engine's own detail.
+/// (for a Jet function's failure, by its text), then the engine's own detail in brackets, in the
+/// form of causeMessage. The one place where the engine's result codes become words.
 QString engineText(int rc, int extendedRc, const QString& detail);
+
+/// The error for a failure the engine reports with `detail`, its own text (which may end with the
+/// file it concerns).
+DbError engineFailure(int rc, int extendedRc, const QString& detail, const QString& sql = {});
+
+/// The engine ended the whole running transaction after a failure (a full disk, an I/O error):
+/// every change since its BEGIN is undone. Every statement after it, and the commit, fail with
+/// the same error until the Transaction objects have ended, so that nothing runs outside the
+/// transaction its caller believes in and nothing reports a commit that did not happen.
+class TransactionLost : public DbError
+{
+public:
+    explicit TransactionLost(const DbError& cause);
+    QString causeText() const override { return message(); }
+};
 
 /// The statement was refused because it is not one read-only SELECT.
 class RefusedStatement : public DbError
@@ -150,6 +166,11 @@ public:
     // Engine internals.
     sqlite3* handle() const { return m_db; }
     StatementCache& statements() const;
+    /// Throws the failure of a statement on this connection: as TransactionLost when the engine
+    /// has ended the running transaction with it.
+    [[noreturn]] void raise(const DbError& failure) const;
+    /// Throws TransactionLost when the running transaction has been lost; before each statement.
+    void refuseLostTransaction() const;
 
 signals:
     void opened();
@@ -180,6 +201,8 @@ private:
     std::unique_ptr<jet::SchemaInfo> m_schema;
     int m_transactionDepth = 0;
     std::vector<TransactionWork> m_transactionWork;
+    /// Set when a failure ended the running transaction, until its Transaction objects end.
+    mutable std::shared_ptr<const TransactionLost> m_lostTransaction;
 };
 
 /// Begins a transaction (a savepoint when one is already running) and rolls it back on

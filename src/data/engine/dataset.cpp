@@ -57,7 +57,7 @@ QString quoteName(const QString& name)
 
 [[noreturn]] void notEditing()
 {
-    throw DbError(QStringLiteral("Dataset not in edit or insert mode"));
+    throw DbError(QStringLiteral("数据集不在编辑或插入状态"));
 }
 
 /// Reads ISO date and date-time texts (also with one-digit month or day and with '/' or 'T').
@@ -185,7 +185,7 @@ QVariant storedValueOfText(const QString& text, FieldKind kind)
         bool ok = false;
         const qint64 number = text.trimmed().toLongLong(&ok);
         if (!ok) {
-            throw DbError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+            throw DbError(QStringLiteral("“%1”不是有效的整数").arg(text));
         }
         refuseIf(wholeNumberRefusal(number));
         return number;
@@ -194,7 +194,7 @@ QVariant storedValueOfText(const QString& text, FieldKind kind)
         bool ok = false;
         const double number = text.trimmed().toDouble(&ok);
         if (!ok) {
-            throw DbError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            throw DbError(QStringLiteral("“%1”不是有效的数值").arg(text));
         }
         return number;
     }
@@ -206,7 +206,7 @@ QVariant storedValueOfText(const QString& text, FieldKind kind)
         QDate date;
         QTime time;
         if (!parseIsoDateTime(text, &date, &time)) {
-            throw DbError(QStringLiteral("'%1' is not a valid date").arg(text));
+            throw DbError(QStringLiteral("“%1”不是有效的日期").arg(text));
         }
         refuseIf(dateRefusal(date));
         if (kind == FieldKind::Date && isPlainDate(text)) {
@@ -223,7 +223,7 @@ QVariant storedValueOfText(const QString& text, FieldKind kind)
         if (t == QLatin1String("false") || t == QLatin1String("no") || t == QLatin1String("0")) {
             return qint64(0);
         }
-        throw DbError(QStringLiteral("'%1' is not a valid boolean value").arg(text));
+        throw DbError(QStringLiteral("“%1”不是有效的逻辑值").arg(text));
     }
     case FieldKind::Blob:
         return text.toUtf8();
@@ -310,7 +310,7 @@ template <typename T, typename Parse> T numberValue(const QVariant& v, const QSt
     bool ok = false;
     const T result = parse(text, &ok);
     if (!ok) {
-        throw DbError(QStringLiteral("'%1' is not a valid %2 value").arg(text, kind));
+        throw DbError(QStringLiteral("“%1”不是有效的%2").arg(text, kind));
     }
     return result;
 }
@@ -326,7 +326,7 @@ qint64 Field::asInteger() const
     if (v.typeId() == QMetaType::Double) {
         return qint64(std::llround(v.toDouble()));
     }
-    return numberValue<qint64>(v, QStringLiteral("integer"),
+    return numberValue<qint64>(v, QStringLiteral("整数"),
                                [](const QString& text, bool* ok) { return text.toLongLong(ok); });
 }
 
@@ -339,7 +339,7 @@ QDateTime Field::asDateTime() const
     bool ok = false;
     const QDateTime result = parseDateTime(v.toString(), &ok);
     if (!ok) {
-        throw DbError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+        throw DbError(QStringLiteral("“%1”不是有效的日期和时间").arg(v.toString()));
     }
     return result;
 }
@@ -366,7 +366,7 @@ bool Field::asBoolean() const
     if (text.isEmpty() || text == QLatin1String("false") || text == QLatin1String("no") || text == QLatin1String("0")) {
         return false;
     }
-    throw DbError(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
+    throw DbError(QStringLiteral("“%1”不是有效的逻辑值").arg(v.toString()));
 }
 
 QByteArray Field::asBytes() const
@@ -503,7 +503,7 @@ void Dataset::open()
         return;
     }
     if (!m_database) {
-        throw DbError(QStringLiteral("Missing database connection"));
+        throw DbError(QStringLiteral("数据集没有连接数据库"));
     }
     fire(beforeOpen);
     m_database->ensureOpen();
@@ -531,7 +531,7 @@ void Dataset::openCursor()
     Database& db = *m_database;
     const jet::Translation tr = jet::translate(selectText(), db.schema());
     if (!tr.isSelect) {
-        throw DbError(QStringLiteral("The statement is not a SELECT: %1").arg(selectText()));
+        throw DbError(QStringLiteral("数据集的语句不是 SELECT 查询（%1）").arg(selectText()));
     }
     QString condition;
     if (m_filtered && !m_filter.trimmed().isEmpty()) {
@@ -666,7 +666,7 @@ void Dataset::close()
 void Dataset::refresh()
 {
     if (!active()) {
-        throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw DbError(QStringLiteral("数据集已关闭，不能进行此操作"));
     }
     checkBrowseMode();
     fire(beforeRefresh);
@@ -834,7 +834,7 @@ QVariantList Dataset::loadFullRow(qint64 rowid) const
     Statement stmt(*m_database, m_rowSql);
     stmt.bind(1, rowid);
     if (!stmt.step()) {
-        throw DbError(QStringLiteral("Record not found or changed by another user"));
+        throw DbError(QStringLiteral("找不到记录，或记录已被其他用户修改"));
     }
     QVariantList row;
     for (int c = 0; c < int(m_fields.size()); ++c) {
@@ -927,7 +927,7 @@ QVariant Dataset::storedValue(int column) const
 QVariant Dataset::currentValue(int column) const
 {
     if (!active()) {
-        throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw DbError(QStringLiteral("数据集已关闭，不能进行此操作"));
     }
     const bool blob = m_fields[size_t(column)].kind == FieldKind::Blob;
     if (m_state == DatasetState::Insert || (m_state == DatasetState::Edit && (!blob || m_changed[size_t(column)]))) {
@@ -977,7 +977,7 @@ Field Dataset::field(const QString& name)
 {
     const int index = fieldIndex(name);
     if (index < 0) {
-        throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+        throw DbError(QStringLiteral("找不到字段 %1").arg(name));
     }
     return Field(this, index);
 }
@@ -988,7 +988,7 @@ Field Dataset::field(const QString& name)
 void Dataset::checkBrowseMode()
 {
     if (!active()) {
-        throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw DbError(QStringLiteral("数据集已关闭，不能进行此操作"));
     }
     if (m_state == DatasetState::Edit || m_state == DatasetState::Insert) {
         if (m_modified) {
@@ -1056,7 +1056,7 @@ void Dataset::prior()
 void Dataset::moveTo(int row)
 {
     if (!active()) {
-        throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw DbError(QStringLiteral("数据集已关闭，不能进行此操作"));
     }
     if (row == currentRow() || row < 0) {
         return;
@@ -1085,7 +1085,7 @@ void Dataset::doInsertAppend(bool append)
 {
     checkBrowseMode();
     if (!m_keyset) {
-        throw DbError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw DbError(QStringLiteral("数据是只读的，不能修改"));
     }
     fire(beforeInsert);
     fire(beforeScroll);
@@ -1128,7 +1128,7 @@ void Dataset::edit()
     }
     checkBrowseMode();
     if (!m_keyset) {
-        throw DbError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw DbError(QStringLiteral("数据是只读的，不能修改"));
     }
     if (isEmpty()) {
         append();
@@ -1249,7 +1249,7 @@ void Dataset::internalPost()
     Statement stmt(db, sql);
     stmt.bindAll(values);
     if (stmt.run() != 1) {
-        throw DbError(QStringLiteral("Record not found or changed by another user"));
+        throw DbError(QStringLiteral("找不到记录，或记录已被其他用户修改"));
     }
     // Only a row already in the cache is kept up to date; the others are read when shown.
     auto cached = m_cache.find(rowid);
@@ -1300,13 +1300,13 @@ void Dataset::remove()
         return;
     }
     if (!active()) {
-        throw DbError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw DbError(QStringLiteral("数据集已关闭，不能进行此操作"));
     }
     if (isEmpty()) {
-        throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw DbError(QStringLiteral("数据集中没有记录，不能进行此操作"));
     }
     if (!m_keyset) {
-        throw DbError(QStringLiteral("Cannot modify a read-only dataset"));
+        throw DbError(QStringLiteral("数据是只读的，不能修改"));
     }
     {
         std::optional<Transaction> transaction;

@@ -178,7 +178,7 @@ public:
     /// -1 when there is no such field.
     int fieldIndex(const QString& name) const;
     bool hasField(const QString& name) const { return fieldIndex(name) >= 0; }
-    /// Throws DbError "Field 'x' not found".
+    /// Throws DbError "找不到字段 x".
     Field field(const QString& name);
     Field field(int index) { return Field(this, index); }
     FieldKind fieldKind(int index) const { return m_fields[size_t(index)].kind; }

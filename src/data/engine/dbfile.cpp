@@ -34,6 +34,16 @@ public:
     sqlite3* handle() const { return m_db; }
     QString error() const { return QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(m_rc)); }
     int errorCode() const { return m_db ? sqlite3_extended_errcode(m_db) : m_rc; }
+    /// The last failure in the engine's words, naming `file` after the engine's own text.
+    QString failureText(const QString& file = {}) const
+    {
+        return engineText(errorCode(), errorCode(), file.isEmpty() ? error() : error() + QStringLiteral(": ") + file);
+    }
+    DbError failure(const QString& file = {}) const
+    {
+        return engineFailure(errorCode(), errorCode(),
+                             file.isEmpty() ? error() : error() + QStringLiteral(": ") + file);
+    }
 
     /// Steps a statement to its end; `row` sees each row. False (with error()) on failure.
     bool each(const char* sql, const std::function<void(sqlite3_stmt*)>& row)
@@ -64,11 +74,11 @@ void backupInto(sqlite3* source, const QString& sourceName, const QString& targe
 {
     RawConnection destination(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (!destination.ok()) {
-        throw DbError(QStringLiteral("%1: %2").arg(destination.error(), target), destination.errorCode());
+        throw destination.failure(target);
     }
     sqlite3_backup* backup = sqlite3_backup_init(destination.handle(), "main", source, "main");
     if (backup == nullptr) {
-        throw DbError(destination.error(), destination.errorCode());
+        throw destination.failure();
     }
     // -1 copies every page in one step, holding the source's read lock throughout.
     const int stepRc = sqlite3_backup_step(backup, -1);
@@ -79,7 +89,7 @@ void backupInto(sqlite3* source, const QString& sourceName, const QString& targe
         if (sqlite3_errcode(source) == SQLITE_OK) {
             message = QString::fromUtf8(sqlite3_errstr(rc));
         }
-        throw DbError(QStringLiteral("%1: %2").arg(message, sourceName), rc);
+        throw engineFailure(rc, rc, QStringLiteral("%1: %2").arg(message, sourceName));
     }
 }
 
@@ -93,18 +103,20 @@ void createDatabaseFile(const QString& path, const QStringList& scripts)
     sqlite3* db = nullptr;
     const QByteArray name = QFile::encodeName(path);
     if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+        const DbError error = engineFailure(sqlite3_errcode(db), sqlite3_extended_errcode(db),
+                                            QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_errmsg(db)), path));
         sqlite3_close(db);
-        throw RosterError(message);
+        throw error;
     }
     QString script = QStringLiteral("BEGIN;\n") + scripts.join(u'\n') + QStringLiteral("\nCOMMIT;");
     char* error = nullptr;
     if (sqlite3_exec(db, script.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error);
+        const DbError failure = engineFailure(sqlite3_errcode(db), sqlite3_extended_errcode(db),
+                                              QStringLiteral("%1: %2").arg(QString::fromUtf8(error), path));
         sqlite3_free(error);
         sqlite3_close(db);
         QFile::remove(path);
-        throw RosterError(message);
+        throw failure;
     }
     sqlite3_close(db);
 }
@@ -181,7 +193,7 @@ QList<TableColumns> tablesOfSchema(const QString& schema)
     if (!db.ok() || sqlite3_exec(db.handle(), schema.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = error ? QString::fromUtf8(error) : db.error();
         sqlite3_free(error);
-        throw DbError(message, db.errorCode());
+        throw engineFailure(db.errorCode(), db.errorCode(), message);
     }
     QList<TableColumns> tables;
     db.each("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
@@ -198,12 +210,13 @@ FileCheck checkDatabaseFile(const QString& path, const QList<TableColumns>& requ
 {
     FileCheck result;
     if (!QFile::exists(path)) {
-        result.problems << QStringLiteral("unable to open database file: %1").arg(path);
+        result.problems << engineText(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
+                                      QStringLiteral("unable to open database file: %1").arg(path));
         return result;
     }
     RawConnection db(path, SQLITE_OPEN_READONLY);
     if (!db.ok()) {
-        result.problems << db.error();
+        result.problems << db.failureText();
         return result;
     }
     // Reading the schema tells an SQLite file from anything else (a zero-byte file reads as empty).
@@ -213,7 +226,7 @@ FileCheck checkDatabaseFile(const QString& path, const QList<TableColumns>& requ
         }
     });
     if (!schemaRead) {
-        result.problems << db.error();
+        result.problems << db.failureText();
         return result;
     }
     result.isDatabase = true;
@@ -224,18 +237,18 @@ FileCheck checkDatabaseFile(const QString& path, const QList<TableColumns>& requ
     const bool checked = !integrity || db.each("PRAGMA integrity_check", [&](sqlite3_stmt* stmt) {
         const QString line = columnText(stmt, 0);
         if (line != QLatin1String("ok")) {
-            result.problems << line;
+            result.problems << engineText(SQLITE_CORRUPT, SQLITE_CORRUPT, line);
         }
     });
     if (!checked) {
-        result.problems << db.error();
+        result.problems << db.failureText();
     }
     if (result.hasPersons && !db.each("SELECT count(*) FROM person",
                                       [&](sqlite3_stmt* stmt) { result.persons = sqlite3_column_int64(stmt, 0); })) {
-        result.problems << db.error();
+        result.problems << db.failureText();
     }
     if (!result.hasPersons) {
-        result.problems << QStringLiteral("no such table: person");
+        result.problems << engineText(SQLITE_ERROR, SQLITE_ERROR, QStringLiteral("no such table: person"));
     }
     return result;
 }
@@ -244,13 +257,13 @@ void vacuumInto(const QString& source, const QString& target)
 {
     RawConnection db(source, SQLITE_OPEN_READONLY);
     if (!db.ok()) {
-        throw DbError(QStringLiteral("%1: %2").arg(db.error(), source), db.errorCode());
+        throw db.failure(source);
     }
     QString literal = target;
     literal.replace(u'\'', QStringLiteral("''"));
     const QByteArray sql = QStringLiteral("VACUUM INTO '%1'").arg(literal).toUtf8();
     if (!db.each(sql.constData(), [](sqlite3_stmt*) {})) {
-        const DbError error(QStringLiteral("%1: %2").arg(db.error(), source), db.errorCode());
+        const DbError error = db.failure(source);
         // A failed VACUUM INTO leaves an empty target behind.
         QFile::remove(target);
         throw error;
@@ -261,7 +274,7 @@ void reindexFile(const QString& path)
 {
     RawConnection db(path, SQLITE_OPEN_READWRITE);
     if (!db.ok() || !db.each("REINDEX", [](sqlite3_stmt*) {})) {
-        throw DbError(QStringLiteral("%1: %2").arg(db.error(), path), db.errorCode());
+        throw db.failure(path);
     }
 }
 
@@ -376,7 +389,7 @@ QList<SalvagedTable> salvageInto(const QString& source, const QString& target, c
     RawConnection to(target, SQLITE_OPEN_READWRITE);
     if (!from.ok() || !to.ok()) {
         QFile::remove(target);
-        throw DbError(QStringLiteral("%1: %2").arg(from.error(), source), from.errorCode());
+        throw(from.ok() ? to : from).failure(from.ok() ? target : source);
     }
     QStringList tables;
     to.each("SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
@@ -453,10 +466,12 @@ QList<SalvagedTable> salvageInto(const QString& source, const QString& target, c
         report << done;
     }
     if (!anyRead || !to.each("COMMIT", [](sqlite3_stmt*) {})) {
-        const QString message = anyRead ? to.error() : QStringLiteral("no table could be read: %1").arg(source);
+        const DbError error = anyRead ? to.failure(target)
+                                      : engineFailure(SQLITE_CORRUPT, SQLITE_CORRUPT,
+                                                      QStringLiteral("no table could be read: %1").arg(source));
         to.each("ROLLBACK", [](sqlite3_stmt*) {});
         QFile::remove(target);
-        throw DbError(message, SQLITE_CORRUPT);
+        throw error;
     }
     return report;
 }
@@ -465,7 +480,7 @@ void backupDatabase(Database& source, const QString& target)
 {
     source.ensureOpen();
     if (source.inTransaction()) {
-        throw DbError(QStringLiteral("cannot copy a database inside a transaction"), SQLITE_MISUSE);
+        throw DbError(QStringLiteral("事务进行中，不能复制数据库"), SQLITE_MISUSE);
     }
     backupInto(source.handle(), source.fileName(), target);
 }
@@ -473,11 +488,12 @@ void backupDatabase(Database& source, const QString& target)
 void backupDatabaseFile(const QString& source, const QString& target)
 {
     if (!QFile::exists(source)) {
-        throw DbError(QStringLiteral("unable to open database file: %1").arg(source), SQLITE_CANTOPEN);
+        throw engineFailure(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
+                            QStringLiteral("unable to open database file: %1").arg(source));
     }
     RawConnection db(source, SQLITE_OPEN_READONLY);
     if (!db.ok()) {
-        throw DbError(QStringLiteral("%1: %2").arg(db.error(), source), db.errorCode());
+        throw db.failure(source);
     }
     backupInto(db.handle(), source, target);
 }

@@ -35,7 +35,7 @@ RowAppender::RowAppender(Database& db, const QString& table, const QStringList& 
     for (const QString& column : columns) {
         const auto kind = db.schema().columnKind(table, column);
         if (!kind) {
-            throw DbError(QStringLiteral("Field '%1' not found").arg(column));
+            throw DbError(QStringLiteral("找不到字段 %1").arg(column));
         }
         m_quotedColumns << quoteName(column);
         m_kinds.push_back(fieldKindOf(*kind));

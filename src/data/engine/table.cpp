@@ -12,7 +12,7 @@ QString Table::selectText() const
     if (!m_indexName.isEmpty() && database() && database()->isOpen()) {
         order = database()->indexColumns(m_indexName);
         if (order.isEmpty()) {
-            throw DbError(QStringLiteral("Index '%1' not found").arg(m_indexName));
+            throw DbError(QStringLiteral("找不到索引 %1").arg(m_indexName));
         }
     } else if (!m_indexFieldNames.isEmpty()) {
         order = m_indexFieldNames.split(QRegularExpression(QStringLiteral("[;,]")), Qt::SkipEmptyParts);
