@@ -81,6 +81,30 @@ QString resolveTarget(const QString& baseFolder, const QString& target)
     return QDir::cleanPath(baseFolder.isEmpty() ? target : baseFolder + QLatin1Char('/') + target);
 }
 
+/// A text with the escapes of characters XML cannot hold resolved: _xHHHH_ is the UTF-16 unit
+/// HHHH (a carriage return is written _x000D_, an underscore before such a pattern _x005F_).
+QString unescapeXstring(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x"))) {
+        return text;
+    }
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && text[i + 6] == u'_') {
+            const ushort unit = QStringView(text).mid(i + 2, 4).toUShort(&ok, 16);
+            if (ok) {
+                result += QChar(unit);
+                i += 6;
+                continue;
+            }
+        }
+        result += text[i];
+    }
+    return result;
+}
+
 /// The texts of a string item (<si> or <is>): its <t> elements, rich-text runs included, the
 /// phonetic guides (<rPh>) left out. The reader stands on the item's start and ends on its end.
 QString stringItem(QXmlStreamReader& xml)
@@ -96,7 +120,7 @@ QString stringItem(QXmlStreamReader& xml)
             } else if (xml.name() == QLatin1String("t")) {
                 const QString part = xml.readElementText(QXmlStreamReader::IncludeChildElements);
                 if (phonetic == 0) {
-                    text += part;
+                    text += unescapeXstring(part);
                 }
             }
         } else if (xml.isEndElement()) {
@@ -254,7 +278,8 @@ bool XlsxReader::open(const QString& path, QString* error)
             rels->xml.readNext();
             if (isElement(rels->xml, QLatin1String("Relationship"))) {
                 const auto attributes = rels->xml.attributes();
-                const QString target = resolveTarget(book->folder, attributes.value(QLatin1String("Target")).toString());
+                const QString target =
+                    resolveTarget(book->folder, attributes.value(QLatin1String("Target")).toString());
                 const auto type = attributes.value(QLatin1String("Type"));
                 targets.insert(attributes.value(QLatin1String("Id")).toString(), target);
                 if (type.endsWith(QLatin1String("/sharedStrings"))) {
@@ -335,9 +360,9 @@ bool XlsxReader::openSheet(const QString& name, QString* error)
     }
     auto part = m_book->part(m_book->sheetParts.at(index));
     if (!part) {
-        return fail(QStringLiteral("Excel 工作簿 %1 已损坏：缺少工作表“%2”的内容")
-                        .arg(QDir::toNativeSeparators(m_path), name),
-                    error);
+        return fail(
+            QStringLiteral("Excel 工作簿 %1 已损坏：缺少工作表“%2”的内容").arg(QDir::toNativeSeparators(m_path), name),
+            error);
     }
     m_sheet = std::make_unique<Sheet>();
     m_sheet->part = std::move(part);
@@ -455,15 +480,17 @@ bool XlsxReader::readCell(QStringList& fields, QVector<bool>* lostDigits)
     } else if (type == QLatin1String("inlineStr")) {
         text = inlineText;
     } else if (type == QLatin1String("b")) {
-        text = value.isEmpty() ? QString() : value.trimmed() == QLatin1String("0") ? QStringLiteral("FALSE")
-                                                                                    : QStringLiteral("TRUE");
+        text = value.isEmpty()                         ? QString()
+               : value.trimmed() == QLatin1String("0") ? QStringLiteral("FALSE")
+                                                       : QStringLiteral("TRUE");
     } else if (type == QLatin1String("d")) {
         // An ISO 8601 date cell: its day.
         text = value.left(10);
     } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
         text = value;
     } else if (!value.isEmpty()) {
-        const bool dateStyle = style >= 0 && size_t(style) < m_book->dateStyles.size() && m_book->dateStyles[size_t(style)];
+        const bool dateStyle =
+            style >= 0 && size_t(style) < m_book->dateStyles.size() && m_book->dateStyles[size_t(style)];
         bool isNumber = false;
         const double number = value.toDouble(&isNumber);
         if (dateStyle && isNumber) {

@@ -80,26 +80,24 @@ void TestXlsxReader::readsWorkbooks_data()
     // (openpyxl stores 1.234567890123457E+17) and is flagged; 1E+20 written out; dates
     // by built-in, custom Chinese and date-time formats; the phantom leap day of 1900 skipped;
     // row 4 missing and row 5 with gaps; "0.00" and a quoted "d" are no dates.
-    QTest::newRow("openpyxl")
-        << "values"
-        << Rows{{"工号", "姓名", "身份证号", "出生日期", "数", "在职"},
-                {"007", "张三", "110101199001011234", "1990-01-31", "0.1", "TRUE"},
-                {"8", "李四", "123456789012345700", "1985-12-01", "100000000000000000000", "FALSE"},
-                {},
-                {"A005", "", "", "2000-02-29"},
-                {"1", "-2.5", "1234567", "0.000001", "12.5", "5"},
-                {"", "", "", "1900-03-01", "1900-01-01", "3"}}
-        << Cells{"3:2", "3:4"};
+    QTest::newRow("openpyxl") << "values"
+                              << Rows{{"工号", "姓名", "身份证号", "出生日期", "数", "在职"},
+                                      {"007", "张三", "110101199001011234", "1990-01-31", "0.1", "TRUE"},
+                                      {"8", "李四", "123456789012345700", "1985-12-01", "100000000000000000000",
+                                       "FALSE"},
+                                      {},
+                                      {"A005", "", "", "2000-02-29"},
+                                      {"1", "-2.5", "1234567", "0.000001", "12.5", "5"},
+                                      {"", "", "", "1900-03-01", "1900-01-01", "3"}}
+                              << Cells{"3:2", "3:4"};
     QTest::newRow("1904 dates") << "date1904" << Rows{{"2026-12-13", "1904-01-01"}} << Cells{};
     // Inline strings with rich-text runs (the phonetic guide left out), a boolean, a formula's
-    // text, an error; cells and rows without references; a missing row and an empty one; "-0".
-    QTest::newRow("handmade") << "handmade"
-                              << Rows{{"王 五", "北京市 ", "TRUE", "王 五", "#N/A"},
-                                      {},
-                                      {"", "", "1500"},
-                                      {},
-                                      {"0", "a&b<c"}}
-                              << Cells{};
+    // text, an error; cells and rows without references; a missing row and an empty one; "-0";
+    // the escape of a carriage return and of an underscore.
+    QTest::newRow("handmade")
+        << "handmade"
+        << Rows{{"王 五", "北京市 ", "TRUE", "王 五", "#N/A"}, {}, {"", "", "1500"}, {}, {"0", "a&b<c\rd_x0041_"}}
+        << Cells{};
 }
 
 void TestXlsxReader::readsWorkbooks()
@@ -140,8 +138,8 @@ void TestXlsxReader::readsOwnExport()
     exportfixture::Installation home;
     const QString path = exporting::defaultPath(exporting::Format::Excel);
     const auto selection = exporting::getinfo({"工号", "出生日期", "家庭住址", "年龄"}, paths::sysinifile());
-    QVERIFY(exporting::exportPersons(home.dm, {exporting::Format::Excel, exporting::Source::AllPersons, selection, path,
-                                               QDate(2026, 12, 11)}));
+    QVERIFY(exporting::exportPersons(
+        home.dm, {exporting::Format::Excel, exporting::Source::AllPersons, selection, path, QDate(2026, 12, 11)}));
     XlsxReader reader;
     QString error;
     QVERIFY2(reader.open(path, &error), qPrintable(error));
@@ -204,21 +202,35 @@ void TestXlsxReader::decimalText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("lost");
 
-    QTest::newRow("fraction") << "0.1" << "0.1" << false;
-    QTest::newRow("trailing .0") << "1.0" << "1" << false;
-    QTest::newRow("trailing zeros") << "12.50" << "12.5" << false;
-    QTest::newRow("negative zero") << "-0" << "0" << false;
-    QTest::newRow("negative") << "-2.5" << "-2.5" << false;
-    QTest::newRow("exponent") << "1E+20" << "100000000000000000000" << true;
-    QTest::newRow("small exponent") << "1e-06" << "0.000001" << false;
-    QTest::newRow("fifteen digits") << "123456789012345" << "123456789012345" << false;
-    QTest::newRow("sixteen digits") << "1234567890123456" << "1234567890123456" << true;
+    QTest::newRow("fraction") << "0.1"
+                              << "0.1" << false;
+    QTest::newRow("trailing .0") << "1.0"
+                                 << "1" << false;
+    QTest::newRow("trailing zeros") << "12.50"
+                                    << "12.5" << false;
+    QTest::newRow("negative zero") << "-0"
+                                   << "0" << false;
+    QTest::newRow("negative") << "-2.5"
+                              << "-2.5" << false;
+    QTest::newRow("exponent") << "1E+20"
+                              << "100000000000000000000" << true;
+    QTest::newRow("small exponent") << "1e-06"
+                                    << "0.000001" << false;
+    QTest::newRow("fifteen digits") << "123456789012345"
+                                    << "123456789012345" << false;
+    QTest::newRow("sixteen digits") << "1234567890123456"
+                                    << "1234567890123456" << true;
     // An 18-digit ID number as Excel stores it after keeping 15 digits.
-    QTest::newRow("Excel's ID number") << "1.10101199001011E+17" << "110101199001011000" << true;
-    QTest::newRow("long fraction") << "0.1234567890123456" << "0.1234567890123456" << true;
-    QTest::newRow("small fraction") << "1.5E-20" << "0.000000000000000000015" << false;
-    QTest::newRow("not a number") << "12a" << "" << false;
-    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("Excel's ID number") << "1.10101199001011E+17"
+                                       << "110101199001011000" << true;
+    QTest::newRow("long fraction") << "0.1234567890123456"
+                                   << "0.1234567890123456" << true;
+    QTest::newRow("small fraction") << "1.5E-20"
+                                    << "0.000000000000000000015" << false;
+    QTest::newRow("not a number") << "12a"
+                                  << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
 }
 
 void TestXlsxReader::decimalText()

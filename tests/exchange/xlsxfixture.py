@@ -73,7 +73,7 @@ SHEET = """<?xml version="1.0" encoding="UTF-8"?>
 <x:row><x:c t="inlineStr"><x:is><x:t>王 五</x:t></x:is></x:c><x:c t="inlineStr"><x:is><x:r><x:t>北京</x:t></x:r><x:r><x:rPr><x:b/></x:rPr><x:t xml:space="preserve">市 </x:t></x:r><x:rPh sb="0" eb="2"><x:t>ベイジン</x:t></x:rPh></x:is></x:c><x:c t="b"><x:v>1</x:v></x:c><x:c t="str"><x:f>A1</x:f><x:v>王 五</x:v></x:c><x:c t="e"><x:v>#N/A</x:v></x:c></x:row>
 <x:row r="3"><x:c r="C3"><x:v>1.5E+3</x:v></x:c><x:c r="E3" s="0"/></x:row>
 <x:row r="4"/>
-<x:row><x:c><x:v>-0</x:v></x:c><x:c t="inlineStr"><x:is><x:t>a&amp;b&lt;c</x:t></x:is></x:c></x:row>
+<x:row><x:c><x:v>-0</x:v></x:c><x:c t="inlineStr"><x:is><x:t>a&amp;b&lt;c_x000D_d_x005F_x0041_</x:t></x:is></x:c></x:row>
 </x:sheetData></x:worksheet>"""
 
 
