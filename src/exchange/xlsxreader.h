@@ -69,7 +69,7 @@ private:
     std::unique_ptr<Sheet> m_sheet;
     QString m_path;
     QString m_error;
-    int m_nextRow = 1;   ///< the row number readRow gives next
+    int m_nextRow = 1;    ///< the row number readRow gives next
     int m_pendingRow = 0; ///< a row element read ahead of a gap of missing rows
 };
 
