@@ -4,6 +4,7 @@
 #include "exchange/archivebook.h"
 #include "exchange/exportdata.h"
 #include "exchange/workbookwriter.h"
+#include "platform/paths.h"
 
 namespace exporting {
 
@@ -22,9 +23,8 @@ public:
     {
         if (m_statusColumn >= 0 && m_statusColumn < values.size()) {
             QStringList texts = values;
-            texts[m_statusColumn] = archivebook::statusText(values[m_statusColumn].isEmpty()
-                                                                ? QVariant()
-                                                                : QVariant(values[m_statusColumn]));
+            texts[m_statusColumn] = archivebook::statusText(
+                values[m_statusColumn].isEmpty() ? QVariant() : QVariant(values[m_statusColumn]));
             m_book.record(texts);
         } else {
             m_book.record(values);
@@ -42,6 +42,11 @@ private:
 };
 
 } // namespace
+
+QString archivePath()
+{
+    return paths::apppath() + QStringLiteral("reports/archive.xlsx");
+}
 
 QList<SheetCount> exportArchive(engine::Database& db, const QString& path, const SheetProgress& progress)
 {
