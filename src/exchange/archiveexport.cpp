@@ -11,24 +11,16 @@ namespace exporting {
 namespace {
 
 /// One sheet of the workbook as the export's record loop sees a document: the rows go to the
-/// sheet, the status column's number is written as its word, and the workbook stays open for
-/// the next sheet.
+/// sheet, and the workbook stays open for the next sheet.
 class SheetWriter : public TableWriter
 {
 public:
-    SheetWriter(WorkbookWriter& book, int statusColumn) : m_book(book), m_statusColumn(statusColumn) {}
+    explicit SheetWriter(WorkbookWriter& book) : m_book(book) {}
 
     void heading(const QStringList& captions) override { m_book.heading(captions); }
     void record(const QStringList& values) override
     {
-        if (m_statusColumn >= 0 && m_statusColumn < values.size()) {
-            QStringList texts = values;
-            texts[m_statusColumn] = archivebook::statusText(
-                values[m_statusColumn].isEmpty() ? QVariant() : QVariant(values[m_statusColumn]));
-            m_book.record(texts);
-        } else {
-            m_book.record(values);
-        }
+        m_book.record(values);
         ++m_rows;
     }
     void finish() override {}
@@ -37,7 +29,6 @@ public:
 
 private:
     WorkbookWriter& m_book;
-    int m_statusColumn;
     int m_rows = 0;
 };
 
@@ -76,8 +67,9 @@ QList<SheetCount> exportArchive(engine::Database& db, const QString& path, const
                 throw engine::DbError(QStringLiteral("Field '%1' not found in table %2").arg(field, sheet.table));
             }
         }
-        SheetWriter writer(book, statusColumn);
-        writeTable(writer, selection, &table, [&](int done, int total) {
+        SheetWriter writer(book);
+        StatusWordWriter words(writer, statusColumn);
+        writeTable(words, selection, &table, [&](int done, int total) {
             if (progress) {
                 progress(sheet.name, done, total);
             }

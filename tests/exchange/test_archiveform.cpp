@@ -57,7 +57,8 @@ void TestArchiveForm::wizardOffersTheArchiveImport()
     ui.choose({home.archive});
     ui.answer({true});
     wizard.BrowseButton1Click();
-    QCOMPARE(ui.texts(), QStringList{"该工作簿含有“人员”工作表，是整库导出的工作簿。\n是否整库导入（人员及各项明细）？"});
+    QCOMPARE(ui.texts(),
+             QStringList{"该工作簿含有“人员”工作表，是整库导出的工作簿。\n是否整库导入（人员及各项明细）？"});
     auto* form = wizard.findChild<TArchiveImportForm*>();
     QVERIFY(form != nullptr);
     QVERIFY(widgetNamed<QLineEdit>(wizard, "FilenameEdit1LineEdit")->text().isEmpty());

@@ -75,6 +75,7 @@ private slots:
     void workbook();
     void contents_data();
     void contents();
+    void noStatusColumnWhileEveryoneIsOnTheJob();
     void wordNeedsAnOpenQuery();
     void noFieldTicked();
     void unwritable_data();
@@ -114,26 +115,30 @@ void TestExportWriters::webPageBytes()
         R"(<p align="center" class="title">人员资料明晰表</p>)",
         R"(<p>制表日期：2026-12-11<br>)",
         R"(</p>)",
-        R"(<table class="dataTable"  width="360" >)",
+        R"(<table class="dataTable"  width="480" >)",
         R"(  <tr>)",
         R"(     <th width="80">工号</th>)",
         R"(     <th width="80">姓名</th>)",
         R"(     <th width="80">家庭住址</th>)",
+        R"(     <th width="80">状态</th>)",
         R"(  </tr>)",
         R"(  <tr>)",
         R"(    <td >007</td>)",
         R"(    <td >张三</td>)",
         R"(    <td >a&lt;b &amp; &quot;c&quot;</td>)",
+        R"(    <td >在职</td>)",
         R"(  </tr>)",
         R"(  <tr>)",
         R"(    <td >A002</td>)",
         R"(    <td >李四</td>)",
         R"(    <td >&nbsp;</td>)",
+        R"(    <td >在职</td>)",
         R"(  </tr>)",
         R"(  <tr>)",
         R"(    <td >A003</td>)",
         R"(    <td >王五&#xD55C;&#x1F600;</td>)",
         R"(    <td >x</td>)",
+        R"(    <td >离职</td>)",
         R"(  </tr>)",
         R"(</table>)",
         R"(</body>)",
@@ -163,10 +168,11 @@ void TestExportWriters::document()
         QCOMPARE(blocks[i][QLatin1String("align")].toString(), paragraphs[i].second);
     }
     const Rows table = exportfixture::documentTable(QJsonDocument(blocks));
-    QCOMPARE(table, (Rows{{"工号", "姓名", "出生日期"},
-                          {"007", "张三", "1980-05-01"},
-                          {"A002", "李四", ""},
-                          {"A003", "王五한😀", "1990-01-31"}}));
+    // 全库数据 holds a departed person: the status column tells him apart.
+    QCOMPARE(table, (Rows{{"工号", "姓名", "出生日期", "状态"},
+                          {"007", "张三", "1980-05-01", "在职"},
+                          {"A002", "李四", "", "在职"},
+                          {"A003", "王五한😀", "1990-01-31", "离职"}}));
     for (int i = 4; i < 6; ++i) {
         QCOMPARE(blocks[i][QLatin1String("p")].toString(), QString());
     }
@@ -182,12 +188,12 @@ void TestExportWriters::workbook()
     const QJsonDocument book = exportfixture::readBack(QStringLiteral("xlsx"), path);
     // Every cell is text: the code keeps its zeros, the date and the age stay as the program writes them.
     QCOMPARE(book[QLatin1String("rows")].toArray()[1].toArray()[3].toString(), QStringLiteral("46"));
-    QCOMPARE(exportfixture::workbookRows(book), (Rows{{"工号", "出生日期", "家庭住址", "年龄"},
-                                                      {"007", "1980-05-01", "a<b & \"c\"", "46"},
-                                                      {"A002", "", "", ""},
-                                                      {"A003", "1990-01-31", "x", "36"}}));
+    QCOMPARE(exportfixture::workbookRows(book), (Rows{{"工号", "出生日期", "家庭住址", "年龄", "状态"},
+                                                      {"007", "1980-05-01", "a<b & \"c\"", "46", "在职"},
+                                                      {"A002", "", "", "", "在职"},
+                                                      {"A003", "1990-01-31", "x", "36", "离职"}}));
     for (const QStringList& formats : exportfixture::workbookRows(book, "formats")) {
-        QCOMPARE(formats, QStringList(4, QStringLiteral("@")));
+        QCOMPARE(formats, QStringList(5, QStringLiteral("@")));
     }
 }
 
@@ -201,16 +207,19 @@ void TestExportWriters::contents_data()
     const Rows heading = {{"工号", "姓名"}};
     for (const Format format : {Format::Word, Format::Excel, Format::Web}) {
         const QByteArray name = fileName(format).toUtf8();
-        QTest::newRow(name + ": every person, departed too")
+        QTest::newRow(name + ": every person, departed too, with their status")
             << format << QString() << QStringList{"工号", "姓名"}
-            << Rows{{"工号", "姓名"}, {"007", "张三"}, {"A002", "李四"}, {"A003", "王五한😀"}};
+            << Rows{{"工号", "姓名", "状态"},
+                    {"007", "张三", "在职"},
+                    {"A002", "李四", "在职"},
+                    {"A003", "王五한😀", "离职"}};
         QTest::newRow(name + ": found persons, on the job only")
             << format << QStringLiteral("ID <> \"A002\"") << QStringList{"姓名", "工号"}
             << Rows{{"姓名", "工号"}, {"张三", "007"}};
         QTest::newRow(name + ": a search that found nothing")
             << format << QStringLiteral("ID = \"none\"") << QStringList{"工号", "姓名"} << heading;
         QTest::newRow(name + ": a caption over no field")
-            << format << QString() << QStringList{"工号", "无此字段"} << Rows{{"工号", "无此字段"}};
+            << format << QString() << QStringList{"工号", "无此字段"} << Rows{{"工号", "无此字段", "状态"}};
         QTest::newRow(name + ": a caption over an empty name")
             << format << QStringLiteral("1=1") << QStringList{"空字段", "工号"} << Rows{{"空字段", "工号"}};
     }
@@ -237,6 +246,16 @@ void TestExportWriters::contents()
     }));
     QCOMPARE(rowsOf(format, path), rows);
     QCOMPARE(done, rows.size() > 1 ? int(rows.size()) - 1 : -1);
+}
+
+void TestExportWriters::noStatusColumnWhileEveryoneIsOnTheJob()
+{
+    exportfixture::Installation home;
+    home.dm.db->execute(QStringLiteral("UPDATE person SET status=1"));
+    const QString path = exporting::defaultPath(Format::Excel);
+    const auto selection = exporting::getinfo({"工号"}, paths::sysinifile());
+    QVERIFY(exporting::exportPersons(home.dm, {Format::Excel, Source::AllPersons, selection, path, Today}));
+    QCOMPARE(rowsOf(Format::Excel, path), (Rows{{"工号"}, {"007"}, {"A002"}, {"A003"}}));
 }
 
 void TestExportWriters::wordNeedsAnOpenQuery()

@@ -143,10 +143,10 @@ void TestXlsxReader::readsOwnExport()
     XlsxReader reader;
     QString error;
     QVERIFY2(reader.open(path, &error), qPrintable(error));
-    QCOMPARE(readAll(reader), (Rows{{"工号", "出生日期", "家庭住址", "年龄"},
-                                    {"007", "1980-05-01", "a<b & \"c\"", "46"},
-                                    {"A002"},
-                                    {"A003", "1990-01-31", "x", "36"}}));
+    QCOMPARE(readAll(reader), (Rows{{"工号", "出生日期", "家庭住址", "年龄", "状态"},
+                                    {"007", "1980-05-01", "a<b & \"c\"", "46", "在职"},
+                                    {"A002", "", "", "", "在职"},
+                                    {"A003", "1990-01-31", "x", "36", "离职"}}));
 }
 
 void TestXlsxReader::refusesDamagedFiles_data()
