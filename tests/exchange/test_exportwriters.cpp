@@ -1,3 +1,4 @@
+#include "exchange/docxwriter.h"
 #include "exchange/exporter.h"
 #include "exportfixture.h"
 #include "platform/errors.h"
@@ -12,6 +13,8 @@ using exporting::Source;
 using Rows = QList<QStringList>;
 
 Q_DECLARE_METATYPE(exporting::Format)
+Q_DECLARE_METATYPE(std::vector<double>)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
@@ -76,6 +79,9 @@ private slots:
     void contents_data();
     void contents();
     void noStatusColumnWhileEveryoneIsOnTheJob();
+    void documentColumnsFitTheirContent();
+    void documentColumnWidths_data();
+    void documentColumnWidths();
     void wordNeedsAnOpenQuery();
     void noFieldTicked();
     void unwritable_data();
@@ -256,6 +262,63 @@ void TestExportWriters::noStatusColumnWhileEveryoneIsOnTheJob()
     const auto selection = exporting::getinfo({"工号"}, paths::sysinifile());
     QVERIFY(exporting::exportPersons(home.dm, {Format::Excel, Source::AllPersons, selection, path, Today}));
     QCOMPARE(rowsOf(Format::Excel, path), (Rows{{"工号"}, {"007"}, {"A002"}, {"A003"}}));
+}
+
+void TestExportWriters::documentColumnsFitTheirContent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.docx"));
+    const QString idNumber = QStringLiteral("110101199001011234");
+    {
+        exporting::DocxWriter writer(path, exporting::reportTitle(), QStringLiteral("明晰表："), Today);
+        writer.heading({"工号", "姓名", "性别", "身份证号", "联系地址", "部门", "职务", "手机"});
+        writer.record({"A001", "张三", "男", idNumber, "北京市朝阳区望京西园三区312号楼2单元501室，靠近地铁站",
+                       "总经理办公室", "总经理", "13814327784"});
+        writer.finish();
+    }
+    // Laid out by a real word processor: the ID number, the mobile number and the name stay whole
+    // on one line (the page turns to landscape: upright, they would not fit).
+    QProcess office;
+    office.setWorkingDirectory(dir.path());
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                  QStringLiteral("--outdir"), dir.path(), path});
+    QVERIFY(office.waitForFinished(120000));
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), dir.filePath(QStringLiteral("table.pdf")), QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(60000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("总经理办公室")), qPrintable(text + office.readAllStandardError()));
+    QVERIFY2(text.contains(idNumber), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("13814327784")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("张三")), qPrintable(text));
+}
+
+void TestExportWriters::documentColumnWidths_data()
+{
+    QTest::addColumn<std::vector<double>>("lineEms");
+    QTest::addColumn<std::vector<double>>("runEms");
+    QTest::addColumn<std::vector<int>>("widths");
+
+    // 1000 twips of text, 100 per em; a column's padding is 240.
+    QTest::newRow("all fit: the rest in proportion")
+        << std::vector<double>{1, 2} << std::vector<double>{1, 2} << std::vector<int>{435, 564};
+    QTest::newRow("a long text wraps, the short one stays whole")
+        << std::vector<double>{1, 20} << std::vector<double>{1, 1} << std::vector<int>{340, 660};
+    QTest::newRow("short lines wrap before a number breaks")
+        << std::vector<double>{4, 20} << std::vector<double>{3, 1} << std::vector<int>{570, 430};
+    QTest::newRow("runs wider than the page")
+        << std::vector<double>{6, 6} << std::vector<double>{6, 6} << std::vector<int>{840, 840};
+}
+
+void TestExportWriters::documentColumnWidths()
+{
+    QFETCH(std::vector<double>, lineEms);
+    QFETCH(std::vector<double>, runEms);
+    QFETCH(std::vector<int>, widths);
+    QCOMPARE(exporting::DocxWriter::columnWidths(lineEms, runEms, 1000, 100), widths);
 }
 
 void TestExportWriters::wordNeedsAnOpenQuery()
