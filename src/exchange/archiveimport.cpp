@@ -349,10 +349,12 @@ void ArchiveRun::importDetails(const Sheet& sheet)
             ++skipped;
             continue;
         }
-        if (!m_existing.contains(folded) || outcome == PersonOutcome::Failed) {
+        if (key.trimmed().isEmpty() || !m_existing.contains(folded) || outcome == PersonOutcome::Failed) {
             ++failed;
             ++result.errors;
-            result.report << rows.where() + QStringLiteral("工号%1不属于任何人员，未导入!").arg(key);
+            result.report << rows.where() + (key.trimmed().isEmpty()
+                                                 ? QStringLiteral("工号为空，未导入!")
+                                                 : QStringLiteral("工号%1不属于任何人员，未导入!").arg(key));
             continue;
         }
         appender.begin();

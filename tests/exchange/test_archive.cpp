@@ -219,25 +219,28 @@ void TestArchive::refusedValuesAreReportedAtTheirRow()
 {
     Home home(QStringLiteral("INSERT INTO person(ID,name) VALUES ('A001','张三');"));
     const QString path = home.file.folder() + QStringLiteral("/book.xlsx");
-    writeBook(path, {{"人员",
-                      {{"工号", "姓名", "生日", "状态", "工资"},
-                       {"B001", "甲", "1990-02-30", "退休", "1"},
-                       {"B001", "重复", "", "", ""},
-                       {"", "无工号", "", "", ""},
-                       {"B003", "", "", "", ""}}},
-                     {"调动记录", {{"工号", "日期", "类别"}, {"Z9", "2020-01-01", "部门"}, {"b001", "", "部门"}}}});
+    writeBook(path,
+              {{"人员",
+                {{"工号", "姓名", "生日", "状态", "工资"},
+                 {"B001", "甲", "1990-02-30", "退休", "1"},
+                 {"B001", "重复", "", "", ""},
+                 {"", "无工号", "", "", ""},
+                 {"B003", "", "", "", ""}}},
+               {"调动记录",
+                {{"工号", "日期", "类别"}, {"Z9", "2020-01-01", "部门"}, {"b001", "", "部门"}, {"", "", "部门"}}}});
     const importing::ArchiveResult result = importing::importArchive(home.dm, path, {}, Now);
     const QString report = result.report.join(u'\n');
-    for (const char* line : {"工作表“人员”第5列“工资”不是本表的字段，未导入!", "在工作表“人员”第2行,字段生日导入失败!",
-                             "在工作表“人员”第2行,字段状态导入失败!（状态只能是在职或离职）",
-                             "在工作表“人员”第3行,工号B001在本表中重复，未导入!",
-                             "在工作表“人员”第4行,工号为空，未导入!", "在工作表“人员”第5行,数据库追加记录失败!",
-                             "在工作表“调动记录”第2行,工号Z9不属于任何人员，未导入!", "调动记录：导入1条，失败1条"}) {
+    for (const char* line :
+         {"工作表“人员”第5列“工资”不是本表的字段，未导入!", "在工作表“人员”第2行,字段生日导入失败!",
+          "在工作表“人员”第2行,字段状态导入失败!（状态只能是在职或离职）",
+          "在工作表“人员”第3行,工号B001在本表中重复，未导入!", "在工作表“人员”第4行,工号为空，未导入!",
+          "在工作表“人员”第5行,数据库追加记录失败!", "在工作表“调动记录”第2行,工号Z9不属于任何人员，未导入!",
+          "在工作表“调动记录”第4行,工号为空，未导入!", "调动记录：导入1条，失败2条"}) {
         QVERIFY2(report.contains(QString::fromUtf8(line)), qPrintable(QString::fromUtf8(line) + u'\n' + report));
     }
     QCOMPARE(result.added, 1);
     QCOMPARE(result.failedPersons, 3);
-    QCOMPARE(result.errors, 7);
+    QCOMPARE(result.errors, 8);
     QCOMPARE(testdb::personIds(home.file.path()), (QStringList{"A001", "B001"}));
     // The move without a date is stored without one, under the person it belongs to.
     QCOMPARE(home.table(QStringLiteral("redeployments")),

@@ -10,6 +10,7 @@
 #include "platform/interaction.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace cli {
