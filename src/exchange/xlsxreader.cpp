@@ -185,6 +185,122 @@ struct XlsxReader::Workbook
         result->xml.setDevice(result->device.get());
         return result;
     }
+
+    /// The workbook part as the package's relationships name it; xl/workbook.xml is what every
+    /// writer uses.
+    QString workbookPart() const
+    {
+        if (auto rels = part(QStringLiteral("_rels/.rels"))) {
+            while (!rels->xml.atEnd()) {
+                rels->xml.readNext();
+                if (isElement(rels->xml, QLatin1String("Relationship")) &&
+                    rels->xml.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument"))) {
+                    return resolveTarget({}, rels->xml.attributes().value(QLatin1String("Target")).toString());
+                }
+            }
+        }
+        return QStringLiteral("xl/workbook.xml");
+    }
+
+    /// The sheets' names and relationship ids, and the date system. Empty `damage` when read.
+    QStringList readSheetList(XmlPart& workbook, QString& damage)
+    {
+        QStringList sheetIds;
+        while (!workbook.xml.atEnd()) {
+            workbook.xml.readNext();
+            if (isElement(workbook.xml, QLatin1String("workbookPr"))) {
+                const auto flag = workbook.xml.attributes().value(QLatin1String("date1904"));
+                date1904 = flag == QLatin1String("1") || flag == QLatin1String("true");
+            } else if (isElement(workbook.xml, QLatin1String("sheet"))) {
+                sheetNames << workbook.xml.attributes().value(QLatin1String("name")).toString();
+                sheetIds << relationshipId(workbook.xml.attributes());
+            }
+        }
+        if (workbook.xml.hasError()) {
+            damage = workbook.xml.errorString();
+        } else if (sheetNames.isEmpty()) {
+            damage = QStringLiteral("没有工作表");
+        }
+        return sheetIds;
+    }
+
+    /// The sheets' parts and the shared strings and styles parts from the workbook's relationships.
+    void readRelationships(const QString& workbookName, const QStringList& sheetIds, QString& sharedStringsPart,
+                           QString& stylesPart, QString& damage)
+    {
+        QHash<QString, QString> targets;
+        const QString relsName = (folder.isEmpty() ? QString() : folder + QLatin1Char('/')) + QStringLiteral("_rels/") +
+                                 QFileInfo(workbookName).fileName() + QStringLiteral(".rels");
+        if (const auto rels = part(relsName)) {
+            while (!rels->xml.atEnd()) {
+                rels->xml.readNext();
+                if (isElement(rels->xml, QLatin1String("Relationship"))) {
+                    const auto attributes = rels->xml.attributes();
+                    const QString target = resolveTarget(folder, attributes.value(QLatin1String("Target")).toString());
+                    const auto type = attributes.value(QLatin1String("Type"));
+                    targets.insert(attributes.value(QLatin1String("Id")).toString(), target);
+                    if (type.endsWith(QLatin1String("/sharedStrings"))) {
+                        sharedStringsPart = target;
+                    } else if (type.endsWith(QLatin1String("/styles"))) {
+                        stylesPart = target;
+                    }
+                }
+            }
+            if (rels->xml.hasError()) {
+                damage = rels->xml.errorString();
+            }
+        }
+        for (const QString& id : sheetIds) {
+            sheetParts << targets.value(id);
+        }
+    }
+
+    void readSharedStrings(const QString& name, QString& damage)
+    {
+        if (const auto strings = name.isEmpty() ? nullptr : part(name)) {
+            while (!strings->xml.atEnd()) {
+                strings->xml.readNext();
+                if (isElement(strings->xml, QLatin1String("si"))) {
+                    sharedStrings << stringItem(strings->xml);
+                }
+            }
+            if (strings->xml.hasError()) {
+                damage = strings->xml.errorString();
+            }
+        }
+    }
+
+    /// Which cell styles show a date: their number formats, built-in or custom.
+    void readStyles(const QString& name, QString& damage)
+    {
+        const auto styles = name.isEmpty() ? nullptr : part(name);
+        if (!styles) {
+            return;
+        }
+        QHash<int, QString> codes;
+        std::vector<int> formatOfStyle;
+        bool inCellStyles = false;
+        while (!styles->xml.atEnd()) {
+            styles->xml.readNext();
+            if (isElement(styles->xml, QLatin1String("numFmt"))) {
+                const auto attributes = styles->xml.attributes();
+                codes.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
+                             attributes.value(QLatin1String("formatCode")).toString());
+            } else if (isElement(styles->xml, QLatin1String("cellXfs"))) {
+                inCellStyles = true;
+            } else if (styles->xml.isEndElement() && styles->xml.name() == QLatin1String("cellXfs")) {
+                inCellStyles = false;
+            } else if (inCellStyles && isElement(styles->xml, QLatin1String("xf"))) {
+                formatOfStyle.push_back(styles->xml.attributes().value(QLatin1String("numFmtId")).toInt());
+            }
+        }
+        if (styles->xml.hasError()) {
+            damage = styles->xml.errorString();
+        }
+        for (const int id : formatOfStyle) {
+            dateStyles.push_back(isDateFormat(id, codes.value(id)));
+        }
+    }
 };
 
 struct XlsxReader::Sheet
@@ -211,10 +327,6 @@ bool XlsxReader::open(const QString& path, QString* error)
     m_error.clear();
     m_path = path;
     const QString shown = QDir::toNativeSeparators(path);
-    const QString notWorkbook = QStringLiteral("%1 不是 Excel 工作簿（.xlsx），请重新选择！").arg(shown);
-    const auto damaged = [&](const QString& what) {
-        return fail(QStringLiteral("Excel 工作簿 %1 已损坏：%2").arg(shown, what), error);
-    };
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -225,120 +337,32 @@ bool XlsxReader::open(const QString& path, QString* error)
     auto book = std::make_unique<Workbook>();
     int zipError = 0;
     book->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &zipError);
-    if (book->archive == nullptr) {
-        return fail(notWorkbook, error);
-    }
-
-    // The package's relationships name the workbook part; xl/workbook.xml is what every writer uses.
-    QString workbookPart = QStringLiteral("xl/workbook.xml");
-    if (auto rels = book->part(QStringLiteral("_rels/.rels"))) {
-        while (!rels->xml.atEnd()) {
-            rels->xml.readNext();
-            if (isElement(rels->xml, QLatin1String("Relationship")) &&
-                rels->xml.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument"))) {
-                workbookPart = resolveTarget({}, rels->xml.attributes().value(QLatin1String("Target")).toString());
-                break;
-            }
-        }
-    }
-    const auto workbook = book->part(workbookPart);
+    const QString workbookName = book->archive == nullptr ? QString() : book->workbookPart();
+    const auto workbook = workbookName.isEmpty() ? nullptr : book->part(workbookName);
     if (!workbook) {
-        return fail(notWorkbook, error);
+        return fail(QStringLiteral("%1 不是 Excel 工作簿（.xlsx），请重新选择！").arg(shown), error);
     }
-    book->folder = QFileInfo(workbookPart).path();
+    book->folder = QFileInfo(workbookName).path();
     if (book->folder == QLatin1String(".")) {
         book->folder.clear();
     }
 
-    QStringList sheetIds;
-    while (!workbook->xml.atEnd()) {
-        workbook->xml.readNext();
-        if (isElement(workbook->xml, QLatin1String("workbookPr"))) {
-            const auto flag = workbook->xml.attributes().value(QLatin1String("date1904"));
-            book->date1904 = flag == QLatin1String("1") || flag == QLatin1String("true");
-        } else if (isElement(workbook->xml, QLatin1String("sheet"))) {
-            book->sheetNames << workbook->xml.attributes().value(QLatin1String("name")).toString();
-            sheetIds << relationshipId(workbook->xml.attributes());
-        }
-    }
-    if (workbook->xml.hasError()) {
-        return damaged(workbook->xml.errorString());
-    }
-    if (book->sheetNames.isEmpty()) {
-        return damaged(QStringLiteral("没有工作表"));
-    }
-
-    QHash<QString, QString> targets;
+    QString damage;
+    const QStringList sheetIds = book->readSheetList(*workbook, damage);
     QString sharedStringsPart;
     QString stylesPart;
-    const QString relsName = (book->folder.isEmpty() ? QString() : book->folder + QLatin1Char('/')) +
-                             QStringLiteral("_rels/") + QFileInfo(workbookPart).fileName() + QStringLiteral(".rels");
-    if (const auto rels = book->part(relsName)) {
-        while (!rels->xml.atEnd()) {
-            rels->xml.readNext();
-            if (isElement(rels->xml, QLatin1String("Relationship"))) {
-                const auto attributes = rels->xml.attributes();
-                const QString target =
-                    resolveTarget(book->folder, attributes.value(QLatin1String("Target")).toString());
-                const auto type = attributes.value(QLatin1String("Type"));
-                targets.insert(attributes.value(QLatin1String("Id")).toString(), target);
-                if (type.endsWith(QLatin1String("/sharedStrings"))) {
-                    sharedStringsPart = target;
-                } else if (type.endsWith(QLatin1String("/styles"))) {
-                    stylesPart = target;
-                }
-            }
-        }
-        if (rels->xml.hasError()) {
-            return damaged(rels->xml.errorString());
-        }
+    if (damage.isEmpty()) {
+        book->readRelationships(workbookName, sheetIds, sharedStringsPart, stylesPart, damage);
     }
-    for (const QString& id : std::as_const(sheetIds)) {
-        book->sheetParts << targets.value(id);
+    if (damage.isEmpty()) {
+        book->readSharedStrings(sharedStringsPart, damage);
     }
-
-    if (!sharedStringsPart.isEmpty()) {
-        if (const auto strings = book->part(sharedStringsPart)) {
-            while (!strings->xml.atEnd()) {
-                strings->xml.readNext();
-                if (isElement(strings->xml, QLatin1String("si"))) {
-                    book->sharedStrings << stringItem(strings->xml);
-                }
-            }
-            if (strings->xml.hasError()) {
-                return damaged(strings->xml.errorString());
-            }
-        }
+    if (damage.isEmpty()) {
+        book->readStyles(stylesPart, damage);
     }
-
-    if (!stylesPart.isEmpty()) {
-        if (const auto styles = book->part(stylesPart)) {
-            QHash<int, QString> codes;
-            std::vector<int> formatOfStyle;
-            bool inCellStyles = false;
-            while (!styles->xml.atEnd()) {
-                styles->xml.readNext();
-                if (isElement(styles->xml, QLatin1String("numFmt"))) {
-                    const auto attributes = styles->xml.attributes();
-                    codes.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
-                                 attributes.value(QLatin1String("formatCode")).toString());
-                } else if (isElement(styles->xml, QLatin1String("cellXfs"))) {
-                    inCellStyles = true;
-                } else if (styles->xml.isEndElement() && styles->xml.name() == QLatin1String("cellXfs")) {
-                    inCellStyles = false;
-                } else if (inCellStyles && isElement(styles->xml, QLatin1String("xf"))) {
-                    formatOfStyle.push_back(styles->xml.attributes().value(QLatin1String("numFmtId")).toInt());
-                }
-            }
-            if (styles->xml.hasError()) {
-                return damaged(styles->xml.errorString());
-            }
-            for (const int id : formatOfStyle) {
-                book->dateStyles.push_back(isDateFormat(id, codes.value(id)));
-            }
-        }
+    if (!damage.isEmpty()) {
+        return fail(QStringLiteral("Excel 工作簿 %1 已损坏：%2").arg(shown, damage), error);
     }
-
     m_book = std::move(book);
     return openSheet(m_book->sheetNames.first(), error);
 }
