@@ -113,6 +113,7 @@ private slots:
     void existingPersons();
     void refusedValuesAreReportedAtTheirRow();
     void unreadableWorkbookChangesNothing();
+    void damagedDetailSheetChangesNothing();
     void commandLineRoundTrip();
 };
 
@@ -264,6 +265,28 @@ void TestArchive::unreadableWorkbookChangesNothing()
     QVERIFY(!importing::isArchiveWorkbook(other));
     QVERIFY_THROWS_EXCEPTION(FileError, importing::importArchive(home.dm, other, {}, Now));
     QCOMPARE(testdb::personIds(home.file.path()), QStringList{"A001"});
+}
+
+void TestArchive::damagedDetailSheetChangesNothing()
+{
+    Home source(QString::fromUtf8(Extra), true);
+    const QString path = source.file.folder() + QStringLiteral("/archive.xlsx");
+    exporting::exportArchive(*source.dm.db, path);
+    // The third sheet (工作经历) ends in the middle of its rows: the persons read before it go too.
+    QProcess cut;
+    cut.start(QStringLiteral("/usr/bin/python3"),
+              {QStringLiteral(ROSTER_SOURCE_DIR "/tests/exchange/xlsxfixture.py"), QStringLiteral("cutthird"), path});
+    QVERIFY(cut.waitForFinished(60000) && cut.exitCode() == 0);
+
+    Home target(QStringLiteral("INSERT INTO person(ID,name) VALUES ('Z001','甲');"));
+    try {
+        importing::importArchive(target.dm, path, {}, Now);
+        QFAIL("the damaged sheet was not reported");
+    } catch (const FileError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("已损坏")), qPrintable(e.message()));
+    }
+    QCOMPARE(testdb::personIds(target.file.path()), QStringList{"Z001"});
+    QCOMPARE(target.table(QStringLiteral("family")), Rows{});
 }
 
 void TestArchive::commandLineRoundTrip()

@@ -2,7 +2,8 @@
 """Writes a workbook for the tests of the .xlsx reader. Usage: xlsxfixture.py KIND FILE.
 KIND: values (openpyxl, 1900 dates), date1904 (openpyxl, 1904 dates), handmade (the parts written
 by hand: inline strings, rich text, cells and rows without references, no styles), truncated (a
-sheet cut off in the middle)."""
+sheet cut off in the middle), cutthird (the third sheet of an existing workbook FILE cut off in
+the middle)."""
 import datetime
 import sys
 import zipfile
@@ -88,4 +89,14 @@ def truncated(path):
     handmade(path, SHEET[: SHEET.index('<x:row r="4"/>') + 20])
 
 
-{"values": values, "date1904": date1904, "handmade": handmade, "truncated": truncated}[sys.argv[1]](sys.argv[2])
+def cutthird(path):
+    with zipfile.ZipFile(path) as package:
+        members = {info.filename: package.read(info.filename) for info in package.infolist()}
+    sheet = members["xl/worksheets/sheet3.xml"]
+    members["xl/worksheets/sheet3.xml"] = sheet[: len(sheet) * 2 // 3]
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as package:
+        for name, data in members.items():
+            package.writestr(name, data)
+
+
+{"cutthird": cutthird, "values": values, "date1904": date1904, "handmade": handmade, "truncated": truncated}[sys.argv[1]](sys.argv[2])
