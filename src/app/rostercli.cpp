@@ -39,6 +39,12 @@
 //                     [--home DIR]         imports persons from a delimited text file as the import wizard
 //                                      does; SPEC names the field of each column in order ("-" skips
 //                                      one), --check runs the import and rolls it back
+//   roster-cli export --archive FILE.xlsx [--home DIR]
+//                                      writes the whole archive into one workbook: a sheet of the
+//                                      persons and one for each detail list
+//   roster-cli import --archive FILE.xlsx [--update] [--check] [--home DIR]
+//                                      reads such a workbook back in one transaction; persons whose
+//                                      工号 exists are skipped, or updated with --update
 
 #include "app/cli/clicommon.h"
 #include "app/cli/commands.h"
@@ -73,6 +79,8 @@ int usage()
              "[--home 文件夹]\n"
              "       roster-cli import 文件 --columns 各列字段名 [--separator 字符] [--first-line] [--clear] [--check] "
              "[--no-backup] [--home 文件夹]\n"
+             "       roster-cli export --archive 文件.xlsx [--home 文件夹] | import --archive 文件.xlsx [--update] "
+             "[--check] [--home 文件夹]\n"
              "退出码：0 成功；1 数据出错或缺少输入（文件、统计、用户、工号，或有记录没有导入）；\n"
              "  2 参数不对或语句被拒绝；3 数据库正被另一个进程锁定"
           << Qt::endl;

@@ -7,6 +7,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 namespace exporting {
 
@@ -21,6 +23,69 @@ constexpr int MarginLeftRight = 1800;
 // fit in a column.
 constexpr int WideMargin = 720;
 const char* const WideText = R"(<w:sz w:val="15"/><w:szCs w:val="15"/>)";
+// An em of the body text (10.5 pt) and of the wide table's (7.5 pt).
+constexpr int BodyEm = 210;
+constexpr int WideEm = 150;
+// A cell's left and right margins (the table style's 108 each) and a little air.
+constexpr int CellPadding = 2 * 108 + 24;
+// A line this long (in ems) is kept whole as long as the page allows: names and short words.
+constexpr double ShortLine = 4;
+// Bold captions are a little wider than the values.
+constexpr double BoldFactor = 1.1;
+
+/// The width of a character in ems: Chinese and other full-width characters one em, a pair of
+/// surrogates one em, a digit a little more than Times New Roman's half em, anything else a
+/// generous half.
+double charEms(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (c.isLowSurrogate()) {
+        return 0;
+    }
+    if (u >= 0x2E80 || c.isHighSurrogate()) {
+        return 1.0;
+    }
+    return c.isDigit() ? 0.52 : 0.6;
+}
+
+/// What each column of a table asks, in twentieths of a point: at least its longest unbreakable
+/// run, comfortably its short lines whole as well, at most its longest line.
+struct ColumnNeeds
+{
+    ColumnNeeds(const std::vector<double>& lineEms, const std::vector<double>& runEms, int em)
+    {
+        for (size_t i = 0; i < lineEms.size(); ++i) {
+            const double line = std::ceil(lineEms[i] * em) + CellPadding;
+            const double least = std::ceil(runEms[i] * em) + CellPadding;
+            lines.push_back(line);
+            leasts.push_back(least);
+            comfortables.push_back(std::max(least, std::min(line, std::ceil(ShortLine * em) + CellPadding)));
+        }
+    }
+    static double sum(const std::vector<double>& widths) { return std::accumulate(widths.begin(), widths.end(), 0.0); }
+
+    std::vector<double> lines;
+    std::vector<double> leasts;
+    std::vector<double> comfortables;
+};
+
+/// `from` grown towards `to` in proportion to what each lacks, until the widths sum to `total`.
+std::vector<double> grow(const std::vector<double>& from, const std::vector<double>& to, double total)
+{
+    const double have = ColumnNeeds::sum(from);
+    const double lack = ColumnNeeds::sum(to) - have;
+    std::vector<double> widths(from.size());
+    for (size_t i = 0; i < from.size(); ++i) {
+        widths[i] = from[i] + (lack > 0 ? (total - have) * (to[i] - from[i]) / lack : 0);
+    }
+    return widths;
+}
+
+/// Where a line may break: at a blank, and on either side of a Chinese character.
+bool breaksAround(QChar c)
+{
+    return c.isSpace() || c.unicode() >= 0x2E80;
+}
 
 const char* const ContentTypes =
     R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -62,7 +127,7 @@ QByteArray borders()
 
 // 五号 (10.5 pt) 宋体 as the body text of a Chinese document; the grid table style that the
 // original's table format stood for.
-QByteArray stylesXml()
+QByteArray stylesXml(bool wideTable)
 {
     return R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
            "\n"
@@ -78,7 +143,9 @@ QByteArray stylesXml()
            R"(</w:tblCellMar></w:tblPr></w:style>)"
            R"(<w:style w:type="table" w:styleId="TableGrid"><w:name w:val="Table Grid"/>)"
            R"(<w:basedOn w:val="TableNormal"/><w:tblPr>)" +
-           borders() + R"(</w:tblPr></w:style></w:styles>)";
+           borders() + R"(</w:tblPr></w:style>)" +
+           R"(<w:style w:type="character" w:customStyle="1" w:styleId="TableText"><w:name w:val="Table Text"/>)" +
+           R"(<w:rPr>)" + (wideTable ? WideText : "") + R"(</w:rPr></w:style></w:styles>)";
 }
 
 /// Text fit for a WordprocessingML run: markup characters escaped, characters XML cannot carry
@@ -203,9 +270,9 @@ private:
 } // namespace
 
 DocxWriter::DocxWriter(const QString& path, const QString& title, const QString& captionLine, const QDate& date)
-    : m_path(path), m_out(m_body, path)
+    : m_path(path), m_out(m_body, path), m_rowsOut(m_rows, path)
 {
-    if (!m_body.open()) {
+    if (!m_body.open() || !m_rows.open()) {
         throw FileError(fileFailureText(QStringLiteral("无法创建临时文件"), m_body.errorString()));
     }
     m_out.write(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
@@ -222,24 +289,98 @@ void DocxWriter::heading(const QStringList& captions)
     if (m_columns == 0) {
         return;
     }
-    const bool landscape = m_columns > PortraitColumns;
-    const int textWidth = landscape ? PageLong - 2 * WideMargin : PageShort - 2 * MarginLeftRight;
-    const QByteArray size = landscape ? WideText : "";
-    m_cellRun = size.isEmpty() ? QByteArray() : "<w:rPr>" + size + "</w:rPr>";
-    m_headerRun = "<w:rPr><w:b/>" + size + "</w:rPr>";
-    m_out.write(R"(<w:tbl><w:tblPr><w:tblStyle w:val="TableGrid"/><w:tblW w:w="5000" w:type="pct"/>)" + borders() +
-                R"(<w:tblLayout w:type="fixed"/><w:tblLook w:val="04A0"/></w:tblPr><w:tblGrid>)");
-    const QByteArray column = R"(<w:gridCol w:w=")" + QByteArray::number(textWidth / m_columns) + R"("/>)";
-    for (int i = 0; i < m_columns; ++i) {
-        m_out.write(column);
-    }
-    m_out.write("</w:tblGrid>");
+    // The text size follows the page, which is chosen when every row has been measured.
+    m_cellRun = R"(<w:rPr><w:rStyle w:val="TableText"/></w:rPr>)";
+    m_headerRun = R"(<w:rPr><w:rStyle w:val="TableText"/><w:b/></w:rPr>)";
+    m_lineEms.assign(size_t(m_columns), 0);
+    m_runEms.assign(size_t(m_columns), 0);
+    measure(captions, BoldFactor);
     row(captions, true);
+}
+
+void DocxWriter::measure(const QStringList& texts, double factor)
+{
+    for (int column = 0; column < m_columns && column < texts.size(); ++column) {
+        double line = 0;
+        double run = 0;
+        double& longestLine = m_lineEms[size_t(column)];
+        double& longestRun = m_runEms[size_t(column)];
+        for (const QChar c : texts[column]) {
+            if (c == u'\n' || c == u'\r') {
+                line = 0;
+                run = 0;
+                continue;
+            }
+            const double width = charEms(c) * factor;
+            line += width;
+            run = breaksAround(c) ? (c.isSpace() ? 0 : width) : run + width;
+            longestLine = std::max(longestLine, line);
+            longestRun = std::max(longestRun, run);
+        }
+    }
+}
+
+std::vector<int> DocxWriter::columnWidths(const std::vector<double>& lineEms, const std::vector<double>& runEms,
+                                          int textWidth, int em)
+{
+    const ColumnNeeds needs(lineEms, runEms, em);
+    std::vector<double> widths;
+    if (const double lines = ColumnNeeds::sum(needs.lines); lines <= textWidth) {
+        widths = needs.lines;
+        for (double& width : widths) {
+            width += (textWidth - lines) * width / lines;
+        }
+    } else if (ColumnNeeds::sum(needs.comfortables) <= textWidth) {
+        widths = grow(needs.comfortables, needs.lines, textWidth);
+    } else if (ColumnNeeds::sum(needs.leasts) <= textWidth) {
+        widths = grow(needs.leasts, needs.comfortables, textWidth);
+    } else {
+        // Even the unbreakable runs do not fit: they keep their width and the table grows into
+        // the margin rather than break a number.
+        widths = needs.leasts;
+    }
+    return std::vector<int>(widths.begin(), widths.end());
+}
+
+bool DocxWriter::landscape() const
+{
+    // Many columns, or columns whose short lines would not stay whole on an upright page.
+    return m_columns > PortraitColumns ||
+           ColumnNeeds::sum(ColumnNeeds(m_lineEms, m_runEms, BodyEm).comfortables) > PageShort - 2 * MarginLeftRight;
+}
+
+void DocxWriter::writeTable(bool wide)
+{
+    const int textWidth = wide ? PageLong - 2 * WideMargin : PageShort - 2 * MarginLeftRight;
+    const std::vector<int> widths = columnWidths(m_lineEms, m_runEms, textWidth, wide ? WideEm : BodyEm);
+    int tableWidth = 0;
+    QByteArray grid = "<w:tblGrid>";
+    for (const int width : widths) {
+        grid += R"(<w:gridCol w:w=")" + QByteArray::number(width) + R"("/>)";
+        tableWidth += width;
+    }
+    grid += "</w:tblGrid>";
+    m_out.write(R"(<w:tbl><w:tblPr><w:tblStyle w:val="TableGrid"/><w:tblW w:w=")" + QByteArray::number(tableWidth) +
+                R"(" w:type="dxa"/>)" + borders() +
+                R"(<w:tblLayout w:type="fixed"/><w:tblLook w:val="04A0"/></w:tblPr>)" + grid);
+    m_rowsOut.flush();
+    if (!m_rows.flush() || !m_rows.seek(0)) {
+        throw FileError(QStringLiteral("无法写入临时文件：%1").arg(m_rows.errorString()));
+    }
+    while (!m_rows.atEnd()) {
+        const QByteArray piece = m_rows.read(1 << 20);
+        if (piece.isEmpty()) {
+            throw FileError(QStringLiteral("无法读取临时文件：%1").arg(m_rows.errorString()));
+        }
+        m_out.write(piece);
+    }
+    m_out.write("</w:tbl>");
 }
 
 void DocxWriter::record(const QStringList& values)
 {
     if (m_columns > 0) {
+        measure(values, 1.0);
         row(values, false);
     }
 }
@@ -258,15 +399,15 @@ void DocxWriter::row(const QStringList& texts, bool header)
         }
     }
     xml += "</w:tr>";
-    m_out.write(xml);
+    m_rowsOut.write(xml);
 }
 
 void DocxWriter::finish()
 {
+    const bool landscape = m_columns > 0 && this->landscape();
     if (m_columns > 0) {
-        m_out.write("</w:tbl>");
+        writeTable(landscape);
     }
-    const bool landscape = m_columns > PortraitColumns;
     const QByteArray side = QByteArray::number(landscape ? WideMargin : MarginLeftRight);
     const QByteArray width = QByteArray::number(landscape ? PageLong : PageShort);
     const QByteArray height = QByteArray::number(landscape ? PageShort : PageLong);
@@ -285,7 +426,7 @@ void DocxWriter::finish()
     package.addBuffer("_rels/.rels", PackageRels);
     package.addFile("word/document.xml", m_body.fileName());
     package.addBuffer("word/_rels/document.xml.rels", DocumentRels);
-    const QByteArray styles = stylesXml();
+    const QByteArray styles = stylesXml(landscape);
     package.addBuffer("word/styles.xml", styles.constData());
     package.close();
 }

@@ -1,6 +1,7 @@
 #include "exchange/exportdata.h"
 
 #include "data/dmunit.h"
+#include "exchange/archivebook.h"
 #include "platform/atomicfile.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
@@ -50,6 +51,18 @@ engine::Dataset* sourceDataset(Tdm& dm, Source source)
         }
     }
     return dm.persontable;
+}
+
+void StatusWordWriter::record(const QStringList& values)
+{
+    if (m_column < 0 || m_column >= values.size()) {
+        m_target.record(values);
+        return;
+    }
+    QStringList texts = values;
+    const QString& status = values[m_column];
+    texts[m_column] = archivebook::statusText(status.isEmpty() ? QVariant() : QVariant(status));
+    m_target.record(texts);
 }
 
 void BufferedOutput::flush()

@@ -64,6 +64,21 @@ public:
     virtual void finish() = 0;
 };
 
+/// Passes a table on to another writer with the values of one column, a person's status, written
+/// as 在职 or 离职.
+class StatusWordWriter : public TableWriter
+{
+public:
+    StatusWordWriter(TableWriter& target, int column) : m_target(target), m_column(column) {}
+    void heading(const QStringList& captions) override { m_target.heading(captions); }
+    void record(const QStringList& values) override;
+    void finish() override { m_target.finish(); }
+
+private:
+    TableWriter& m_target;
+    int m_column;
+};
+
 /// Collects bytes and writes them to a device in large pieces; a failed write throws FileError
 /// naming `path`, the file the user asked for.
 class BufferedOutput

@@ -29,10 +29,11 @@ struct Request
     QDate date; ///< "制表日期："
 };
 
-/// Writes the document. False, with nothing written, for the word-processor document of
-/// "查询结果" while the person query is closed ("没找到任何查询数据！"); the spreadsheet and the
-/// web page then hold the heading row only. A file that cannot be written throws FileError and
-/// leaves an earlier file of that name whole.
+/// Writes the document. 全库数据 gets a last column 状态 (在职/离职) when the archive has persons
+/// who are not on the job, unless the chosen fields show the status. False, with nothing written, for the
+/// word-processor document of "查询结果" while the person query is closed ("没找到任何查询数据！"); the spreadsheet and
+/// the web page then hold the heading row only. A file that cannot be written throws FileError and leaves an earlier
+/// file of that name whole.
 bool exportPersons(Tdm& dm, const Request& request, const Progress& progress = {});
 
 } // namespace exporting

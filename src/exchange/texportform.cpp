@@ -1,6 +1,8 @@
 #include "exchange/texportform.h"
 
+#include "data/dmunit.h"
 #include "desk/windowcontext.h"
+#include "exchange/archiveexport.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
@@ -150,18 +152,23 @@ void Texportform::createKindPage()
     RadioButton1 = choice(QStringLiteral("Word文档格式"), QStringLiteral("RadioButton1RadioButton"), GroupBox1);
     RadioButton2 = choice(QStringLiteral("Excel电子表格格式"), QStringLiteral("RadioButton2RadioButton"), GroupBox1);
     RadioButton3 = choice(QStringLiteral("Web页格式"), QStringLiteral("RadioButton3RadioButton"), GroupBox1);
+    ArchiveRadioButton =
+        choice(QStringLiteral("整库数据（Excel工作簿，含各项明细）"), QStringLiteral("ArchiveRadioButton"), GroupBox1);
     const QList<QPair<QRadioButton*, QPixmap>> kinds = {
         {RadioButton1, documentPicture(QColor(0x2B, 0x57, 0x9A), QStringLiteral("W"))},
         {RadioButton2, documentPicture(QColor(0x21, 0x73, 0x46), QStringLiteral("X"))},
-        {RadioButton3, documentPicture(QColor(0xE0, 0x6C, 0x1A), QStringLiteral("e"))}};
+        {RadioButton3, documentPicture(QColor(0xE0, 0x6C, 0x1A), QStringLiteral("e"))},
+        {ArchiveRadioButton, documentPicture(QColor(0x21, 0x73, 0x46), QStringLiteral("X"))}};
     for (int i = 0; i < kinds.size(); ++i) {
         auto* picture = new QLabel(GroupBox1);
         picture->setObjectName(QStringLiteral("Image%1Label").arg(i + 2));
         picture->setPixmap(kinds[i].second);
-        picture->setGeometry(24, 28 + i * 48, 32, 32);
-        kinds[i].first->setGeometry(68, 34 + i * 48, PageWidth - 90, 20);
+        picture->setGeometry(24, 24 + i * 42, 32, 32);
+        kinds[i].first->setGeometry(68, 30 + i * 42, PageWidth - 90, 20);
     }
     RadioButton1->setChecked(true);
+    // The whole archive has no fields or persons to choose: it is written from this page.
+    connect(ArchiveRadioButton, &QRadioButton::toggled, this, [this] { showPage(page()); });
 }
 
 /// Page 2: the fields, as section export lists them, none ticked.
@@ -259,8 +266,9 @@ void Texportform::showPage(int page)
     Notebook1->setCurrentIndex(page);
     const int last = Notebook1->count() - 1;
     BitBtn1->setEnabled(page > 0);
-    BitBtn2->setEnabled(page < last);
-    BitBtn3->setEnabled(page == last);
+    const bool archive = page == 0 && wholeArchive();
+    BitBtn2->setEnabled(page < last && !archive);
+    BitBtn3->setEnabled(page == last || archive);
 }
 
 int Texportform::page() const
@@ -292,6 +300,11 @@ exporting::Format Texportform::format() const
     return RadioButton3->isChecked() ? exporting::Format::Web : exporting::Format::Word;
 }
 
+bool Texportform::wholeArchive() const
+{
+    return ArchiveRadioButton->isChecked();
+}
+
 exporting::Source Texportform::source() const
 {
     return RadioButton5->isChecked() ? exporting::Source::FoundPersons : exporting::Source::AllPersons;
@@ -310,6 +323,10 @@ exporting::Selection Texportform::getinfo() const
 
 void Texportform::BitBtn3Click()
 {
+    if (wholeArchive()) {
+        exportWholeArchive();
+        return;
+    }
     exporting::Request request;
     request.format = format();
     request.source = source();
@@ -345,6 +362,26 @@ void Texportform::BitBtn3Click()
         return;
     }
     offerExportedFile(request.path, request.format == exporting::Format::Word);
+}
+
+void Texportform::exportWholeArchive()
+{
+    const QString path = exporting::archivePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    {
+        std::unique_ptr<WorkProgress> progress;
+        QElapsedTimer clock;
+        clock.start();
+        exporting::exportArchive(*m_context.dm().db, path, [&](const QString&, int done, int total) {
+            if (!progress && clock.elapsed() >= ShowProgressAfterMs) {
+                progress = std::make_unique<WorkProgress>(QStringLiteral("正在输出整库数据...请稍候"), this);
+            }
+            if (progress) {
+                progress->step(done, total);
+            }
+        });
+    }
+    offerExportedFile(path, true);
 }
 
 void Texportform::offerExportedFile(const QString& path, bool announceDone)

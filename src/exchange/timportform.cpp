@@ -5,6 +5,7 @@
 #include "desk/windowcontext.h"
 #include "exchange/importlinemodel.h"
 #include "exchange/importrun.h"
+#include "exchange/tarchiveimportform.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
@@ -458,9 +459,10 @@ QString Timportform::sourceFolder() const
 void Timportform::BrowseButton1Click()
 {
     const QString chosen = m_context.ui().chooseOpenFile(
-        QStringLiteral("请选择要导入的文件"), QStringLiteral("文本文件(*.CSV ; *.TXT)|*.csv;*.txt"), sourceFolder());
+        QStringLiteral("请选择要导入的文件"),
+        QStringLiteral("文本文件(*.CSV ; *.TXT)|*.csv;*.txt|Excel 工作簿(*.xlsx)|*.xlsx"), sourceFolder());
     lastfolders::rememberFile(lastfolders::Purpose::Import, chosen);
-    if (chosen.isEmpty()) {
+    if (chosen.isEmpty() || TArchiveImportForm::offerFor(m_context, chosen, this)) {
         return;
     }
     FilenameEdit1->setText(chosen);

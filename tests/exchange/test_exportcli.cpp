@@ -36,15 +36,19 @@ void TestExportCli::writes_data()
 
     QTest::newRow("workbook of every person and field in the section's order")
         << QStringList{"--format", "xls"} << "reports/detail.xlsx"
-        << Rows{{"工号", "姓名", "出生日期", "家庭住址", "年龄", "无此字段", "空字段"}};
+        << Rows{{"工号", "姓名", "出生日期", "家庭住址", "年龄", "无此字段", "空字段", "状态"}};
     QTest::newRow("chosen fields keep the section's order")
         << QStringList{"--format", "xls", "--fields", "姓名，工号"} << "reports/detail.xlsx"
-        << Rows{{"工号", "姓名"}, {"007", "张三"}, {"A002", "李四"}, {"A003", "王五한😀"}};
+        << Rows{{"工号", "姓名", "状态"},
+                {"007", "张三", "在职"},
+                {"A002", "李四", "在职"},
+                {"A003", "王五한😀", "离职"}};
     QTest::newRow("found persons are those on the job the condition finds")
         << QStringList{"--format", "doc", "--fields", "工号,姓名", "--found", "name LIKE \"*五*\" OR ID = \"007\""}
         << "reports/detail.docx" << Rows{{"工号", "姓名"}, {"007", "张三"}};
     QTest::newRow("another file") << QStringList{"--format", "doc", "--fields", "姓名", "--out", "其他.docx"}
-                                  << "其他.docx" << Rows{{"姓名"}, {"张三"}, {"李四"}, {"王五한😀"}};
+                                  << "其他.docx"
+                                  << Rows{{"姓名", "状态"}, {"张三", "在职"}, {"李四", "在职"}, {"王五한😀", "离职"}};
 }
 
 void TestExportCli::writes()

@@ -2,6 +2,7 @@
 #include "app/tmainform.h"
 #include "desk/commands.h"
 #include "exchange/texportform.h"
+#include "exchange/xlsxreader.h"
 #include "exportfixture.h"
 #include "platform/errors.h"
 #include "support/exportview.h"
@@ -72,6 +73,7 @@ private slots:
     void unwritable_data();
     void unwritable();
     void closingKeepsTheChoices();
+    void wholeArchiveFromTheFirstPage();
     void mainWindowEntries();
 };
 
@@ -309,6 +311,39 @@ void TestExportForm::unwritable()
     QCOMPARE(thrown, format != Format::Word);
     QCOMPARE(ui.texts(), format == Format::Word ? QStringList{"数据导出过程出现错误，中断数据导出"} : QStringList{});
     QVERIFY(ui.openedFiles.isEmpty());
+}
+
+void TestExportForm::wholeArchiveFromTheFirstPage()
+{
+    Fixture home;
+    ScriptedInteraction& ui = home.context.ui;
+    Texportform form(home.context.context);
+    form.openWith(Source::AllPersons);
+    auto* archive = widgetNamed<QRadioButton>(form, "ArchiveRadioButton");
+    archive->setChecked(true);
+    // Nothing to choose on the later pages: the export is written from the first.
+    QVERIFY(!widgets(form).BitBtn2->isEnabled());
+    QVERIFY(widgets(form).BitBtn3->isEnabled());
+    ui.pickActions({-1});
+    widgets(form).BitBtn3->click();
+
+    const QString path = home.folder() + QStringLiteral("/reports/archive.xlsx");
+    QCOMPARE(ui.texts(), QStringList{QStringLiteral("创建报表完毕！\n已导出到 ") + QDir::toNativeSeparators(path)});
+    importing::XlsxReader reader;
+    QString error;
+    QVERIFY2(reader.open(path, &error), qPrintable(error));
+    QCOMPARE(reader.sheetNames().size(), 8);
+    int persons = 0;
+    QStringList fields;
+    while (reader.readRow(fields)) {
+        ++persons;
+    }
+    QCOMPARE(persons, 4); // the heading and every person, the departed one too
+
+    archive->setChecked(false);
+    widgets(form).RadioButton2->setChecked(true);
+    QVERIFY(widgets(form).BitBtn2->isEnabled());
+    QVERIFY(!widgets(form).BitBtn3->isEnabled());
 }
 
 void TestExportForm::closingKeepsTheChoices()

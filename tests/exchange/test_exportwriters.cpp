@@ -1,3 +1,4 @@
+#include "exchange/docxwriter.h"
 #include "exchange/exporter.h"
 #include "exportfixture.h"
 #include "platform/errors.h"
@@ -12,6 +13,8 @@ using exporting::Source;
 using Rows = QList<QStringList>;
 
 Q_DECLARE_METATYPE(exporting::Format)
+Q_DECLARE_METATYPE(std::vector<double>)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 
@@ -75,6 +78,10 @@ private slots:
     void workbook();
     void contents_data();
     void contents();
+    void noStatusColumnWhileEveryoneIsOnTheJob();
+    void documentColumnsFitTheirContent();
+    void documentColumnWidths_data();
+    void documentColumnWidths();
     void wordNeedsAnOpenQuery();
     void noFieldTicked();
     void unwritable_data();
@@ -114,26 +121,30 @@ void TestExportWriters::webPageBytes()
         R"(<p align="center" class="title">人员资料明晰表</p>)",
         R"(<p>制表日期：2026-12-11<br>)",
         R"(</p>)",
-        R"(<table class="dataTable"  width="360" >)",
+        R"(<table class="dataTable"  width="480" >)",
         R"(  <tr>)",
         R"(     <th width="80">工号</th>)",
         R"(     <th width="80">姓名</th>)",
         R"(     <th width="80">家庭住址</th>)",
+        R"(     <th width="80">状态</th>)",
         R"(  </tr>)",
         R"(  <tr>)",
         R"(    <td >007</td>)",
         R"(    <td >张三</td>)",
         R"(    <td >a&lt;b &amp; &quot;c&quot;</td>)",
+        R"(    <td >在职</td>)",
         R"(  </tr>)",
         R"(  <tr>)",
         R"(    <td >A002</td>)",
         R"(    <td >李四</td>)",
         R"(    <td >&nbsp;</td>)",
+        R"(    <td >在职</td>)",
         R"(  </tr>)",
         R"(  <tr>)",
         R"(    <td >A003</td>)",
         R"(    <td >王五&#xD55C;&#x1F600;</td>)",
         R"(    <td >x</td>)",
+        R"(    <td >离职</td>)",
         R"(  </tr>)",
         R"(</table>)",
         R"(</body>)",
@@ -163,10 +174,11 @@ void TestExportWriters::document()
         QCOMPARE(blocks[i][QLatin1String("align")].toString(), paragraphs[i].second);
     }
     const Rows table = exportfixture::documentTable(QJsonDocument(blocks));
-    QCOMPARE(table, (Rows{{"工号", "姓名", "出生日期"},
-                          {"007", "张三", "1980-05-01"},
-                          {"A002", "李四", ""},
-                          {"A003", "王五한😀", "1990-01-31"}}));
+    // 全库数据 holds a departed person: the status column tells him apart.
+    QCOMPARE(table, (Rows{{"工号", "姓名", "出生日期", "状态"},
+                          {"007", "张三", "1980-05-01", "在职"},
+                          {"A002", "李四", "", "在职"},
+                          {"A003", "王五한😀", "1990-01-31", "离职"}}));
     for (int i = 4; i < 6; ++i) {
         QCOMPARE(blocks[i][QLatin1String("p")].toString(), QString());
     }
@@ -182,12 +194,12 @@ void TestExportWriters::workbook()
     const QJsonDocument book = exportfixture::readBack(QStringLiteral("xlsx"), path);
     // Every cell is text: the code keeps its zeros, the date and the age stay as the program writes them.
     QCOMPARE(book[QLatin1String("rows")].toArray()[1].toArray()[3].toString(), QStringLiteral("46"));
-    QCOMPARE(exportfixture::workbookRows(book), (Rows{{"工号", "出生日期", "家庭住址", "年龄"},
-                                                      {"007", "1980-05-01", "a<b & \"c\"", "46"},
-                                                      {"A002", "", "", ""},
-                                                      {"A003", "1990-01-31", "x", "36"}}));
+    QCOMPARE(exportfixture::workbookRows(book), (Rows{{"工号", "出生日期", "家庭住址", "年龄", "状态"},
+                                                      {"007", "1980-05-01", "a<b & \"c\"", "46", "在职"},
+                                                      {"A002", "", "", "", "在职"},
+                                                      {"A003", "1990-01-31", "x", "36", "离职"}}));
     for (const QStringList& formats : exportfixture::workbookRows(book, "formats")) {
-        QCOMPARE(formats, QStringList(4, QStringLiteral("@")));
+        QCOMPARE(formats, QStringList(5, QStringLiteral("@")));
     }
 }
 
@@ -201,16 +213,19 @@ void TestExportWriters::contents_data()
     const Rows heading = {{"工号", "姓名"}};
     for (const Format format : {Format::Word, Format::Excel, Format::Web}) {
         const QByteArray name = fileName(format).toUtf8();
-        QTest::newRow(name + ": every person, departed too")
+        QTest::newRow(name + ": every person, departed too, with their status")
             << format << QString() << QStringList{"工号", "姓名"}
-            << Rows{{"工号", "姓名"}, {"007", "张三"}, {"A002", "李四"}, {"A003", "王五한😀"}};
+            << Rows{{"工号", "姓名", "状态"},
+                    {"007", "张三", "在职"},
+                    {"A002", "李四", "在职"},
+                    {"A003", "王五한😀", "离职"}};
         QTest::newRow(name + ": found persons, on the job only")
             << format << QStringLiteral("ID <> \"A002\"") << QStringList{"姓名", "工号"}
             << Rows{{"姓名", "工号"}, {"张三", "007"}};
         QTest::newRow(name + ": a search that found nothing")
             << format << QStringLiteral("ID = \"none\"") << QStringList{"工号", "姓名"} << heading;
         QTest::newRow(name + ": a caption over no field")
-            << format << QString() << QStringList{"工号", "无此字段"} << Rows{{"工号", "无此字段"}};
+            << format << QString() << QStringList{"工号", "无此字段"} << Rows{{"工号", "无此字段", "状态"}};
         QTest::newRow(name + ": a caption over an empty name")
             << format << QStringLiteral("1=1") << QStringList{"空字段", "工号"} << Rows{{"空字段", "工号"}};
     }
@@ -237,6 +252,73 @@ void TestExportWriters::contents()
     }));
     QCOMPARE(rowsOf(format, path), rows);
     QCOMPARE(done, rows.size() > 1 ? int(rows.size()) - 1 : -1);
+}
+
+void TestExportWriters::noStatusColumnWhileEveryoneIsOnTheJob()
+{
+    exportfixture::Installation home;
+    home.dm.db->execute(QStringLiteral("UPDATE person SET status=1"));
+    const QString path = exporting::defaultPath(Format::Excel);
+    const auto selection = exporting::getinfo({"工号"}, paths::sysinifile());
+    QVERIFY(exporting::exportPersons(home.dm, {Format::Excel, Source::AllPersons, selection, path, Today}));
+    QCOMPARE(rowsOf(Format::Excel, path), (Rows{{"工号"}, {"007"}, {"A002"}, {"A003"}}));
+}
+
+void TestExportWriters::documentColumnsFitTheirContent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("table.docx"));
+    const QString idNumber = QStringLiteral("110101199001011234");
+    {
+        exporting::DocxWriter writer(path, exporting::reportTitle(), QStringLiteral("明晰表："), Today);
+        writer.heading({"工号", "姓名", "性别", "身份证号", "联系地址", "部门", "职务", "手机"});
+        writer.record({"A001", "张三", "男", idNumber, "北京市朝阳区望京西园三区312号楼2单元501室，靠近地铁站",
+                       "总经理办公室", "总经理", "13814327784"});
+        writer.finish();
+    }
+    // Laid out by a real word processor: the ID number, the mobile number and the name stay whole
+    // on one line (the page turns to landscape: upright, they would not fit).
+    QProcess office;
+    office.setWorkingDirectory(dir.path());
+    office.start(QStringLiteral("soffice"),
+                 {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                  QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                  QStringLiteral("--outdir"), dir.path(), path});
+    QVERIFY(office.waitForFinished(120000));
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), dir.filePath(QStringLiteral("table.pdf")), QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(60000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    QVERIFY2(text.contains(QStringLiteral("总经理办公室")), qPrintable(text + office.readAllStandardError()));
+    QVERIFY2(text.contains(idNumber), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("13814327784")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("张三")), qPrintable(text));
+}
+
+void TestExportWriters::documentColumnWidths_data()
+{
+    QTest::addColumn<std::vector<double>>("lineEms");
+    QTest::addColumn<std::vector<double>>("runEms");
+    QTest::addColumn<std::vector<int>>("widths");
+
+    // 1000 twips of text, 100 per em; a column's padding is 240.
+    QTest::newRow("all fit: the rest in proportion")
+        << std::vector<double>{1, 2} << std::vector<double>{1, 2} << std::vector<int>{435, 564};
+    QTest::newRow("a long text wraps, the short one stays whole")
+        << std::vector<double>{1, 20} << std::vector<double>{1, 1} << std::vector<int>{340, 660};
+    QTest::newRow("short lines wrap before a number breaks")
+        << std::vector<double>{4, 20} << std::vector<double>{3, 1} << std::vector<int>{570, 430};
+    QTest::newRow("runs wider than the page")
+        << std::vector<double>{6, 6} << std::vector<double>{6, 6} << std::vector<int>{840, 840};
+}
+
+void TestExportWriters::documentColumnWidths()
+{
+    QFETCH(std::vector<double>, lineEms);
+    QFETCH(std::vector<double>, runEms);
+    QFETCH(std::vector<int>, widths);
+    QCOMPARE(exporting::DocxWriter::columnWidths(lineEms, runEms, 1000, 100), widths);
 }
 
 void TestExportWriters::wordNeedsAnOpenQuery()

@@ -135,6 +135,9 @@ int runStat(const QStringList& args)
 
 int runExport(const QStringList& args)
 {
+    if (args.contains(QStringLiteral("--archive"))) {
+        return runArchiveExport(args);
+    }
     const QString usageText = QStringLiteral("用法：roster-cli export --format doc|xls|web [--fields 字段名,...] "
                                              "[--found 条件] [--out 文件] [--home 文件夹]");
     QString format;
@@ -229,6 +232,9 @@ int runExport(const QStringList& args)
 
 int runImport(const QStringList& args)
 {
+    if (args.contains(QStringLiteral("--archive"))) {
+        return runArchiveImport(args);
+    }
     const QString usageText = QStringLiteral("用法：roster-cli import 文件 --columns 各列字段名 [--separator 字符] "
                                              "[--first-line] [--clear] [--check] [--no-backup] [--home 文件夹]");
     QString spec;
