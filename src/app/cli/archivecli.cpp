@@ -37,7 +37,7 @@ bool takeArchive(const QStringList& args, QString& file, QStringList& rest)
 
 int runArchiveExport(const QStringList& args)
 {
-    const QString usageText = QStringLiteral("usage: roster-cli export --archive FILE.xlsx [--home DIR]");
+    const QString usageText = QStringLiteral("用法：roster-cli export --archive 文件.xlsx [--home 文件夹]");
     QString file;
     QStringList rest;
     Options common;
@@ -60,7 +60,7 @@ int runArchiveExport(const QStringList& args)
 int runArchiveImport(const QStringList& args)
 {
     const QString usageText =
-        QStringLiteral("usage: roster-cli import --archive FILE.xlsx [--update] [--check] [--home DIR]");
+        QStringLiteral("用法：roster-cli import --archive 文件.xlsx [--update] [--check] [--home 文件夹]");
     QString file;
     QStringList rest;
     importing::ArchiveOptions options;
