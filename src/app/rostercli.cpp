@@ -21,6 +21,8 @@
 //   roster-cli check [--home DIR]      full integrity check of the database and its person count, then
 //                                      the detail rows that belong to no person; exit code 0 only when
 //                                      it is sound (only reads, takes no lock)
+//   roster-cli upgrade [--home DIR]    brings an older database file to the program's schema version
+//                                      (the file as it was kept as <database>.before-upgrade)
 //   roster-cli compact [--home DIR]    compacts the database file
 //   roster-cli repair [FILE] [--home DIR]
 //                                      repairs the database file (or FILE); a damaged file is kept as
@@ -64,6 +66,7 @@ int usage()
              "       roster-cli stat NAME [--save FILE] [--home DIR]\n"
              "       roster-cli backup [--dir DIR] [--home DIR] | restore DATE|FILE [--dir DIR] [--home DIR]\n"
              "       roster-cli check [--home DIR] | compact [--home DIR] | repair [FILE] [--home DIR]\n"
+             "       roster-cli upgrade [--home DIR]\n"
              "       roster-cli users [--home DIR] | passwd USER [--home DIR] | remind [birthdays|contracts] [--home "
              "DIR]\n"
              "       roster-cli export --format doc|xls|web [--fields CAPTION,...] [--found CONDITION] [--out FILE] "
@@ -103,7 +106,7 @@ int main(int argc, char** argv)
         {QStringLiteral("compact"), cli::runCompact}, {QStringLiteral("repair"), cli::runRepair},
         {QStringLiteral("users"), cli::listUsers},    {QStringLiteral("passwd"), cli::changePassword},
         {QStringLiteral("remind"), cli::remind},      {QStringLiteral("export"), cli::runExport},
-        {QStringLiteral("import"), cli::runImport},
+        {QStringLiteral("import"), cli::runImport},   {QStringLiteral("upgrade"), cli::runUpgrade},
     };
     try {
         if (args.size() == 2 && args[0] == QLatin1String("create-db")) {

@@ -17,6 +17,7 @@ int runSql(const QStringList& args);
 int runCheck(const QStringList& args);
 int runCompact(const QStringList& args);
 int runRepair(const QStringList& args);
+int runUpgrade(const QStringList& args);
 
 // Query and exchange (exchangecli.cpp)
 int runStat(const QStringList& args);
