@@ -21,6 +21,10 @@
 //   roster-cli check [--home DIR]      full integrity check of the database and its person count, then
 //                                      the detail rows that belong to no person; exit code 0 only when
 //                                      it is sound (only reads, takes no lock)
+//   roster-cli check --ids [--home DIR]
+//                                      lists every person whose identity number is invalid, held by
+//                                      another person too, or disagrees with his birth date or sex
+//                                      (工号, 姓名, 身份证号, the finding); exit code 0 only when none
 //   roster-cli upgrade [--home DIR]    brings an older database file to the program's schema version
 //                                      (the file as it was kept as <database>.before-upgrade)
 //   roster-cli compact [--home DIR]    compacts the database file
@@ -65,7 +69,7 @@ int usage()
              "       roster-cli card --pdf FILE (--id ID | --all) [--full] [--home DIR]\n"
              "       roster-cli stat NAME [--save FILE] [--home DIR]\n"
              "       roster-cli backup [--dir DIR] [--home DIR] | restore DATE|FILE [--dir DIR] [--home DIR]\n"
-             "       roster-cli check [--home DIR] | compact [--home DIR] | repair [FILE] [--home DIR]\n"
+             "       roster-cli check [--ids] [--home DIR] | compact [--home DIR] | repair [FILE] [--home DIR]\n"
              "       roster-cli upgrade [--home DIR]\n"
              "       roster-cli users [--home DIR] | passwd USER [--home DIR] | remind [birthdays|contracts] [--home "
              "DIR]\n"

@@ -88,8 +88,7 @@ Reading read(const QString& text, const QDate& today)
     return reading;
 }
 
-QStringList findings(const QString& text, const QDate& recordedBirth, const QString& recordedSex,
-                     const QDate& today)
+QStringList findings(const QString& text, const QDate& recordedBirth, const QString& recordedSex, const QDate& today)
 {
     const Reading reading = read(text, today);
     QStringList found = reading.findings;

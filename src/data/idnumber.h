@@ -36,7 +36,6 @@ Reading read(const QString& text, const QDate& today);
 
 /// Every finding for a person's number: those of read() and, for a valid number, where it
 /// disagrees with the recorded birth date or sex (an empty one agrees).
-QStringList findings(const QString& text, const QDate& recordedBirth, const QString& recordedSex,
-                     const QDate& today);
+QStringList findings(const QString& text, const QDate& recordedBirth, const QString& recordedSex, const QDate& today);
 
 } // namespace idnumber

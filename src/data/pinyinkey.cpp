@@ -30,8 +30,8 @@ public:
     {
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError;
-        m_translit.reset(icu::Transliterator::createInstance("Han-Latin/Names; Latin-ASCII", UTRANS_FORWARD,
-                                                             parseError, status));
+        m_translit.reset(
+            icu::Transliterator::createInstance("Han-Latin/Names; Latin-ASCII", UTRANS_FORWARD, parseError, status));
         if (U_FAILURE(status)) {
             m_translit.reset();
         }

@@ -17,10 +17,10 @@ const QList<Step>& steps()
                         "ALTER TABLE addrbook ADD COLUMN namekey VARCHAR(120);"
                         "ALTER TABLE addrbook ADD COLUMN nameinitials VARCHAR(20);"
                         "ALTER TABLE addrbook ADD COLUMN namespell VARCHAR(120);"),
-         {{QStringLiteral("person"), {QStringLiteral("namekey"), QStringLiteral("nameinitials"),
-                                      QStringLiteral("namespell")}},
-          {QStringLiteral("addrbook"), {QStringLiteral("namekey"), QStringLiteral("nameinitials"),
-                                        QStringLiteral("namespell")}}},
+         {{QStringLiteral("person"),
+           {QStringLiteral("namekey"), QStringLiteral("nameinitials"), QStringLiteral("namespell")}},
+          {QStringLiteral("addrbook"),
+           {QStringLiteral("namekey"), QStringLiteral("nameinitials"), QStringLiteral("namespell")}}},
          &pinyinkey::fillMissing},
     };
     return list;

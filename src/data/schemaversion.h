@@ -18,8 +18,8 @@ namespace schemaversion {
 
 struct Step
 {
-    QString sql;                           ///< raw SQLite statements run on the older file
-    QList<engine::TableColumns> additions; ///< the columns the step adds, which older files lack
+    QString sql;                                 ///< raw SQLite statements run on the older file
+    QList<engine::TableColumns> additions;       ///< the columns the step adds, which older files lack
     std::function<void(engine::Database&)> fill; ///< values the new columns start with, or empty
 };
 

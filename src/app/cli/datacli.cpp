@@ -4,6 +4,7 @@
 #include "data/databasefile.h"
 #include "data/engine/database.h"
 #include "data/engine/dbfile.h"
+#include "data/idnumberaudit.h"
 #include "data/installationlock.h"
 #include "data/personrecords.h"
 #include "data/schemaversion.h"
@@ -91,12 +92,35 @@ void printOrphans(const QString& database)
 
 } // namespace
 
+namespace {
+
+/// Every person whose identity number is invalid, another person's too, or disagrees with his
+/// birth date or sex: 工号, 姓名, 身份证号 and the finding, tab-separated. 1 when there is one.
+int checkIdNumbers(const QString& home)
+{
+    engine::Database db;
+    openDatabase(db, home);
+    const QList<idnumberaudit::Finding> found = idnumberaudit::audit(db, QDate::currentDate());
+    for (const idnumberaudit::Finding& f : found) {
+        out() << f.id << '\t' << f.name << '\t' << f.number << '\t' << f.finding << '\n';
+    }
+    out() << Qt::flush;
+    return found.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
 int runCheck(const QStringList& args)
 {
     Options options;
-    if (!parseOptions(args, options) || !options.positional.isEmpty()) {
-        err() << "usage: roster-cli check [--home DIR]" << Qt::endl;
+    QStringList rest = args;
+    const bool ids = rest.removeAll(QStringLiteral("--ids")) > 0;
+    if (!parseOptions(rest, options) || !options.positional.isEmpty()) {
+        err() << "usage: roster-cli check [--ids] [--home DIR]" << Qt::endl;
         return 2;
+    }
+    if (ids) {
+        return checkIdNumbers(options.home);
     }
     const QString database = dbfile::configuredPath();
     const dbfile::Check result = dbfile::check(database);
