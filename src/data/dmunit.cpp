@@ -29,6 +29,7 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
 
     adbkquery = makeQuery("adbkquery", {"SELECT", "*", "FROM", "addrbook", "%where", "ORDER BY", "%order"},
                           QStringLiteral("name"), QStringLiteral("name"));
+    adbkquery->beforePost = &pinyinkey::stamp;
     notequery = makeQuery("notequery",
                           {"SELECT", "date,sort,caption,comments", "FROM", "notepad", "%where", "ORDER BY", "%order"},
                           QStringLiteral("caption"), QStringLiteral("date DESC"));
@@ -68,6 +69,7 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     persontable->setObjectName(QStringLiteral("persontable"));
     persontable->setTableName(QStringLiteral("person"));
     persontable->beforeDelete = [this](engine::Dataset& d) { personBeforeDelete(d); };
+    persontable->beforePost = &pinyinkey::stamp;
 
     tblpass = new engine::Table(db, this);
     tblpass->setObjectName(QStringLiteral("tblpass"));
@@ -201,6 +203,7 @@ void Tdm::personqueryAfterScroll(engine::Dataset&)
 
 void Tdm::personqueryBeforePost(engine::Dataset& dataset)
 {
+    pinyinkey::stamp(dataset);
     const engine::Field id = dataset.field(QStringLiteral("id"));
     const QString newId = id.asString();
     const QString oldId = engine::fieldText(id.oldValue(), id.kind());

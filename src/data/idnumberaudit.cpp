@@ -9,8 +9,8 @@ namespace idnumberaudit {
 
 QList<Finding> audit(engine::Database& db, const QDate& today)
 {
-    const QList<QVariantList> rows = db.selectRows(
-        QStringLiteral("SELECT ID, name, cardID, birth, sex FROM person WHERE cardID <> '' ORDER BY ID"));
+    const QList<QVariantList> rows =
+        db.selectRows(QStringLiteral("SELECT ID, name, cardID, birth, sex FROM person WHERE cardID <> '' ORDER BY ID"));
     QHash<QString, QStringList> holders; // normalized number -> 工号 of the persons who hold it
     for (const QVariantList& row : rows) {
         holders[idnumber::normalized(row[2].toString())] << row[0].toString();

@@ -1,6 +1,7 @@
 #include "data/pinyinkey.h"
 
 #include "data/engine/database.h"
+#include "data/engine/dataset.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -108,6 +109,23 @@ bool hasKey(const QString& table)
 {
     return table.compare(QLatin1String("person"), Qt::CaseInsensitive) == 0 ||
            table.compare(QLatin1String("addrbook"), Qt::CaseInsensitive) == 0;
+}
+
+void stamp(engine::Dataset& row)
+{
+    const QString keyField = QStringLiteral("namekey");
+    if (!row.hasField(keyField) || !row.hasField(QStringLiteral("name"))) {
+        return;
+    }
+    const engine::Field name = row.field(QStringLiteral("name"));
+    const QString text = name.asString();
+    if (!row.field(keyField).asString().isEmpty() && engine::fieldText(name.oldValue(), name.kind()) == text) {
+        return;
+    }
+    const Key key = keyOf(text);
+    row.field(keyField).setAsString(key.full);
+    row.field(QStringLiteral("nameinitials")).setAsString(key.initials);
+    row.field(QStringLiteral("namespell")).setAsString(key.spelled);
 }
 
 void fillMissing(engine::Database& db)

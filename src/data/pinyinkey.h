@@ -4,7 +4,8 @@
 
 namespace engine {
 class Database;
-}
+class Dataset;
+} // namespace engine
 
 /// The pinyin key of a name, by which name lists sort and names are found by their letters: the
 /// reading of each character without tones, lower case, one space between syllables ("zhang wei"),
@@ -32,6 +33,10 @@ QString condition(const QString& text, const QString& prefix = {});
 /// The tables whose `name` has a key: person and addrbook. Their key columns are `namekey`,
 /// `nameinitials` and `namespell`.
 bool hasKey(const QString& table);
+
+/// Before a row of person or addrbook is stored: its key follows its name (only when the name is
+/// new or changed, and only where the dataset has the key columns).
+void stamp(engine::Dataset& row);
 
 /// Fills the key of every row of person and addrbook whose key is missing (written by a program
 /// that does not know it, or before the key column existed), in one transaction.
