@@ -7,6 +7,9 @@
 //   roster-cli card --pdf FILE (--id ID | --all) [--full] [--home DIR]
 //                                      writes personnel cards (with --full each person's whole
 //                                      archive) as a PDF file
+//   roster-cli find TEXT [--home DIR]  prints the persons (工号, 姓名, 部门, 状态) whose 工号 is TEXT or
+//                                      begins with it, whose 姓名 holds it or, for Latin letters, whose
+//                                      pinyin initials or full pinyin begin with it; exit 1 when none
 //   roster-cli stat NAME [--save FILE] [--home DIR]
 //                                      runs the statistic NAME of sysdata.ini as the statistics
 //                                      window does; prints it like sql or saves FILE (txt, csv, htm,
@@ -67,7 +70,7 @@ int usage()
 {
     err() << "usage: roster-cli create-db DIR | install-text SRC DST | sql FILE|- [--home DIR] [--paramN VALUE]\n"
              "       roster-cli card --pdf FILE (--id ID | --all) [--full] [--home DIR]\n"
-             "       roster-cli stat NAME [--save FILE] [--home DIR]\n"
+             "       roster-cli stat NAME [--save FILE] [--home DIR] | find TEXT [--home DIR]\n"
              "       roster-cli backup [--dir DIR] [--home DIR] | restore DATE|FILE [--dir DIR] [--home DIR]\n"
              "       roster-cli check [--ids] [--home DIR] | compact [--home DIR] | repair [FILE] [--home DIR]\n"
              "       roster-cli upgrade [--home DIR]\n"
@@ -111,6 +114,7 @@ int main(int argc, char** argv)
         {QStringLiteral("users"), cli::listUsers},    {QStringLiteral("passwd"), cli::changePassword},
         {QStringLiteral("remind"), cli::remind},      {QStringLiteral("export"), cli::runExport},
         {QStringLiteral("import"), cli::runImport},   {QStringLiteral("upgrade"), cli::runUpgrade},
+        {QStringLiteral("find"), cli::findPersons},
     };
     try {
         if (args.size() == 2 && args[0] == QLatin1String("create-db")) {

@@ -1,6 +1,7 @@
 #include "records/workerpages.h"
 
 #include "data/likeliteral.h"
+#include "data/pinyinkey.h"
 
 #include <array>
 
@@ -147,7 +148,12 @@ QString filterWhere(const QString& field, const QString& typed)
     if (typed.isEmpty()) {
         return QString();
     }
-    return QStringLiteral("WHERE %1 LIKE %2").arg(field, likeLiteral(typed, QStringLiteral("*")));
+    const QString match = QStringLiteral("%1 LIKE %2").arg(field, likeLiteral(typed, QStringLiteral("*")));
+    // A name typed in Latin letters also finds the names whose pinyin begins with it ("zw" 张伟).
+    if (field.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0 && pinyinkey::isPinyinText(typed)) {
+        return QStringLiteral("WHERE (%1 OR %2)").arg(match, pinyinkey::condition(typed));
+    }
+    return QStringLiteral("WHERE ") + match;
 }
 
 QString SortCycle::click(int column, const QString& field)

@@ -50,8 +50,10 @@ QStringList addressSearchChoices()
 
 QString addressSearchField(int choice)
 {
-    return fieldOf({QStringLiteral("name"), QStringLiteral("name"), QStringLiteral("oicq"), QStringLiteral("email")},
-                   choice);
+    // 按拼音首字母查询 looks the typed letters up in the initials of the names' pinyin.
+    return fieldOf(
+        {QStringLiteral("name"), QStringLiteral("nameinitials"), QStringLiteral("oicq"), QStringLiteral("email")},
+        choice);
 }
 
 QList<Column> addressColumns()

@@ -46,6 +46,8 @@ private slots:
     void onlyNameColumnsWithAKeyAreRewritten();
     void storingAPersonOrContactKeepsTheKeyCurrent();
     void cliSqlSortsByPinyin();
+    void cliFindsByIdNameOrPinyin_data();
+    void cliFindsByIdNameOrPinyin();
 };
 
 void TestPinyinKey::readsSurnamesAsSurnames_data()
@@ -53,19 +55,45 @@ void TestPinyinKey::readsSurnamesAsSurnames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("full");
     QTest::addColumn<QString>("initials");
-    QTest::newRow("曾") << "曾国藩" << "zeng guo fan" << "zgf";
-    QTest::newRow("单") << "单雄信" << "shan xiong xin" << "sxx";
-    QTest::newRow("仇") << "仇英" << "qiu ying" << "qy";
-    QTest::newRow("解") << "解缙" << "xie jin" << "xj";
-    QTest::newRow("朴, which the transliterator reads pu") << "朴正熙" << "piao zheng xi" << "pzx";
-    QTest::newRow("区") << "区伟" << "ou wei" << "ow";
-    QTest::newRow("查") << "查良镛" << "zha liang yong" << "zly";
-    QTest::newRow("盖") << "盖聂" << "ge nie" << "gn";
-    QTest::newRow("沈") << "沈括" << "shen kuo" << "sk";
-    QTest::newRow("尉迟") << "尉迟恭" << "yu chi gong" << "ycg";
-    QTest::newRow("Latin, lower case") << "John SMITH" << "john smith" << "js";
-    QTest::newRow("blanks around and inside") << " 张 伟 " << "zhang wei" << "zw";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("曾") << "曾国藩"
+                        << "zeng guo fan"
+                        << "zgf";
+    QTest::newRow("单") << "单雄信"
+                        << "shan xiong xin"
+                        << "sxx";
+    QTest::newRow("仇") << "仇英"
+                        << "qiu ying"
+                        << "qy";
+    QTest::newRow("解") << "解缙"
+                        << "xie jin"
+                        << "xj";
+    QTest::newRow("朴, which the transliterator reads pu") << "朴正熙"
+                                                           << "piao zheng xi"
+                                                           << "pzx";
+    QTest::newRow("区") << "区伟"
+                        << "ou wei"
+                        << "ow";
+    QTest::newRow("查") << "查良镛"
+                        << "zha liang yong"
+                        << "zly";
+    QTest::newRow("盖") << "盖聂"
+                        << "ge nie"
+                        << "gn";
+    QTest::newRow("沈") << "沈括"
+                        << "shen kuo"
+                        << "sk";
+    QTest::newRow("尉迟") << "尉迟恭"
+                          << "yu chi gong"
+                          << "ycg";
+    QTest::newRow("Latin, lower case") << "John SMITH"
+                                       << "john smith"
+                                       << "js";
+    QTest::newRow("blanks around and inside") << " 张 伟 "
+                                              << "zhang wei"
+                                              << "zw";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestPinyinKey::readsSurnamesAsSurnames()
@@ -105,10 +133,14 @@ void TestPinyinKey::onlyNameColumnsWithAKeyAreRewritten_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("orderBy");
-    QTest::newRow("person") << "SELECT * FROM person ORDER BY name DESC" << "namekey DESC, name DESC";
-    QTest::newRow("address book") << "SELECT * FROM addrbook ORDER BY name" << "namekey, name";
-    QTest::newRow("a family member's name") << "SELECT * FROM family ORDER BY name" << "name";
-    QTest::newRow("another column") << "SELECT * FROM person ORDER BY dept" << "dept";
+    QTest::newRow("person") << "SELECT * FROM person ORDER BY name DESC"
+                            << "namekey DESC, name DESC";
+    QTest::newRow("address book") << "SELECT * FROM addrbook ORDER BY name"
+                                  << "namekey, name";
+    QTest::newRow("a family member's name") << "SELECT * FROM family ORDER BY name"
+                                            << "name";
+    QTest::newRow("another column") << "SELECT * FROM person ORDER BY dept"
+                                    << "dept";
     QTest::newRow("name of a joined table")
         << "SELECT person.ID FROM person INNER JOIN family ON person.ID = family.id ORDER BY family.name"
         << "family.name";
@@ -138,7 +170,8 @@ void TestPinyinKey::storingAPersonOrContactKeepsTheKeyCurrent()
     dm.personquery->edit();
     dm.personquery->field("name").setAsString("曾国藩");
     dm.personquery->post();
-    QCOMPARE(dm.db->selectValue("SELECT namekey & '|' & nameinitials & '|' & namespell FROM person WHERE ID = 'A001'").toString(),
+    QCOMPARE(dm.db->selectValue("SELECT namekey & '|' & nameinitials & '|' & namespell FROM person WHERE ID = 'A001'")
+                 .toString(),
              QString("zeng guo fan|zgf|zengguofan"));
     dm.personquery->insert();
     dm.personquery->field("id").setAsString("A002");
@@ -155,9 +188,47 @@ void TestPinyinKey::storingAPersonOrContactKeepsTheKeyCurrent()
 void TestPinyinKey::cliSqlSortsByPinyin()
 {
     testdb::TempFile file(QString::fromUtf8(polyphones));
-    const clirun::Result r = clirun::run({"sql", "-", "--home", file.folder()}, "SELECT name FROM person ORDER BY name");
+    const clirun::Result r =
+        clirun::run({"sql", "-", "--home", file.folder()}, "SELECT name FROM person ORDER BY name");
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), QStringList{"name"} + pinyinOrder);
+}
+
+void TestPinyinKey::cliFindsByIdNameOrPinyin_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("exitCode");
+    const QString heading = QStringLiteral("工号\t姓名\t部门\t状态");
+    QTest::newRow("工号 exactly") << "P01" << QStringList{heading, "P01\t张伟\t技术部\t在职"} << 0;
+    QTest::newRow("工号 by its beginning, any case") << "p1"
+                                                     << QStringList{heading,
+                                                                    "P10\t沈括\t\t在职",
+                                                                    "P11\t尉迟恭\t\t在职",
+                                                                    "P12\tBrown\t\t离职",
+                                                                    "P13\tadams\t\t在职",
+                                                                    "P14\t丁一\t\t在职",
+                                                                    "P15\t周文\t\t在职"}
+                                                     << 0;
+    QTest::newRow("姓名 by characters") << "国" << QStringList{heading, "P02\t曾国藩\t\t在职"} << 0;
+    QTest::newRow("pinyin initials") << "zw" << QStringList{heading, "P01\t张伟\t技术部\t在职", "P15\t周文\t\t在职"}
+                                     << 0;
+    QTest::newRow("full pinyin") << "ZHANGWEI" << QStringList{heading, "P01\t张伟\t技术部\t在职"} << 0;
+    QTest::newRow("a polyphone surname") << "piao" << QStringList{heading, "P06\t朴正熙\t\t在职"} << 0;
+    QTest::newRow("a wild card is a character") << "*" << QStringList{heading} << 1;
+}
+
+void TestPinyinKey::cliFindsByIdNameOrPinyin()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QFETCH(int, exitCode);
+    testdb::TempFile file(QString::fromUtf8(polyphones) +
+                          "UPDATE person SET status = 1; UPDATE person SET dept = '技术部' WHERE ID = 'P01';"
+                          "UPDATE person SET status = 2 WHERE ID = 'P12';");
+    const clirun::Result r = clirun::run({"find", text, "--home", file.folder()});
+    QCOMPARE(r.out.split(u'\n', Qt::SkipEmptyParts), lines);
+    QCOMPARE(r.exitCode, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestPinyinKey)

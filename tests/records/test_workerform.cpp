@@ -134,6 +134,10 @@ private slots:
                                        << "WHERE name LIKE \"赵\"\"*\"";
         QTest::newRow("empty clears") << ""
                                       << "";
+        QTest::newRow("Latin letters also match the pinyin")
+            << "Zw"
+            << "WHERE (name LIKE \"Zw*\" OR ((nameinitials >= 'zw' AND nameinitials < 'zw{') OR "
+               "(namespell >= 'zw' AND namespell < 'zw{')))";
     }
     void filterText()
     {
@@ -229,6 +233,14 @@ private slots:
         QCOMPARE(b.listed(), (QStringList{"A001", "A003"}));
         widgets(*b.form).valueBox->setEditText("");
         QCOMPARE(b.listed().size(), 4);
+
+        // Latin letters find the names by their pinyin initials or full pinyin.
+        widgets(*b.form).valueBox->setEditText("zw");
+        QCOMPARE(b.listed(), QStringList{"A001"});
+        widgets(*b.form).valueBox->setEditText("ZHANG");
+        QCOMPARE(b.listed(), (QStringList{"A001", "A003"}));
+        widgets(*b.form).valueBox->setEditText("zhangw");
+        QCOMPARE(b.listed(), QStringList{"A001"});
 
         // A double quote typed into the value still finds the person.
         widgets(*b.form).valueBox->setEditText("赵\"");

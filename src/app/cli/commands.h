@@ -26,6 +26,7 @@ int runImport(const QStringList& args);
 
 // Personnel records (recordcli.cpp)
 int printCards(const QStringList& args);
+int findPersons(const QStringList& args);
 
 // Database safety (safetycli.cpp)
 int runBackup(const QStringList& args);
