@@ -27,12 +27,11 @@ const QHash<QChar, QString>& surnameReadings()
 class Transliterator
 {
 public:
-    Transliterator()
+    explicit Transliterator(const char* id)
     {
         UErrorCode status = U_ZERO_ERROR;
         UParseError parseError;
-        m_translit.reset(
-            icu::Transliterator::createInstance("Han-Latin/Names; Latin-ASCII", UTRANS_FORWARD, parseError, status));
+        m_translit.reset(icu::Transliterator::createInstance(id, UTRANS_FORWARD, parseError, status));
         if (U_FAILURE(status)) {
             m_translit.reset();
         }
@@ -52,11 +51,55 @@ private:
     std::unique_ptr<icu::Transliterator> m_translit;
 };
 
+/// The transliteration of names, remembered: ICU takes some 70 microseconds a name, too slow for
+/// the keys of a hundred thousand persons. A name's first two characters (a surname, or a compound
+/// one such as 尉迟) are read together as a name's beginning, every later Han character alone; both
+/// are kept once read.
+class Readings
+{
+public:
+    QString latin(const QString& name)
+    {
+        bool surrogates = false;
+        for (const QChar c : name) {
+            surrogates = surrogates || c.isSurrogate();
+        }
+        if (surrogates) {
+            return m_names.latin(name); // rare characters outside the basic plane: read as a whole
+        }
+        QString result = remembered(m_heads, m_names, name.left(2));
+        for (qsizetype i = 2; i < name.size(); ++i) {
+            const QChar c = name[i];
+            if (c.script() == QChar::Script_Han) {
+                result += u' ' + remembered(m_characters, m_plain, QString(c)) + u' ';
+            } else {
+                result += c;
+            }
+        }
+        return result;
+    }
+
+private:
+    static QString remembered(QHash<QString, QString>& cache, const Transliterator& translit, const QString& text)
+    {
+        auto found = cache.constFind(text);
+        if (found == cache.cend()) {
+            found = cache.insert(text, translit.latin(text));
+        }
+        return *found;
+    }
+
+    Transliterator m_names{"Han-Latin/Names; Latin-ASCII"};
+    Transliterator m_plain{"Han-Latin; Latin-ASCII"};
+    QHash<QString, QString> m_heads;
+    QHash<QString, QString> m_characters;
+};
+
 QString transliterate(const QString& text)
 {
-    // Making the transliterator parses its rules (milliseconds); one per thread is kept.
-    thread_local const Transliterator translit;
-    return translit.latin(text);
+    // Making the transliterators parses their rules (milliseconds); one set per thread is kept.
+    thread_local Readings readings;
+    return readings.latin(text);
 }
 
 } // namespace
