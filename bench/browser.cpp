@@ -17,6 +17,7 @@
 #include "desk/windowcontext.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 #include "records/tworkerform.h"
 
 #include <QApplication>
@@ -84,7 +85,13 @@ void copyDataFolder(const QString& home)
     const QDir source(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data"));
     QDir(home).mkpath(QStringLiteral("data"));
     for (const QString& name : source.entryList(QDir::Files)) {
-        QFile::copy(source.filePath(name), QDir(home).filePath(QStringLiteral("data/") + name));
+        const QString target = QDir(home).filePath(QStringLiteral("data/") + name);
+        QFile file(source.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qFatal("cannot read %s", qPrintable(file.fileName()));
+        }
+        // Installed as the installation writes them: GBK with CR LF (the source tree holds UTF-8).
+        textfile::writeLines(target, textfile::splitLines(QString::fromUtf8(file.readAll())));
     }
 }
 
@@ -351,7 +358,9 @@ int main(int argc, char** argv)
     }
     chooser->setCurrentIndex(nameChoice);
     form->fieldChosen(nameChoice);
-    for (const QString& typed : {QStringLiteral("zw"), QStringLiteral("zhangwei"), QStringLiteral("w")}) {
+    // "张" is matched by characters, as before; the others by pinyin.
+    for (const QString& typed :
+         {QStringLiteral("张"), QStringLiteral("zw"), QStringLiteral("zhangwei"), QStringLiteral("w")}) {
         double best = 1e300;
         int found = 0;
         for (int i = 0; i < 3; ++i) {
@@ -365,10 +374,13 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
         }
         const QByteArray lower = typed.toUtf8();
-        const QByteArray sql = "SELECT rowid FROM person WHERE status=1 AND (name LIKE '" + lower +
-                               "%' OR (nameinitials >= '" + lower + "' AND nameinitials < '" + lower +
-                               "{') OR (namespell >= '" + lower + "' AND namespell < '" + lower +
-                               "{')) ORDER BY ID, rowid";
+        const QByteArray match = typed == QStringLiteral("张")
+                                     ? "name LIKE '" + lower + "%'"
+                                     : "rowid IN (SELECT rowid FROM person WHERE nameinitials >= '" + lower +
+                                           "' AND nameinitials < '" + lower +
+                                           "{' UNION SELECT rowid FROM person WHERE namespell >= '" + lower +
+                                           "' AND namespell < '" + lower + "{')";
+        const QByteArray sql = "SELECT rowid FROM person WHERE status=1 AND (" + match + ") ORDER BY ID, rowid";
         const double base = benchdb::best(3, [&] { select(raw, sql); });
         benchdb::printLine(out, QStringLiteral("quick filter 姓名 \"%1\", %2 found (best of 3)").arg(typed).arg(found),
                            best, base);
@@ -410,7 +422,8 @@ int main(int argc, char** argv)
     form->hide();
     dm.db->close();
     check(sqlite3_exec(raw,
-                       "DROP INDEX person_namekey; ALTER TABLE person DROP COLUMN namekey; "
+                       "DROP INDEX person_namekey; DROP INDEX person_nameinitials; DROP INDEX person_namespell; "
+                       "ALTER TABLE person DROP COLUMN namekey; "
                        "ALTER TABLE person DROP COLUMN nameinitials; ALTER TABLE person DROP COLUMN namespell;",
                        nullptr, nullptr, nullptr),
           raw);

@@ -49,6 +49,8 @@ CREATE TABLE person (
 CREATE INDEX person_status ON person(status);
 CREATE INDEX person_name ON person(name);
 CREATE INDEX person_namekey ON person(namekey, name);
+CREATE INDEX person_nameinitials ON person(nameinitials);
+CREATE INDEX person_namespell ON person(namespell);
 
 CREATE TABLE family (
     id          VARCHAR(20)  COLLATE NOCASE,

@@ -138,14 +138,16 @@ bool isPinyinText(const QString& text)
     return true;
 }
 
-QString condition(const QString& text, const QString& prefix)
+QString condition(const QString& text, const QString& table)
 {
     // Letters only: the text needs no quoting. Keys hold only a-z, 0-9 and spaces, so "begins with
-    // zw" is the range from "zw" to "zw{", which the key's index answers without a function per row.
+    // zw" is the range from "zw" to "zw{", which an index of the key answers. The rows are chosen
+    // by rowid, so that SQLite takes the key indexes and not the index of another condition beside
+    // this one (the status, which holds nearly every person).
     const QString lower = text.toLower();
-    return QStringLiteral("((%1nameinitials >= '%2' AND %1nameinitials < '%2{') OR "
-                          "(%1namespell >= '%2' AND %1namespell < '%2{'))")
-        .arg(prefix, lower);
+    return QStringLiteral("rowid IN (SELECT rowid FROM %1 WHERE nameinitials >= '%2' AND nameinitials < '%2{' "
+                          "UNION SELECT rowid FROM %1 WHERE namespell >= '%2' AND namespell < '%2{')")
+        .arg(table, lower);
 }
 
 bool hasKey(const QString& table)

@@ -25,10 +25,10 @@ Key keyOf(const QString& name);
 /// A search text that is matched by pinyin: Latin letters only (and not empty).
 bool isPinyinText(const QString& text);
 
-/// The Jet condition that matches a pinyin text against a table's key columns (`prefix` names the
-/// table, "person." or empty): the initials or the full pinyin without spaces begin with it,
-/// without regard to case. Only for a text isPinyinText accepts.
-QString condition(const QString& text, const QString& prefix = {});
+/// The Jet condition on the rows of `table` (person or addrbook) whose name's pinyin initials or
+/// full pinyin begin with a pinyin text, without regard to case. Only for a text isPinyinText
+/// accepts.
+QString condition(const QString& text, const QString& table);
 
 /// The tables whose `name` has a key: person and addrbook. Their key columns are `namekey`,
 /// `nameinitials` and `namespell`.

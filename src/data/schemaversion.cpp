@@ -14,6 +14,8 @@ const QList<Step>& steps()
                         "ALTER TABLE person ADD COLUMN nameinitials VARCHAR(20);"
                         "ALTER TABLE person ADD COLUMN namespell VARCHAR(120);"
                         "CREATE INDEX person_namekey ON person(namekey, name);"
+                        "CREATE INDEX person_nameinitials ON person(nameinitials);"
+                        "CREATE INDEX person_namespell ON person(namespell);"
                         "ALTER TABLE addrbook ADD COLUMN namekey VARCHAR(120);"
                         "ALTER TABLE addrbook ADD COLUMN nameinitials VARCHAR(20);"
                         "ALTER TABLE addrbook ADD COLUMN namespell VARCHAR(120);"),

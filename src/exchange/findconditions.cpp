@@ -69,9 +69,10 @@ QString conditionText(const QList<Input>& inputs, bool exact)
                 // A name typed in Latin letters also finds the names whose pinyin begins with it.
                 const bool pinyin =
                     !exact && input.hint == QLatin1String("name") && pinyinkey::isPinyinText(input.text);
-                condition +=
-                    QStringLiteral(" and ") +
-                    (pinyin ? u'(' + term + QStringLiteral(" or ") + pinyinkey::condition(input.text) + u')' : term);
+                condition += QStringLiteral(" and ") +
+                             (pinyin ? u'(' + term + QStringLiteral(" or ") +
+                                           pinyinkey::condition(input.text, QStringLiteral("person")) + u')'
+                                     : term);
             }
             break;
         case InputKind::Date:

@@ -14,7 +14,7 @@ QList<Person> find(engine::Database& db, const QString& text)
     // The text is bound, never spliced, so its characters are never read as wild cards.
     QString condition = QStringLiteral("LCase(Left(ID, %1)) = LCase(?1) OR InStr(name, ?1) > 0").arg(typed.size());
     if (pinyinkey::isPinyinText(typed)) {
-        condition += QStringLiteral(" OR ") + pinyinkey::condition(typed);
+        condition += QStringLiteral(" OR ") + pinyinkey::condition(typed, QStringLiteral("person"));
     }
     QList<Person> found;
     const QList<QVariantList> rows = db.selectRows(

@@ -776,7 +776,7 @@ void Tworkerform::valueChanged(const QString& text)
     }
     QString where;
     try {
-        where = filterWhere(field, text);
+        where = filterWhere(field, text, QStringLiteral("person"));
     } catch (const RosterError& e) {
         // Said once while the text stays invalid (the user is most likely still typing the
         // list); the macro and the list stay as they were.

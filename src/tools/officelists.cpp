@@ -85,7 +85,8 @@ QList<Column> noteColumns()
 void search(engine::Query& query, const QString& field, const QString& typed)
 {
     // Built first: a text that is no valid pattern throws here and leaves the list as it is.
-    const QString where = workerpages::filterWhere(field, typed);
+    // Only the address book searches a `name`.
+    const QString where = workerpages::filterWhere(field, typed, QStringLiteral("addrbook"));
     reopenWith(query, QStringLiteral("where"), where);
 }
 

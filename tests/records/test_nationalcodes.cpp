@@ -66,9 +66,12 @@ void TestNationalCodes::theSampleUsesTheListsValues_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("list");
-    QTest::newRow("民族") << "folk" << "folk.txt";
-    QTest::newRow("政治面貌") << "political" << "political.txt";
-    QTest::newRow("文化程度") << "education" << "education.txt";
+    QTest::newRow("民族") << "folk"
+                          << "folk.txt";
+    QTest::newRow("政治面貌") << "political"
+                              << "political.txt";
+    QTest::newRow("文化程度") << "education"
+                              << "education.txt";
 }
 
 void TestNationalCodes::theSampleUsesTheListsValues()

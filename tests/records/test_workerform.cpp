@@ -136,14 +136,14 @@ private slots:
                                       << "";
         QTest::newRow("Latin letters also match the pinyin")
             << "Zw"
-            << "WHERE (name LIKE \"Zw*\" OR ((nameinitials >= 'zw' AND nameinitials < 'zw{') OR "
-               "(namespell >= 'zw' AND namespell < 'zw{')))";
+            << "WHERE rowid IN (SELECT rowid FROM person WHERE nameinitials >= 'zw' AND nameinitials < 'zw{' UNION "
+               "SELECT rowid FROM person WHERE namespell >= 'zw' AND namespell < 'zw{')";
     }
     void filterText()
     {
         QFETCH(QString, typed);
         QFETCH(QString, where);
-        QCOMPARE(filterWhere("name", typed), where);
+        QCOMPARE(filterWhere("name", typed, "person"), where);
     }
 
     void viewsFilterByStatus()
