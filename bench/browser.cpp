@@ -17,9 +17,11 @@
 #include "desk/windowcontext.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 #include "records/tworkerform.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -83,7 +85,13 @@ void copyDataFolder(const QString& home)
     const QDir source(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data"));
     QDir(home).mkpath(QStringLiteral("data"));
     for (const QString& name : source.entryList(QDir::Files)) {
-        QFile::copy(source.filePath(name), QDir(home).filePath(QStringLiteral("data/") + name));
+        const QString target = QDir(home).filePath(QStringLiteral("data/") + name);
+        QFile file(source.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            qFatal("cannot read %s", qPrintable(file.fileName()));
+        }
+        // Installed as the installation writes them: GBK with CR LF (the source tree holds UTF-8).
+        textfile::writeLines(target, textfile::splitLines(QString::fromUtf8(file.readAll())));
     }
 }
 
@@ -219,7 +227,10 @@ int main(int argc, char** argv)
     Tdm dm{ui};
     dm.loginright = QStringLiteral("admin");
     dm.db->setFileName(path);
-    dm.db->open();
+    // The rows the benchmark wrote without the program get their pinyin keys at this first opening.
+    const double firstOpen = ms([&] { dm.db->open(); });
+    out << "first opening, pinyin keys of every person filled: " << QString::number(firstOpen / 1000.0, 'f', 1) << " s"
+        << Qt::endl;
 
     QWidget owner;
     WindowContext context(dm);
@@ -336,6 +347,93 @@ int main(int argc, char** argv)
         againScroll = std::min(againScroll, scrollOnce());
     }
     benchdb::printLine(out, QStringLiteral("scroll to the end again (best of 3)"), againScroll, scrollBase);
+
+    // (4) The quick filter on 姓名 with a text of Latin letters, matched by the names' pinyin
+    // initials and full pinyin beside the names themselves, until the list has painted.
+    out << Qt::endl;
+    auto* chooser = form->findChild<QComboBox*>(QStringLiteral("fieldChooserComboBox"));
+    const int nameChoice = chooser->findText(QStringLiteral("姓名"));
+    if (nameChoice < 0) {
+        qFatal("the quick filter offers no 姓名");
+    }
+    chooser->setCurrentIndex(nameChoice);
+    form->fieldChosen(nameChoice);
+    // "张" is matched by characters, as before; the others by pinyin.
+    for (const QString& typed :
+         {QStringLiteral("张"), QStringLiteral("zw"), QStringLiteral("zhangwei"), QStringLiteral("w")}) {
+        double best = 1e300;
+        int found = 0;
+        for (int i = 0; i < 3; ++i) {
+            watch.painted = false;
+            best = std::min(best, ms([&] {
+                                form->valueChanged(typed);
+                                untilPainted(watch);
+                            }));
+            found = dm.personquery->rowCount();
+            form->valueChanged(QString());
+            QCoreApplication::processEvents();
+        }
+        const QByteArray lower = typed.toUtf8();
+        const QByteArray match = typed == QStringLiteral("张")
+                                     ? "name LIKE '" + lower + "%'"
+                                     : "rowid IN (SELECT rowid FROM person WHERE nameinitials >= '" + lower +
+                                           "' AND nameinitials < '" + lower +
+                                           "{' UNION SELECT rowid FROM person WHERE namespell >= '" + lower +
+                                           "' AND namespell < '" + lower + "{')";
+        const QByteArray sql = "SELECT rowid FROM person WHERE status=1 AND (" + match + ") ORDER BY ID, rowid";
+        const double base = benchdb::best(3, [&] { select(raw, sql); });
+        benchdb::printLine(out, QStringLiteral("quick filter 姓名 \"%1\", %2 found (best of 3)").arg(typed).arg(found),
+                           best, base);
+    }
+
+    // (5) Sorting by 姓名, a click on its title: in pinyin order (by the stored key), beside the
+    // same click once the key columns are dropped from the file, which sorts by code point.
+    out << Qt::endl;
+    int nameColumn = -1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        if (grid->fieldName(c) == QLatin1String("name")) {
+            nameColumn = c;
+        }
+    }
+    if (nameColumn < 0) {
+        qFatal("the person list has no column 姓名");
+    }
+    QString firstByName;
+    auto sortByName = [&] {
+        double best = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            watch.painted = false;
+            best = std::min(best, ms([&] {
+                                form->personTitleClicked(nameColumn); // ascending
+                                untilPainted(watch);
+                            }));
+            firstByName = grid->model()->index(0, nameColumn).data().toString();
+            form->personTitleClicked(nameColumn); // descending
+            form->personTitleClicked(nameColumn); // no mark: the list keeps its order
+        }
+        return best;
+    };
+    const double pinyinSort = sortByName();
+    const QString firstByPinyin = firstByName;
+    const double pinyinBase =
+        benchdb::best(3, [&] { select(raw, "SELECT rowid FROM person WHERE status=1 ORDER BY namekey, name, rowid"); });
+    benchdb::printLine(out, QStringLiteral("sort by 姓名, pinyin order (best of 3)"), pinyinSort, pinyinBase);
+
+    form->hide();
+    dm.db->close();
+    check(sqlite3_exec(raw,
+                       "DROP INDEX person_namekey; DROP INDEX person_nameinitials; DROP INDEX person_namespell; "
+                       "ALTER TABLE person DROP COLUMN namekey; "
+                       "ALTER TABLE person DROP COLUMN nameinitials; ALTER TABLE person DROP COLUMN namespell;",
+                       nullptr, nullptr, nullptr),
+          raw);
+    showOnce();
+    const double codePointSort = sortByName();
+    const double codePointBase =
+        benchdb::best(3, [&] { select(raw, "SELECT rowid FROM person WHERE status=1 ORDER BY name, rowid"); });
+    benchdb::printLine(out, QStringLiteral("sort by 姓名, code point (best of 3)"), codePointSort, codePointBase);
+    out << "pinyin / code point: " << QString::number(pinyinSort / codePointSort, 'f', 2) << "x; first by pinyin "
+        << firstByPinyin << ", by code point " << firstByName << Qt::endl;
 
     out << Qt::endl << "statements of the first show that took 2 ms or more:" << Qt::endl;
     for (const SlowStatement& slow : g_slowStatements) {

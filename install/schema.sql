@@ -4,6 +4,10 @@
 -- Kinds: text and memo are TEXT COLLATE NOCASE (VARCHAR(n) / LONGTEXT), whole numbers INTEGER,
 -- yes/no INTEGER -1/0 declared BOOLEAN, images BLOB, dates ISO text "yyyy-MM-dd" declared DATE.
 -- Every table keeps SQLite's rowid as the row identity the program browses by.
+-- The file's schema version is PRAGMA user_version (set at the end); the program upgrades older
+-- files step by step (src/data/schemaversion.cpp), and this file always builds the newest.
+-- namekey, nameinitials and namespell are a name's pinyin ("zhang wei", "zw", "zhangwei"): lists
+-- sorted by name sort by namekey, and pinyin searches match the other two. The program keeps them.
 
 CREATE TABLE person (
     ID          VARCHAR(20)  COLLATE NOCASE NOT NULL UNIQUE,
@@ -37,10 +41,16 @@ CREATE TABLE person (
     duty        VARCHAR(20)  COLLATE NOCASE,
     picture     BLOB,
     comments    LONGTEXT     COLLATE NOCASE,
-    status      INTEGER      DEFAULT 1
+    status      INTEGER      DEFAULT 1,
+    namekey     VARCHAR(120),
+    nameinitials VARCHAR(20),
+    namespell   VARCHAR(120)
 );
 CREATE INDEX person_status ON person(status);
 CREATE INDEX person_name ON person(name);
+CREATE INDEX person_namekey ON person(namekey, name);
+CREATE INDEX person_nameinitials ON person(nameinitials);
+CREATE INDEX person_namespell ON person(namespell);
 
 CREATE TABLE family (
     id          VARCHAR(20)  COLLATE NOCASE,
@@ -134,7 +144,10 @@ CREATE TABLE addrbook (
     mphone      VARCHAR(30)  COLLATE NOCASE,
     oicq        VARCHAR(20)  COLLATE NOCASE,
     email       VARCHAR(50)  COLLATE NOCASE,
-    comments    LONGTEXT     COLLATE NOCASE
+    comments    LONGTEXT     COLLATE NOCASE,
+    namekey     VARCHAR(120),
+    nameinitials VARCHAR(20),
+    namespell   VARCHAR(120)
 );
 
 CREATE TABLE notepad (
@@ -152,3 +165,5 @@ CREATE TABLE password (
 );
 CREATE INDEX "key" ON password(key);
 CREATE INDEX subkey ON password(isadmin);
+
+PRAGMA user_version = 1;

@@ -7,6 +7,9 @@
 //   roster-cli card --pdf FILE (--id ID | --all) [--full] [--home DIR]
 //                                      writes personnel cards (with --full each person's whole
 //                                      archive) as a PDF file
+//   roster-cli find TEXT [--home DIR]  prints the persons (工号, 姓名, 部门, 状态) whose 工号 is TEXT or
+//                                      begins with it, whose 姓名 holds it or, for Latin letters, whose
+//                                      pinyin initials or full pinyin begin with it; exit 1 when none
 //   roster-cli stat NAME [--save FILE] [--home DIR]
 //                                      runs the statistic NAME of sysdata.ini as the statistics
 //                                      window does; prints it like sql or saves FILE (txt, csv, htm,
@@ -21,6 +24,12 @@
 //   roster-cli check [--home DIR]      full integrity check of the database and its person count, then
 //                                      the detail rows that belong to no person; exit code 0 only when
 //                                      it is sound (only reads, takes no lock)
+//   roster-cli check --ids [--home DIR]
+//                                      lists every person whose identity number is invalid, held by
+//                                      another person too, or disagrees with his birth date or sex
+//                                      (工号, 姓名, 身份证号, the finding); exit code 0 only when none
+//   roster-cli upgrade [--home DIR]    brings an older database file to the program's schema version
+//                                      (the file as it was kept as <database>.before-upgrade)
 //   roster-cli compact [--home DIR]    compacts the database file
 //   roster-cli repair [FILE] [--home DIR]
 //                                      repairs the database file (or FILE); a damaged file is kept as
@@ -68,10 +77,11 @@ int usage()
     err() << "用法：roster-cli create-db 文件夹 | install-text 源文件 目标文件 | sql 文件|- [--home 文件夹] [--paramN "
              "值]\n"
              "       roster-cli card --pdf 文件 (--id 工号 | --all) [--full] [--home 文件夹]\n"
-             "       roster-cli stat 统计名 [--save 文件] [--home 文件夹]\n"
+             "       roster-cli stat 统计名 [--save 文件] [--home 文件夹] | find 文字 [--home 文件夹]\n"
              "       roster-cli backup [--dir 文件夹] [--home 文件夹] | restore 日期|文件 [--dir 文件夹] [--home "
              "文件夹]\n"
-             "       roster-cli check [--home 文件夹] | compact [--home 文件夹] | repair [文件] [--home 文件夹]\n"
+             "       roster-cli check [--ids] [--home 文件夹] | compact [--home 文件夹] | repair [文件] [--home 文件夹]\n"
+             "       roster-cli upgrade [--home 文件夹]\n"
              "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind [birthdays|contracts] "
              "[--home "
              "文件夹]\n"
@@ -113,7 +123,8 @@ int main(int argc, char** argv)
         {QStringLiteral("compact"), cli::runCompact}, {QStringLiteral("repair"), cli::runRepair},
         {QStringLiteral("users"), cli::listUsers},    {QStringLiteral("passwd"), cli::changePassword},
         {QStringLiteral("remind"), cli::remind},      {QStringLiteral("export"), cli::runExport},
-        {QStringLiteral("import"), cli::runImport},
+        {QStringLiteral("import"), cli::runImport},   {QStringLiteral("upgrade"), cli::runUpgrade},
+        {QStringLiteral("find"), cli::findPersons},
     };
     try {
         if (args.size() == 2 && args[0] == QLatin1String("create-db")) {

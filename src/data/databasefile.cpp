@@ -3,6 +3,7 @@
 #include "data/engine/database.h"
 #include "data/installationlock.h"
 #include "data/schema.h"
+#include "data/schemaversion.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -42,12 +43,21 @@ private:
     std::optional<InstallationLock> m_lock;
 };
 
-/// The tables and columns of the schema the program was built with: what a file must hold for the
-/// program to work with it (a file with only person(ID, name) restores, and then nobody can log in).
-const QList<engine::TableColumns>& requiredTables()
+/// What a file must hold for the program to work with it (a file with only person(ID, name)
+/// restores, and then nobody can log in): the schema of the file's own version, which the upgrade
+/// at opening brings to the newest.
+QList<engine::TableColumns> requiredTables(int version)
 {
-    static const QList<engine::TableColumns> tables = engine::tablesOfSchema(schemaSql());
-    return tables;
+    return schemaversion::requiredFor(version);
+}
+
+/// A file of a newer version than the program's is no file the program can work with.
+Check withVersionCheck(Check result)
+{
+    if (result.isDatabase && result.version > schemaversion::current()) {
+        result.problems << NewerSchema::describe(result.version);
+    }
+    return result;
 }
 
 /// Rolls back the journal a process left when it died during a commit, before the file is read:
@@ -136,6 +146,49 @@ CheckFailed::CheckFailed(const QString& path, const Check& result)
 {
 }
 
+NewerSchema::NewerSchema(const QString& path, int version)
+    : RosterError(QStringLiteral("数据库文件 %1 不能打开：%2").arg(QDir::toNativeSeparators(path), describe(version)))
+{
+}
+
+QString NewerSchema::describe(int version)
+{
+    return QStringLiteral("它的结构版本是 %1，比本程序的结构版本 %2 新，请使用新版本的程序")
+        .arg(version)
+        .arg(schemaversion::current());
+}
+
+QString beforeUpgradeCopyOf(const QString& databasePath)
+{
+    return databasePath + QStringLiteral(".before-upgrade");
+}
+
+int upgradeFile(const QString& path)
+{
+    settleJournal(path);
+    const int version = engine::schemaVersion(path);
+    if (version < 0 || version == schemaversion::current()) {
+        return version; // a file that cannot be read is reported by whoever opens it
+    }
+    if (version > schemaversion::current()) {
+        throw NewerSchema(path, version);
+    }
+    const LockScope lock(path);
+    const QString copy = beforeUpgradeCopyOf(path);
+    try {
+        copyFile(path, copy);
+    } catch (const std::exception& e) {
+        throw FileError(QStringLiteral("无法把数据库文件备份为 %1，数据库没有升级，也没有打开：%2")
+                            .arg(QDir::toNativeSeparators(copy), exceptionText(e)));
+    }
+    engine::Database db;
+    db.open(path);
+    engine::Transaction transaction(db);
+    schemaversion::upgrade(db, version);
+    transaction.commit();
+    return version;
+}
+
 QString missingLine(const Check& result)
 {
     return result.missing.isEmpty() ? QString() : u'\n' + result.missingText();
@@ -166,13 +219,13 @@ QString pathOf(const engine::Database& db)
 Check check(const QString& path)
 {
     settleJournal(path);
-    return engine::checkDatabaseFile(path, requiredTables());
+    return withVersionCheck(engine::checkDatabaseFile(path, &requiredTables));
 }
 
 Check peek(const QString& path)
 {
     settleJournal(path);
-    return engine::checkDatabaseFile(path, requiredTables(), false);
+    return withVersionCheck(engine::checkDatabaseFile(path, &requiredTables, false));
 }
 
 Check copyDatabase(engine::Database& db, const QString& target)
@@ -333,6 +386,7 @@ Check restoreDatabase(engine::Database& db, const QString& source)
         QFile::remove(work);
         throw;
     }
+    upgradeFile(target);
     return result;
 }
 

@@ -27,6 +27,26 @@ private:
     Check m_result;
 };
 
+/// A file made by a newer program, whose schema this one does not know.
+class NewerSchema : public RosterError
+{
+public:
+    NewerSchema(const QString& path, int version);
+    /// "它的结构版本是 2，比本程序的结构版本 1 新，请使用新版本的程序".
+    static QString describe(int version);
+};
+
+/// Where the file as it was before an upgrade is kept: `<database>.before-upgrade`.
+QString beforeUpgradeCopyOf(const QString& databasePath);
+
+/// Brings a closed database file to the program's schema version: a file of an older version is
+/// first copied (checked) into `<database>.before-upgrade`, then upgraded in one transaction under
+/// the installation lock. A file of the current version, or one that cannot be read, is left
+/// alone. Throws NewerSchema for a file newer than the program, and FileError naming the copy when
+/// the copy fails (the file is then neither upgraded nor to be opened). Returns the version the
+/// file had.
+int upgradeFile(const QString& path);
+
 /// For a message that refuses a file: a line break and what of the program's schema the file
 /// lacks, when that is why it was refused; empty otherwise.
 QString missingLine(const Check& result);
@@ -76,9 +96,10 @@ QString keptCopyOf(const QString& databasePath, Keep keep);
 void replaceDatabase(engine::Database& db, const QString& newFile, Keep keep);
 
 /// Restores `source` (a backup, the last-use copy) into the connection's database file: a
-/// consistent copy of it beside the database, checked, then put in place by replaceDatabase with
-/// the `.before-restore` copy. A source that is not a sound database throws before anything is
-/// replaced. Returns the check of the restored file.
+/// consistent copy of it beside the database, checked against the schema of its own version, then
+/// put in place by replaceDatabase with the `.before-restore` copy and upgraded to the program's
+/// version. A source that is not a sound database throws before anything is replaced. Returns the
+/// check of the restored file as it came.
 Check restoreDatabase(engine::Database& db, const QString& source);
 
 /// Puts `newFile` in the place of `target` (any database file, the connection's or another):

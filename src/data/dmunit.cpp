@@ -3,6 +3,7 @@
 #include "data/databasefile.h"
 #include "data/detailpages.h"
 #include "data/personrecords.h"
+#include "data/pinyinkey.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -22,9 +23,13 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     db->setObjectName(QStringLiteral("db"));
     db->setFileName(QStringLiteral("roster5.dat"));
     db->beforeConnect = [this](engine::Database& database) { dbConnect(database); };
+    // Rows written by a program that does not know the pinyin key (an older one, a salvage) get it.
+    connect(db, &engine::Database::opened, this,
+            [this] { ignoreErrors("pinyin keys", [this] { pinyinkey::fillMissing(*db); }); });
 
     adbkquery = makeQuery("adbkquery", {"SELECT", "*", "FROM", "addrbook", "%where", "ORDER BY", "%order"},
                           QStringLiteral("name"), QStringLiteral("name"));
+    adbkquery->beforePost = &pinyinkey::stamp;
     notequery = makeQuery("notequery",
                           {"SELECT", "date,sort,caption,comments", "FROM", "notepad", "%where", "ORDER BY", "%order"},
                           QStringLiteral("caption"), QStringLiteral("date DESC"));
@@ -64,6 +69,7 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     persontable->setObjectName(QStringLiteral("persontable"));
     persontable->setTableName(QStringLiteral("person"));
     persontable->beforeDelete = [this](engine::Dataset& d) { personBeforeDelete(d); };
+    persontable->beforePost = &pinyinkey::stamp;
 
     tblpass = new engine::Table(db, this);
     tblpass->setObjectName(QStringLiteral("tblpass"));
@@ -123,12 +129,15 @@ bool Tdm::refusesGuest() const
     return true;
 }
 
-void Tdm::dbConnect(engine::Database&)
+void Tdm::dbConnect(engine::Database& database)
 {
     // A file name without folder ("roster5.dat") names the file next to the program.
     if (!QDir::setCurrent(paths::apppath())) {
         m_ui.StdWarning(QStringLiteral("目录转换错误！"));
     }
+    // An older file is brought to the program's schema before anything reads it; a newer one, or
+    // one that cannot be backed up first, is not opened.
+    dbfile::upgradeFile(dbfile::pathOf(database));
 }
 
 QString Tdm::currentPersonId() const
@@ -194,6 +203,7 @@ void Tdm::personqueryAfterScroll(engine::Dataset&)
 
 void Tdm::personqueryBeforePost(engine::Dataset& dataset)
 {
+    pinyinkey::stamp(dataset);
     const engine::Field id = dataset.field(QStringLiteral("id"));
     const QString newId = id.asString();
     const QString oldId = engine::fieldText(id.oldValue(), id.kind());

@@ -1,6 +1,7 @@
 #include "exchange/findconditions.h"
 
 #include "data/likeliteral.h"
+#include "data/pinyinkey.h"
 
 namespace findconditions {
 
@@ -63,8 +64,15 @@ QString conditionText(const QList<Input>& inputs, bool exact)
             [[fallthrough]];
         case InputKind::Choice:
             if (!input.text.isEmpty()) {
-                condition += QStringLiteral(" and ") + input.hint + match.op + match.opening +
-                             quotedText(input.text, exact) + match.closing;
+                const QString term =
+                    input.hint + match.op + match.opening + quotedText(input.text, exact) + match.closing;
+                // A name typed in Latin letters also finds the names whose pinyin begins with it.
+                const bool pinyin =
+                    !exact && input.hint == QLatin1String("name") && pinyinkey::isPinyinText(input.text);
+                condition += QStringLiteral(" and ") +
+                             (pinyin ? u'(' + term + QStringLiteral(" or ") +
+                                           pinyinkey::condition(input.text, QStringLiteral("person")) + u')'
+                                     : term);
             }
             break;
         case InputKind::Date:

@@ -4,7 +4,9 @@
 #include "data/dmunit.h"
 #include "data/engine/rowappender.h"
 #include "data/engine/valuecheck.h"
+#include "data/idnumberaudit.h"
 #include "data/personrecords.h"
+#include "data/pinyinkey.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -181,6 +183,9 @@ void importRows(engine::Database& db, const LineList& lines, const ColumnMap& co
         try {
             appender.store();
             ++result.storedRows;
+            for (const QString& finding : idnumberaudit::rowFindings(db, db.lastInsertRowId(), QDate::currentDate())) {
+                batch.append(QStringLiteral("在列表第%1处,").arg(i) + finding);
+            }
             reportOrphans(orphans, keyColumn < 0 ? QString() : fields.value(assigned[keyColumn].column - 1).toString(),
                           i, batch);
         } catch (const engine::TransactionLost&) {
@@ -232,6 +237,7 @@ RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, co
                 deleteEveryPerson(db, batch);
             }
             importRows(db, lines, columns, batch, result);
+            pinyinkey::fillMissing(db); // the imported persons' pinyin keys
             if (options.dryRun) {
                 transaction.rollback();
             } else {

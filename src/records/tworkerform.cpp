@@ -19,6 +19,7 @@
 #include "records/basedata.h"
 #include "records/codelist.h"
 #include "records/deptdropform.h"
+#include "records/idnumberentry.h"
 #include "records/photos.h"
 #include "records/statuschange.h"
 #include "records/tfrmredeploy.h"
@@ -353,8 +354,9 @@ void Tworkerform::createPersonPage()
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(box);
         grid->addWidget(label, row, column);
+        QWidget* cell = field == QLatin1String("cardID") ? idNumberCell(box) : box;
         // The address is the longest text: it also takes the room under the photo.
-        grid->addWidget(box, row, column + 1, 1, field == QLatin1String("addr") ? 2 : 1);
+        grid->addWidget(cell, row, column + 1, 1, field == QLatin1String("addr") ? 2 : 1);
         ++i;
     }
     // The first and last columns hold the long texts (identity card, telephones, schools).
@@ -363,6 +365,55 @@ void Tworkerform::createPersonPage()
     grid->setColumnStretch(5, 4);
     grid->addLayout(createPhotoColumn(), 0, pairsPerRow * 2, rowsPerColumn - 2, 1, Qt::AlignTop);
     createStamp();
+}
+
+/// 身份证号 shows all 18 characters, with the mark of its findings beside it.
+QWidget* Tworkerform::idNumberCell(QWidget* box)
+{
+    auto* cell = new QWidget(personPage);
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    const QFontMetrics metrics(box->font());
+    box->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("44052419800101001X")) + 12);
+    row->addWidget(box, 1);
+    idNumberMark = new QLabel(QStringLiteral("!"), cell);
+    idNumberMark->setObjectName(QStringLiteral("cardIDMarkLabel"));
+    idNumberMark->setStyleSheet(QStringLiteral("QLabel { color: white; background: #d03030; font-weight: bold; "
+                                               "border-radius: 3px; padding: 0 4px; }"));
+    idNumberMark->setAlignment(Qt::AlignCenter);
+    idNumberMark->hide();
+    row->addWidget(idNumberMark);
+    return cell;
+}
+
+void Tworkerform::showIdNumberMark()
+{
+    const QStringList findings = idnumberentry::findingsOf(*m_dm.personquery, m_dm.now().date());
+    idNumberMark->setToolTip(findings.join(u'\n'));
+    idNumberMark->setVisible(!findings.isEmpty());
+}
+
+void Tworkerform::leaveIdNumber()
+{
+    auto* edit = qobject_cast<QLineEdit*>(personBox(QStringLiteral("cardID")));
+    if (!edit->isModified()) {
+        return; // only passed through
+    }
+    edit->setModified(false);
+    const idnumberentry::Entered result = idnumberentry::entered(
+        *m_dm.personquery, m_dm.now().date(), [this](const QString& oldNumber, const QString& newNumber) {
+            return m_context.ui().AskYesNo(
+                QStringLiteral("身份证号 %1 是15位的旧号码，要转换为18位的 %2 吗？").arg(oldNumber, newNumber));
+        });
+    m_personLinks->reload();
+    if (result.birthFilled) {
+        leaveBirth();
+    }
+    showIdNumberMark();
+    if (!result.warnings.isEmpty()) {
+        m_context.ui().StdWarning(result.warnings.join(u'\n'));
+    }
 }
 
 /// A code-list box of the person page: the department's opens the department picker, the others
@@ -536,6 +587,16 @@ void Tworkerform::createConnections()
     connect(m_photos->databaseBox(), &PhotoBox::changed, this, guarded(m_context.ui(), this, &Tworkerform::showPhotos));
     connect(qobject_cast<DateEdit*>(personBox("birth")), &DateEdit::editingFinished, this,
             guarded(m_context.ui(), this, &Tworkerform::leaveBirth));
+    connect(qobject_cast<QLineEdit*>(personBox("cardID")), &QLineEdit::editingFinished, this,
+            guarded(m_context.ui(), this, &Tworkerform::leaveIdNumber));
+    // The mark follows the shown person and every change of his number, birth date or sex.
+    for (auto signal : {&engine::Dataset::currentRowChanged, &engine::Dataset::rowChanged}) {
+        connect(m_dm.personquery, signal, this, guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
+    }
+    connect(m_dm.personquery, &engine::Dataset::datasetReset, this,
+            guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
+    connect(m_dm.personquery, &engine::Dataset::stateChanged, this,
+            guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
     connect(qobject_cast<DateEdit*>(personBox("date1")), &DateEdit::editingFinished, this,
             guarded(m_context.ui(), this, &Tworkerform::leaveDate1));
     connect(qobject_cast<DateEdit*>(personBox("date2")), &DateEdit::editingFinished, this,
@@ -722,7 +783,7 @@ void Tworkerform::valueChanged(const QString& text)
     }
     QString where;
     try {
-        where = filterWhere(field, text);
+        where = filterWhere(field, text, QStringLiteral("person"));
     } catch (const RosterError& e) {
         // Said once while the text stays invalid (the user is most likely still typing the
         // list); the macro and the list stay as they were.

@@ -58,6 +58,8 @@ public:
     void cancelClick();
     void deleteClick();
     void leaveBirth();
+    /// 身份证号 was typed into: converted, checked, and an empty 生日 and 性别 filled from it.
+    void leaveIdNumber();
     void leaveDate1();
     void leaveDate2();
 
@@ -98,6 +100,7 @@ private:
     QLabel* databasePhoto = nullptr;
     QPushButton* choosePhotoButton = nullptr;
     QPushButton* clearPhotoButton = nullptr;
+    QLabel* idNumberMark = nullptr; ///< beside 身份证号, its findings as the tooltip
 
     QWidget* createTopStrip();
     void createPersonList();
@@ -106,6 +109,8 @@ private:
     ChoiceBox* addPersonChoiceBox(const QString& field, bool dept);
     QVBoxLayout* createPhotoColumn();
     void createStamp();
+    QWidget* idNumberCell(QWidget* box);
+    void showIdNumberMark();
     void createDetailPages();
     void createButtons();
     void createConnections();

@@ -1,6 +1,7 @@
 #include "records/workerpages.h"
 
 #include "data/likeliteral.h"
+#include "data/pinyinkey.h"
 
 #include <array>
 
@@ -142,10 +143,16 @@ const PageDescription& description(int page)
     return pages()[std::size_t(page >= 0 && page < PageCount ? page : PersonPage)];
 }
 
-QString filterWhere(const QString& field, const QString& typed)
+QString filterWhere(const QString& field, const QString& typed, const QString& table)
 {
     if (typed.isEmpty()) {
         return QString();
+    }
+    // A name typed in Latin letters finds the names whose pinyin begins with it ("zw" 张伟). The
+    // full pinyin of a Latin name is its letters, so the names that begin with the text are among
+    // them: the pinyin condition alone, which the key indexes answer, finds what the prefix did.
+    if (field.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0 && pinyinkey::isPinyinText(typed)) {
+        return QStringLiteral("WHERE ") + pinyinkey::condition(typed, table);
     }
     return QStringLiteral("WHERE %1 LIKE %2").arg(field, likeLiteral(typed, QStringLiteral("*")));
 }

@@ -48,8 +48,9 @@ const PageDescription& description(int page);
 
 /// The `where` text of the quick filter: a prefix match on field, the typed text keeping Jet's
 /// wild cards (see likeLiteral, which also throws for a text that is no valid pattern). Empty text
-/// gives an empty text (the macro is then cleared).
-QString filterWhere(const QString& field, const QString& typed);
+/// gives an empty text (the macro is then cleared). On `name` (of `table`, person or addrbook) a
+/// text of Latin letters also matches the names whose pinyin initials or full pinyin begin with it.
+QString filterWhere(const QString& field, const QString& typed, const QString& table);
 
 /// The sort mark of a grid's column titles: a click cycles none → ascending → descending → none,
 /// and marking one column removes the marks of the others.

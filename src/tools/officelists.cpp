@@ -50,8 +50,10 @@ QStringList addressSearchChoices()
 
 QString addressSearchField(int choice)
 {
-    return fieldOf({QStringLiteral("name"), QStringLiteral("name"), QStringLiteral("oicq"), QStringLiteral("email")},
-                   choice);
+    // 按拼音首字母查询 looks the typed letters up in the initials of the names' pinyin.
+    return fieldOf(
+        {QStringLiteral("name"), QStringLiteral("nameinitials"), QStringLiteral("oicq"), QStringLiteral("email")},
+        choice);
 }
 
 QList<Column> addressColumns()
@@ -83,7 +85,8 @@ QList<Column> noteColumns()
 void search(engine::Query& query, const QString& field, const QString& typed)
 {
     // Built first: a text that is no valid pattern throws here and leaves the list as it is.
-    const QString where = workerpages::filterWhere(field, typed);
+    // Only the address book searches a `name`.
+    const QString where = workerpages::filterWhere(field, typed, QStringLiteral("addrbook"));
     reopenWith(query, QStringLiteral("where"), where);
 }
 

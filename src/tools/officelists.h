@@ -18,7 +18,8 @@ struct Column
     QString field;
 };
 
-/// The address book's search choices, in their order; "按拼音首字母查询" searches `name` as well.
+/// The address book's search choices, in their order; "按拼音首字母查询" searches the initials of the
+/// names' pinyin (`nameinitials`).
 QStringList addressSearchChoices();
 QString addressSearchField(int choice);
 /// The eight columns of the address list.

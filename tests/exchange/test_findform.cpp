@@ -93,6 +93,8 @@ class TestFindForm : public QObject
 private slots:
     void layout();
     void searchForANameFragment();
+    void searchForANameByPinyin_data();
+    void searchForANameByPinyin();
     void termsFollowTheTableNotTheFillingOrder();
     void exactModeAndClear();
     void mendedFaults();
@@ -230,6 +232,29 @@ void TestFindForm::searchForANameFragment()
     widgets(form).searchAction->trigger();
     QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
     QVERIFY(home.context.ui.shown.isEmpty());
+}
+
+void TestFindForm::searchForANameByPinyin_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("initials") << "zxm" << QStringList{"A002"};
+    QTest::newRow("full pinyin, upper case") << "ZHANGX" << QStringList{"A002"};
+    QTest::newRow("a surname's initial") << "z" << QStringList{"A001", "A002", "A005"};
+    QTest::newRow("Latin characters of a name still match") << "Neil" << QStringList{"A004"};
+    QTest::newRow("not the pinyin's middle") << "xm" << QStringList{};
+}
+
+void TestFindForm::searchForANameByPinyin()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, found);
+    Fixture home;
+    Tfindform& form = home.form();
+    form.present();
+    widgets(form).nameEdit->setText(typed);
+    widgets(form).searchButton->click();
+    QCOMPARE(sorted(home.found()), found);
 }
 
 void TestFindForm::termsFollowTheTableNotTheFillingOrder()

@@ -29,6 +29,7 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void refusedWhileTheProgramHoldsTheLock();
+    void idNumberFindingsAreReportedAndRowsStoredAsGiven();
 };
 
 void TestImportCli::importsAndReports()
@@ -127,6 +128,25 @@ void TestImportCli::refusedWhileTheProgramHoldsTheLock()
     const auto result = runCli(home, {file, "--columns", "工号,姓名"});
     QCOMPARE(result.exitCode, 3);
     QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+}
+
+void TestImportCli::idNumberFindingsAreReportedAndRowsStoredAsGiven()
+{
+    Installation home;
+    const QString file = home.write("ids.csv", "Q1,张伟,女,11010519491231002X\nQ2,曾国藩,男,110105194912310021\n"
+                                               "Q3,朴正熙,男,110105491231002\nQ4,李娜,男,11010519491231002X\n");
+    const auto result = runCli(home, {file, "--columns", "工号,姓名,性别,身份证号", "--first-line"});
+    QCOMPARE(result.exitCode, 0); // findings are reported, the rows are stored
+    const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("身份证号"));
+    QCOMPARE(lines, QStringList({"在列表第1处,身份证号校验位错误（应为X）",
+                                 "在列表第2处,身份证号110105491231002是15位的旧号码，18位为11010519491231002X",
+                                 "在列表第2处,身份证号中的性别与性别不符", "在列表第3处,身份证号中的性别与性别不符"}));
+    engine::Database db;
+    db.open(home.file.path());
+    QCOMPARE(db.selectValue("SELECT cardID FROM person WHERE ID = 'Q3'").toString(), QString("110105491231002"));
+    // The imported persons have their pinyin keys.
+    QCOMPARE(db.selectValue("SELECT namekey FROM person WHERE ID = 'Q2'").toString(), QString("zeng guo fan"));
+    QCOMPARE(db.selectValue("SELECT nameinitials FROM person WHERE ID = 'Q3'").toString(), QString("pzx"));
 }
 
 QTEST_MAIN(TestImportCli)

@@ -134,12 +134,16 @@ private slots:
                                        << "WHERE name LIKE \"赵\"\"*\"";
         QTest::newRow("empty clears") << ""
                                       << "";
+        QTest::newRow("Latin letters also match the pinyin")
+            << "Zw"
+            << "WHERE rowid IN (SELECT rowid FROM person WHERE nameinitials >= 'zw' AND nameinitials < 'zw{' UNION "
+               "SELECT rowid FROM person WHERE namespell >= 'zw' AND namespell < 'zw{')";
     }
     void filterText()
     {
         QFETCH(QString, typed);
         QFETCH(QString, where);
-        QCOMPARE(filterWhere("name", typed), where);
+        QCOMPARE(filterWhere("name", typed, "person"), where);
     }
 
     void viewsFilterByStatus()
@@ -229,6 +233,14 @@ private slots:
         QCOMPARE(b.listed(), (QStringList{"A001", "A003"}));
         widgets(*b.form).valueBox->setEditText("");
         QCOMPARE(b.listed().size(), 4);
+
+        // Latin letters find the names by their pinyin initials or full pinyin.
+        widgets(*b.form).valueBox->setEditText("zw");
+        QCOMPARE(b.listed(), QStringList{"A001"});
+        widgets(*b.form).valueBox->setEditText("ZHANG");
+        QCOMPARE(b.listed(), (QStringList{"A001", "A003"}));
+        widgets(*b.form).valueBox->setEditText("zhangw");
+        QCOMPARE(b.listed(), QStringList{"A001"});
 
         // A double quote typed into the value still finds the person.
         widgets(*b.form).valueBox->setEditText("赵\"");
@@ -476,6 +488,87 @@ private slots:
         widgets(*b.form).valueBox->setEditText("李");
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus == widgets(*b.form).valueBox || widgets(*b.form).valueBox->isAncestorOf(focus));
+    }
+
+    void idNumberMarkShowsTheFindings_data()
+    {
+        QTest::addColumn<QString>("right");
+        QTest::newRow("administrator") << "admin";
+        QTest::newRow("a guest sees the same marks") << "guest";
+    }
+    void idNumberMarkShowsTheFindings()
+    {
+        QFETCH(QString, right);
+        Browser b(QString::fromUtf8("INSERT INTO person(ID,name,status,sex,birth,cardID) VALUES"
+                                    " ('A001','张伟',1,'男','1949-12-31','110105194912310021'),"
+                                    " ('A002','李娜',1,'女','1949-12-31','11010519491231002X'),"
+                                    " ('A003','张敏',1,'男','1950-01-01','11010519491231002X');"),
+                  right);
+        auto* mark = b.form->findChild<QLabel*>("cardIDMarkLabel");
+        QVERIFY(mark);
+        b.moveTo("A001");
+        QVERIFY(mark->isVisible());
+        QCOMPARE(mark->toolTip(), QString("身份证号校验位错误（应为X）"));
+        b.moveTo("A002");
+        QVERIFY(!mark->isVisible());
+        b.moveTo("A003");
+        QCOMPARE(mark->toolTip(), QString("身份证号中的出生日期与生日不符\n身份证号中的性别与性别不符"));
+        // Wide enough for 18 characters.
+        auto* box = qobject_cast<QLineEdit*>(b.form->personBox("cardID"));
+        QVERIFY(box->width() >= box->fontMetrics().horizontalAdvance("11010519491231002X"));
+    }
+
+    void aValidIdNumberFillsEmptyBirthAndSex()
+    {
+        Browser b;
+        b.moveTo("A002"); // no birth date, no sex
+        auto* box = qobject_cast<QLineEdit*>(b.form->personBox("cardID"));
+        QTest::keyClicks(box, "11010519491231002x");
+        emit box->editingFinished();
+        QCOMPARE(b.dm.personquery->field("cardID").asString(), QString("11010519491231002X"));
+        QCOMPARE(b.dm.personquery->field("birth").asString(), QString("1949-12-31"));
+        QCOMPARE(b.dm.personquery->field("sex").asString(), QString("女"));
+        QCOMPARE(b.dm.personquery->field("age").asString(), QString("59")); // the clock stands at 2009-06-15
+        QVERIFY(b.ui.shown.isEmpty());
+        QVERIFY(!b.form->findChild<QLabel*>("cardIDMarkLabel")->isVisible());
+    }
+
+    void aFilledBirthIsKeptAndTheDisagreementWarned()
+    {
+        Browser b;
+        b.moveTo("A001"); // born 1980-06-15
+        auto* sex = qobject_cast<QComboBox*>(b.form->personBox("sex"));
+        sex->setCurrentIndex(0);
+        emit sex->activated(0); // 男
+        auto* box = qobject_cast<QLineEdit*>(b.form->personBox("cardID"));
+        QTest::keyClicks(box, "11010519491231002X");
+        emit box->editingFinished();
+        QCOMPARE(b.dm.personquery->field("birth").asString(), QString("1980-06-15"));
+        QCOMPARE(b.dm.personquery->field("sex").asString(), QString("男"));
+        QCOMPARE(b.ui.texts(), QStringList{"身份证号中的出生日期与生日不符\n身份证号中的性别与性别不符"});
+        QVERIFY(b.form->findChild<QLabel*>("cardIDMarkLabel")->isVisible());
+    }
+
+    void anOldIdNumberIsConvertedWhenTheUserAgrees_data()
+    {
+        QTest::addColumn<bool>("agree");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("yes") << true << "11010519491231002X";
+        QTest::newRow("no") << false << "110105491231002";
+    }
+    void anOldIdNumberIsConvertedWhenTheUserAgrees()
+    {
+        QFETCH(bool, agree);
+        QFETCH(QString, stored);
+        Browser b;
+        b.moveTo("A002");
+        b.ui.answer({agree});
+        auto* box = qobject_cast<QLineEdit*>(b.form->personBox("cardID"));
+        QTest::keyClicks(box, "110105491231002");
+        emit box->editingFinished();
+        QVERIFY2(b.ui.texts().value(0).contains("11010519491231002X"), qPrintable(b.ui.texts().join('|')));
+        QCOMPARE(b.dm.personquery->field("cardID").asString(), stored);
+        QCOMPARE(box->text(), stored);
     }
 
     void cancelRestoresTheEditedValue()

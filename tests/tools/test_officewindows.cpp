@@ -109,7 +109,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("names");
         QTest::newRow("name prefix") << 0 << "张" << QStringList{"张三", "张明远"};
-        QTest::newRow("initials search the name") << 1 << "张" << QStringList{"张三", "张明远"};
+        QTest::newRow("initials") << 1 << "zm" << QStringList{"张明远"};
+        QTest::newRow("initials, upper case") << 1 << "Z" << QStringList{"张三", "张明远"};
+        QTest::newRow("initials are not characters") << 1 << "张" << QStringList{};
+        QTest::newRow("name by initials") << 0 << "zs" << QStringList{"张三"};
+        QTest::newRow("name by full pinyin") << 0 << "zhangm" << QStringList{"张明远"};
+        QTest::newRow("name by full pinyin, upper case") << 0 << "ZHANG" << QStringList{"张三", "张明远"};
         QTest::newRow("qq") << 2 << "100" << QStringList{"张三", "张明远"};
         QTest::newRow("email") << 3 << "ls" << QStringList{"李四"};
         QTest::newRow("double quote") << 0 << "王\"" << QStringList{"王\"五"};
@@ -502,8 +507,9 @@ private slots:
         }
         QCOMPARE(pdftext::count(words, QString(37, '=')), 1);
         QCOMPARE(pdftext::count(words, "打印日期：" + QDate::currentDate().toString("yyyy-MM-dd")), 1);
-        // Only what the search left, in the chosen order; no QQ number, no comments.
-        QVERIFY(pdftext::find(words, "张三").box.top() < pdftext::find(words, "张明远").box.top());
+        // Only what the search left, in the chosen order (pinyin: zhang ming yuan before zhang san);
+        // no QQ number, no comments.
+        QVERIFY(pdftext::find(words, "张明远").box.top() < pdftext::find(words, "张三").box.top());
         QVERIFY(!page.contains("李四"));
         QVERIFY(!page.contains("1001"));
         QVERIFY(!page.contains("QQ"));

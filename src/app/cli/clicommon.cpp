@@ -2,6 +2,7 @@
 
 #include "data/databasefile.h"
 #include "data/engine/database.h"
+#include "data/pinyinkey.h"
 #include "exchange/resultfile.h"
 #include "platform/paths.h"
 #include "safety/backup.h"
@@ -56,7 +57,10 @@ QString installationDatabase(const QString& home)
 
 void openDatabase(engine::Database& db, const QString& home)
 {
-    db.open(installationDatabase(home));
+    const QString path = installationDatabase(home);
+    dbfile::upgradeFile(path);
+    db.open(path);
+    pinyinkey::fillMissing(db);
 }
 
 bool parseOptions(const QStringList& args, Options& options)

@@ -17,6 +17,7 @@ int runSql(const QStringList& args);
 int runCheck(const QStringList& args);
 int runCompact(const QStringList& args);
 int runRepair(const QStringList& args);
+int runUpgrade(const QStringList& args);
 
 // Query and exchange (exchangecli.cpp)
 int runStat(const QStringList& args);
@@ -28,6 +29,7 @@ int runArchiveImport(const QStringList& args);
 
 // Personnel records (recordcli.cpp)
 int printCards(const QStringList& args);
+int findPersons(const QStringList& args);
 
 // Database safety (safetycli.cpp)
 int runBackup(const QStringList& args);

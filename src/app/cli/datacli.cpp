@@ -4,8 +4,10 @@
 #include "data/databasefile.h"
 #include "data/engine/database.h"
 #include "data/engine/dbfile.h"
+#include "data/idnumberaudit.h"
 #include "data/installationlock.h"
 #include "data/personrecords.h"
+#include "data/schemaversion.h"
 #include "exchange/statistics.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -90,12 +92,35 @@ void printOrphans(const QString& database)
 
 } // namespace
 
+namespace {
+
+/// Every person whose identity number is invalid, another person's too, or disagrees with his
+/// birth date or sex: 工号, 姓名, 身份证号 and the finding, tab-separated. 1 when there is one.
+int checkIdNumbers(const QString& home)
+{
+    engine::Database db;
+    openDatabase(db, home);
+    const QList<idnumberaudit::Finding> found = idnumberaudit::audit(db, QDate::currentDate());
+    for (const idnumberaudit::Finding& f : found) {
+        out() << f.id << '\t' << f.name << '\t' << f.number << '\t' << f.finding << '\n';
+    }
+    out() << Qt::flush;
+    return found.isEmpty() ? 0 : 1;
+}
+
+} // namespace
+
 int runCheck(const QStringList& args)
 {
     Options options;
-    if (!parseOptions(args, options) || !options.positional.isEmpty()) {
-        err() << "用法：roster-cli check [--home 文件夹]" << Qt::endl;
+    QStringList rest = args;
+    const bool ids = rest.removeAll(QStringLiteral("--ids")) > 0;
+    if (!parseOptions(rest, options) || !options.positional.isEmpty()) {
+        err() << "用法：roster-cli check [--ids] [--home 文件夹]" << Qt::endl;
         return 2;
+    }
+    if (ids) {
+        return checkIdNumbers(options.home);
     }
     const QString database = dbfile::configuredPath();
     const dbfile::Check result = dbfile::check(database);
@@ -104,8 +129,46 @@ int runCheck(const QStringList& args)
               << result.problems.mid(0, 20).join(u'\n') << Qt::endl;
         return 1;
     }
-    out() << QStringLiteral("数据库完好：%1，%2 人").arg(database).arg(result.persons) << Qt::endl;
+    out() << QStringLiteral("数据库完好：%1，%2 人，结构版本 %3").arg(database).arg(result.persons).arg(result.version)
+          << Qt::endl;
+    if (result.version < schemaversion::current()) {
+        out() << QStringLiteral("本程序的结构版本是 %1：数据库将在下次打开时升级（或用 roster-cli upgrade）")
+                     .arg(schemaversion::current())
+              << Qt::endl;
+    }
     printOrphans(database);
+    return 0;
+}
+
+int runUpgrade(const QStringList& args)
+{
+    Options options;
+    if (!parseOptions(args, options) || !options.positional.isEmpty()) {
+        err() << "用法：roster-cli upgrade [--home 文件夹]" << Qt::endl;
+        return 2;
+    }
+    const QString database = dbfile::configuredPath();
+    InstallationLock lock(database);
+    int from = 0;
+    try {
+        from = dbfile::upgradeFile(database);
+    } catch (const RosterError& e) {
+        err() << e.message() << Qt::endl;
+        return 1;
+    }
+    if (from < 0) {
+        err() << QStringLiteral("无法读取数据库文件 %1").arg(database) << Qt::endl;
+        return 1;
+    }
+    if (from == schemaversion::current()) {
+        out() << QStringLiteral("数据库已是结构版本 %1，无需升级").arg(from) << Qt::endl;
+    } else {
+        out() << QStringLiteral("数据库已从结构版本 %1 升级到 %2；升级前的文件保存在：%3")
+                     .arg(from)
+                     .arg(schemaversion::current())
+                     .arg(dbfile::beforeUpgradeCopyOf(database))
+              << Qt::endl;
+    }
     return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "app/cli/commands.h"
 
+#include "data/engine/database.h"
 #include "data/engine/dbfile.h"
+#include "data/pinyinkey.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
 
@@ -32,6 +34,9 @@ int createDb(const QString& folder)
     const QString target = QDir(folder).filePath(QStringLiteral("roster5.dat"));
     engine::createDatabaseFile(target, {readUtf8(sourceFolder() + QStringLiteral("/schema.sql")),
                                         readUtf8(sourceFolder() + QStringLiteral("/sample.sql"))});
+    engine::Database db;
+    db.open(target);
+    pinyinkey::fillMissing(db); // the sample's persons and contacts get their pinyin keys
     QTextStream(stdout) << "created " << target << Qt::endl;
     return 0;
 }

@@ -2,7 +2,9 @@
 
 #include "app/cli/clicommon.h"
 #include "data/dmunit.h"
+#include "data/engine/database.h"
 #include "platform/interaction.h"
+#include "records/personfind.h"
 #include "records/personprint.h"
 #include "report/report.h"
 
@@ -58,6 +60,24 @@ int printCards(const QStringList& args)
     report::writePdf(*cards, pdf);
     QTextStream(stdout) << "wrote " << pdf << Qt::endl;
     return 0;
+}
+
+int findPersons(const QStringList& args)
+{
+    Options options;
+    if (!parseOptions(args, options) || options.positional.size() != 1) {
+        err() << "用法：roster-cli find 文字 [--home 文件夹]" << Qt::endl;
+        return 2;
+    }
+    engine::Database db;
+    openDatabase(db, options.home);
+    const QList<personfind::Person> found = personfind::find(db, options.positional.first());
+    out() << QStringLiteral("工号\t姓名\t部门\t状态") << '\n';
+    for (const personfind::Person& p : found) {
+        out() << p.id << '\t' << p.name << '\t' << p.dept << '\t' << p.status << '\n';
+    }
+    out() << Qt::flush;
+    return found.isEmpty() ? 1 : 0;
 }
 
 } // namespace cli

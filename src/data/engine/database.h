@@ -162,6 +162,8 @@ public:
 
     /// The column kinds the translator works with (read from the schema at open).
     const jet::SchemaInfo& schema() const;
+    /// Reads the column kinds again after the schema changed on this connection (an upgrade).
+    void reloadSchema() { loadSchema(); }
 
     // Engine internals.
     sqlite3* handle() const { return m_db; }

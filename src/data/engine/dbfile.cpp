@@ -206,7 +206,20 @@ QList<TableColumns> tablesOfSchema(const QString& schema)
     return tables;
 }
 
-FileCheck checkDatabaseFile(const QString& path, const QList<TableColumns>& required, bool integrity)
+int schemaVersion(const QString& path)
+{
+    if (!QFile::exists(path)) {
+        return -1;
+    }
+    RawConnection db(path, SQLITE_OPEN_READONLY);
+    int version = -1;
+    if (db.ok()) {
+        db.each("PRAGMA user_version", [&](sqlite3_stmt* stmt) { version = sqlite3_column_int(stmt, 0); });
+    }
+    return version;
+}
+
+FileCheck checkDatabaseFile(const QString& path, const RequiredTables& required, bool integrity)
 {
     FileCheck result;
     if (!QFile::exists(path)) {
@@ -230,7 +243,8 @@ FileCheck checkDatabaseFile(const QString& path, const QList<TableColumns>& requ
         return result;
     }
     result.isDatabase = true;
-    result.missing = missingParts(db, required);
+    db.each("PRAGMA user_version", [&](sqlite3_stmt* stmt) { result.version = sqlite3_column_int(stmt, 0); });
+    result.missing = missingParts(db, required(result.version));
     if (!result.missing.isEmpty()) {
         result.problems << result.missingText();
     }

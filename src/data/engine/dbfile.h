@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace engine {
 
 class Database;
@@ -23,6 +25,7 @@ struct FileCheck
     /// What of the schema the program needs the file lacks: "表 password", "表 person 的列 sex、birth". Also
     /// one line of `problems`. Empty for a file that holds none of it (not ours at all).
     QStringList missing;
+    int version = -1; ///< the file's schema version (PRAGMA user_version), -1 when unread
 
     bool sound() const { return isDatabase && hasPersons && persons >= 0 && problems.isEmpty(); }
     /// "缺少本系统所需的表或列：表 password；表 person 的列 sex、birth", or empty when nothing is missing.
@@ -47,11 +50,18 @@ QList<TableColumns> tablesOfSchema(const QString& schema);
 /// its journal, and the check that follows says what it finds.
 void rollBackHotJournal(const QString& path);
 
+/// The tables and columns a file of a schema version must hold.
+using RequiredTables = std::function<QList<TableColumns>(int version)>;
+
 /// Runs PRAGMA integrity_check (every page, every index) on a file opened read-only, compares its
-/// tables and columns with `required` (a file the program cannot work with is not sound, whatever
-/// its pages say) and counts its persons; with `integrity` false only the schema and the count are
-/// read. Never throws: a missing or foreign file is reported in the result.
-FileCheck checkDatabaseFile(const QString& path, const QList<TableColumns>& required, bool integrity = true);
+/// tables and columns with what `required` names for the file's own schema version (a file the
+/// program cannot work with is not sound, whatever its pages say) and counts its persons; with
+/// `integrity` false only the schema and the count are read. Never throws: a missing or foreign
+/// file is reported in the result.
+FileCheck checkDatabaseFile(const QString& path, const RequiredTables& required, bool integrity = true);
+
+/// The schema version of a file (PRAGMA user_version), read-only; -1 when it cannot be read.
+int schemaVersion(const QString& path);
 
 /// Copies the open connection's database into `target` (created or overwritten) with SQLite's
 /// backup API, in one step under one read transaction, so the copy is a consistent state even while

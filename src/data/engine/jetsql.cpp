@@ -839,6 +839,7 @@ private:
     QString itemAlias();
     SelectClauses selectClauses(const QStringList& itemValues);
     void orderBy(const QStringList& itemValues, SelectClauses* clauses);
+    QString pinyinKeyOf(const Expr& e) const;
     QString fromList();
     QString joinedSource();
     QString source();
@@ -1205,18 +1206,51 @@ void Parser::orderBy(const QStringList& itemValues, SelectClauses* clauses)
             cur().type == Token::Number && (peek().type == Token::End || isOp(",", 1) || isWord("ASC", 1) ||
                                             isWord("DESC", 1) || isOp(")", 1) || isOp(";", 1));
         const int index = position ? cur().text.toInt() : 0;
-        const QString key = valueOf(expr());
+        const Expr e = expr();
+        const QString key = valueOf(e);
         QString dir;
         if (acceptWord("DESC")) {
             dir = QStringLiteral(" DESC");
         } else if (acceptWord("ASC")) {
             dir = QStringLiteral(" ASC");
         }
+        const QString pinyin = pinyinKeyOf(e);
+        if (!pinyin.isEmpty()) {
+            list.append(pinyin + dir);
+            clauses->orderKeys.append(pinyin + dir);
+        }
         list.append(key + dir);
         const bool known = position && index >= 1 && index <= itemValues.size() && !itemValues[index - 1].isEmpty();
         clauses->orderKeys.append((known ? itemValues[index - 1] : key) + dir);
     } while (acceptOp(","));
     clauses->orderBy = list.join(QStringLiteral(", "));
+}
+
+/// Names sort in pinyin order: a sort on the column `name` of a table that keeps the name's pinyin
+/// key (person, addrbook) sorts on that key first, the name itself breaking ties. Returns the key
+/// column as the statement refers to it, or empty where the term is anything else.
+QString Parser::pinyinKeyOf(const Expr& e) const
+{
+    if (!e.isColumn || e.name.compare(QLatin1String("name"), Qt::CaseInsensitive) != 0) {
+        return {};
+    }
+    const bool bracketed = e.text.endsWith(u']');
+    const QString prefix = e.text.chopped(e.name.size() + (bracketed ? 2 : 0));
+    QString qualifier = prefix.chopped(prefix.isEmpty() ? 0 : 1);
+    if (qualifier.startsWith(u'[') && qualifier.endsWith(u']')) {
+        qualifier = qualifier.mid(1, qualifier.size() - 2);
+    }
+    int candidates = 0;
+    bool keyed = false;
+    for (const Source& source : m_scopes.last()) {
+        const bool named = qualifier.isEmpty() ? source.table.isEmpty() || m_schema.columnKind(source.table, e.name)
+                                               : source.alias.compare(qualifier, Qt::CaseInsensitive) == 0;
+        if (named) {
+            ++candidates;
+            keyed = !source.table.isEmpty() && m_schema.columnKind(source.table, QStringLiteral("namekey"));
+        }
+    }
+    return candidates == 1 && keyed ? prefix + QStringLiteral("namekey") : QString();
 }
 
 QString Parser::nameChain(QString* last)

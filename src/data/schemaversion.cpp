@@ -1,0 +1,68 @@
+#include "data/schemaversion.h"
+
+#include "data/engine/database.h"
+#include "data/pinyinkey.h"
+#include "data/schema.h"
+
+namespace schemaversion {
+
+const QList<Step>& steps()
+{
+    static const QList<Step> list{
+        // 1: the pinyin key of a person's and a contact's name, for pinyin order and pinyin search.
+        {QStringLiteral("ALTER TABLE person ADD COLUMN namekey VARCHAR(120);"
+                        "ALTER TABLE person ADD COLUMN nameinitials VARCHAR(20);"
+                        "ALTER TABLE person ADD COLUMN namespell VARCHAR(120);"
+                        "CREATE INDEX person_namekey ON person(namekey, name);"
+                        "CREATE INDEX person_nameinitials ON person(nameinitials);"
+                        "CREATE INDEX person_namespell ON person(namespell);"
+                        "ALTER TABLE addrbook ADD COLUMN namekey VARCHAR(120);"
+                        "ALTER TABLE addrbook ADD COLUMN nameinitials VARCHAR(20);"
+                        "ALTER TABLE addrbook ADD COLUMN namespell VARCHAR(120);"),
+         {{QStringLiteral("person"),
+           {QStringLiteral("namekey"), QStringLiteral("nameinitials"), QStringLiteral("namespell")}},
+          {QStringLiteral("addrbook"),
+           {QStringLiteral("namekey"), QStringLiteral("nameinitials"), QStringLiteral("namespell")}}},
+         &pinyinkey::fillMissing},
+    };
+    return list;
+}
+
+int current()
+{
+    return int(steps().size());
+}
+
+QList<engine::TableColumns> requiredFor(int version)
+{
+    static const QList<engine::TableColumns> newest = engine::tablesOfSchema(schemaSql());
+    QList<engine::TableColumns> required = newest;
+    for (int i = qMax(version, 0); i < current(); ++i) {
+        for (const engine::TableColumns& added : steps()[i].additions) {
+            for (engine::TableColumns& table : required) {
+                if (table.table.compare(added.table, Qt::CaseInsensitive) == 0) {
+                    for (const QString& column : added.columns) {
+                        table.columns.removeIf(
+                            [&column](const QString& c) { return c.compare(column, Qt::CaseInsensitive) == 0; });
+                    }
+                }
+            }
+        }
+    }
+    return required;
+}
+
+void upgrade(engine::Database& db, int version)
+{
+    for (int i = qMax(version, 0); i < current(); ++i) {
+        const Step& step = steps()[i];
+        db.executeScript(step.sql);
+        db.reloadSchema();
+        if (step.fill) {
+            step.fill(db);
+        }
+    }
+    db.executeScript(QStringLiteral("PRAGMA user_version = %1;").arg(current()));
+}
+
+} // namespace schemaversion
