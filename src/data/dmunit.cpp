@@ -133,7 +133,7 @@ void Tdm::dbConnect(engine::Database&)
 
 QString Tdm::currentPersonId() const
 {
-    if (!personquery->active() || personquery->rowCount() == 0) {
+    if (!personquery->active() || !personquery->hasRows()) {
         return {};
     }
     return personquery->field(QStringLiteral("id")).asString();
