@@ -180,4 +180,60 @@ bool likeMatch(const QString& pattern, const QString& text, char32_t escape)
     return match(pattern, text, escape);
 }
 
+namespace {
+
+/// Whether NOCASE compares the character as Jet's LIKE matches it: one with no case at all, or
+/// an ASCII letter no character outside ASCII folds to.
+bool sameUnderNocase(char32_t c)
+{
+    if (c < 0x80) {
+        const char32_t lower = c >= u'A' && c <= u'Z' ? c + 32 : c;
+        return lower != u'k' && lower != u's' && lower != u'i';
+    }
+    return QChar::toCaseFolded(c) == c && QChar::toUpper(c) == c && QChar::toLower(c) == c &&
+           QChar::category(c) != QChar::Mark_NonSpacing;
+}
+
+} // namespace
+
+LikeRange likePrefixRange(const QString& pattern)
+{
+    std::vector<char32_t> prefix;
+    const QList<uint> chars = pattern.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        if (c == u'[') {
+            // A group of one ordinary character is that character ("[*]", "[#]").
+            if (i + 2 < chars.size() && chars[i + 2] == u']' && chars[i + 1] != u'!' && chars[i + 1] != u']') {
+                c = chars[i + 1];
+                i += 2;
+            } else {
+                break;
+            }
+        } else if (c == u'*' || c == u'?' || c == u'#') {
+            break;
+        }
+        if (!sameUnderNocase(c)) {
+            break;
+        }
+        // NOCASE compares ASCII letters as lower case: the bounds are written that way.
+        prefix.push_back(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    LikeRange range;
+    if (prefix.empty()) {
+        return range;
+    }
+    range.low = QString::fromUcs4(prefix.data(), qsizetype(prefix.size()));
+    // The least text above every text that begins with the prefix: its last character raised by
+    // one (surrogates are no characters); a last character at the highest code point is dropped.
+    while (!prefix.empty() && prefix.back() >= 0x10FFFF) {
+        prefix.pop_back();
+    }
+    if (!prefix.empty()) {
+        prefix.back() = prefix.back() == 0xD7FF ? 0xE000 : prefix.back() + 1;
+        range.high = QString::fromUcs4(prefix.data(), qsizetype(prefix.size()));
+    }
+    return range;
+}
+
 } // namespace jet
