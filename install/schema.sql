@@ -41,6 +41,8 @@ CREATE TABLE person (
 );
 CREATE INDEX person_status ON person(status);
 CREATE INDEX person_name ON person(name);
+CREATE INDEX person_status_id ON person(status, ID);
+CREATE INDEX person_status_name ON person(status, name);
 
 CREATE TABLE family (
     id          VARCHAR(20)  COLLATE NOCASE,

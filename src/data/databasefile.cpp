@@ -343,4 +343,32 @@ void removeJournals(const QString& databasePath)
     }
 }
 
+const QStringList& listIndexes()
+{
+    // The browser's two orders over the persons on the job (by 工号 and by 姓名, both directions
+    // read the index backwards) and the search's default order, which is the browser's: without
+    // them every rowid is read and sorted before the first row shows.
+    static const QStringList statements{
+        QStringLiteral("CREATE INDEX IF NOT EXISTS person_status_id ON person(status, ID)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS person_status_name ON person(status, name)"),
+    };
+    return statements;
+}
+
+void addMissingIndexes(engine::Database& db)
+{
+    const QStringList tables = db.tableNames();
+    const auto hasTable = [&tables](const QString& statement) {
+        const QString table = statement.section(QLatin1String(" ON "), 1).section(u'(', 0, 0).trimmed();
+        return tables.contains(table, Qt::CaseInsensitive);
+    };
+    engine::Transaction transaction(db);
+    for (const QString& statement : listIndexes()) {
+        if (hasTable(statement)) {
+            db.executeScript(statement);
+        }
+    }
+    transaction.commit();
+}
+
 } // namespace dbfile

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace engine {
 class Database;
@@ -125,5 +126,14 @@ QString lossReport(const QString& databasePath, const RepairResult& result);
 
 /// Removes the -journal, -wal and -shm files of a database file.
 void removeJournals(const QString& databasePath);
+
+/// The indexes the lists' orders and searches seek by, as statements that create each one when
+/// it is missing. install/schema.sql holds the same indexes for new files.
+const QStringList& listIndexes();
+
+/// Creates the indexes of listIndexes() a file lacks, in one transaction; an index whose table
+/// the file does not have is left out (tables are never created here). A file that cannot be
+/// written keeps working without them: only the lists' speed depends on them.
+void addMissingIndexes(engine::Database& db);
 
 } // namespace dbfile

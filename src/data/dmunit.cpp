@@ -22,6 +22,9 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     db->setObjectName(QStringLiteral("db"));
     db->setFileName(QStringLiteral("roster5.dat"));
     db->beforeConnect = [this](engine::Database& database) { dbConnect(database); };
+    // Files made before the lists read their first rows by an index get those indexes when opened.
+    connect(db, &engine::Database::opened, this,
+            [this] { ignoreErrors("adding the lists' indexes", [this] { dbfile::addMissingIndexes(*db); }); });
 
     adbkquery = makeQuery("adbkquery", {"SELECT", "*", "FROM", "addrbook", "%where", "ORDER BY", "%order"},
                           QStringLiteral("name"), QStringLiteral("name"));

@@ -62,6 +62,7 @@ class TestDmunit : public QObject
 
 private slots:
     void objectsAndDefaults();
+    void openingAFileAddsTheListIndexes();
     void selectdetail_data();
     void selectdetail();
     void withNobodyCurrentDetailPagesShowAndTakeNoRow();
@@ -150,6 +151,42 @@ void TestDmunit::selectdetail()
         m.dm.selectdetail();
         QVERIFY(!query->active());
     }
+}
+
+void TestDmunit::openingAFileAddsTheListIndexes()
+{
+    const auto indexes = [](engine::Database& db) {
+        QStringList names;
+        for (const QVariantList& row :
+             db.selectRows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"))) {
+            names << row.first().toString();
+        }
+        return names;
+    };
+    const QStringList wanted{QStringLiteral("person_status_id"), QStringLiteral("person_status_name")};
+    {
+        // New files have them from the schema.
+        auto fresh = testdb::memory();
+        for (const QString& name : wanted) {
+            QVERIFY2(indexes(*fresh).contains(name), qPrintable(name));
+        }
+    }
+    // A file made before them gets them when the program opens it; its rows stay as they were.
+    Module m;
+    m.dm.db->open();
+    m.dm.db->executeScript(QStringLiteral("DROP INDEX person_status_id; DROP INDEX person_status_name;"));
+    const int persons = m.dm.db->selectRows(QStringLiteral("SELECT ID FROM person")).size();
+    m.dm.db->close();
+    m.dm.db->open();
+    for (const QString& name : wanted) {
+        QVERIFY2(indexes(*m.dm.db).contains(name), qPrintable(name));
+    }
+    QCOMPARE(m.dm.db->selectRows(QStringLiteral("SELECT ID FROM person")).size(), persons);
+    // A file without the person table is not given one.
+    m.dm.db->executeScript(QStringLiteral("DROP TABLE person;"));
+    m.dm.db->close();
+    m.dm.db->open();
+    QVERIFY(!m.dm.db->tableNames().contains(QStringLiteral("person"), Qt::CaseInsensitive));
 }
 
 void TestDmunit::withNobodyCurrentDetailPagesShowAndTakeNoRow()
