@@ -2,7 +2,34 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace jet {
+
+/// The escape of a pattern without one.
+constexpr char32_t NoEscape = 0xFFFFFFFF;
+
+struct LikeAtom;
+
+/// A Jet LIKE pattern read once and matched against many texts: a scan with like() matches the
+/// same pattern against every row. Throws SqlError as likeMatch does.
+class LikePattern
+{
+public:
+    explicit LikePattern(const QString& pattern, char32_t escape = NoEscape);
+    ~LikePattern();
+    LikePattern(const LikePattern&) = delete;
+    LikePattern& operator=(const LikePattern&) = delete;
+
+    bool matches(const QString& text) const;
+    /// The text as SQLite hands it over.
+    bool matchesUtf8(const char* text, size_t bytes) const;
+    char32_t escape() const { return m_escape; }
+
+private:
+    std::vector<LikeAtom> m_atoms;
+    char32_t m_escape;
+};
 
 /// Jet's LIKE: `*` any run of characters, `?` one character, `#` one digit, `[list]` one character
 /// of a list with ranges (`[a-z]`, `[!a-z]` for the complement), `[]` an empty string; `%` and `_` are
