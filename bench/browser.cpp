@@ -407,16 +407,23 @@ int main(int argc, char** argv)
         {1, "sort_id_asc", "ID", "sort by 工号, up"},
         {1, "sort_id_desc", "ID DESC", "sort by 工号, down"},
     };
-    for (const auto& sort : sorts) {
-        watch.painted = false;
-        const double took = ms([&] {
-            emit grid->titleClicked(sort.column);
-            untilPainted(watch);
-        });
-        const QByteArray sql = QByteArray("SELECT name, ID FROM person WHERE status=1 ORDER BY ") + sort.sql +
+    // Three rounds: a click on the other heading starts it going up again.
+    std::vector<double> sortTimes(std::size(sorts), 1e300);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < std::size(sorts); ++i) {
+            watch.painted = false;
+            sortTimes[i] = std::min(sortTimes[i], ms([&] {
+                                        emit grid->titleClicked(sorts[i].column);
+                                        untilPainted(watch);
+                                    }));
+        }
+    }
+    for (size_t i = 0; i < std::size(sorts); ++i) {
+        const QByteArray sql = QByteArray("SELECT name, ID FROM person WHERE status=1 ORDER BY ") + sorts[i].sql +
                                " LIMIT " + QByteArray::number(screenRows);
-        benchdb::printLine(out, QString::fromUtf8(sort.label), took, benchdb::best(3, [&] { select(raw, sql); }));
-        target(sort.key, took);
+        benchdb::printLine(out, QString::fromUtf8(sorts[i].label) + QStringLiteral(" (best of 3)"), sortTimes[i],
+                           benchdb::best(3, [&] { select(raw, sql); }));
+        target(sorts[i].key, sortTimes[i]);
     }
 
     // (4) The search window's search (a 姓名 and a 部门 as typed: the default mode matches them
