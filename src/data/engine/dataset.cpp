@@ -686,7 +686,7 @@ void Dataset::openCursor()
                          .arg(columns.join(u','), quotedTable(), marks.join(u','));
         m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1").arg(columns.mid(1).join(u','), quotedTable());
         try {
-            if (continuable && orderServedByIndex(terms)) {
+            if (continuable && orderServedByIndex()) {
                 m_keysComplete = false;
                 appendKeys(firstKeys);
             } else {
@@ -735,11 +735,8 @@ void Dataset::loadKeys()
     m_keysComplete = true;
 }
 
-bool Dataset::orderServedByIndex(const QStringList& terms) const
+bool Dataset::orderServedByIndex() const
 {
-    if (terms.isEmpty()) {
-        return true; // rowid order: the table itself
-    }
     Statement plan(*m_database, QStringLiteral("EXPLAIN QUERY PLAN ") + m_keysetSql);
     while (plan.step()) {
         if (plan.value(3).toString().contains(QLatin1String("TEMP B-TREE"))) {

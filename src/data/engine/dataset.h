@@ -257,7 +257,7 @@ private:
     void loadKeys();
     /// Whether the keyset can be read in steps: every order term understood and an index that
     /// gives the rows in that order, so that no step sorts.
-    bool orderServedByIndex(const QStringList& terms) const;
+    bool orderServedByIndex() const;
     /// Reads up to `limit` further keys (all when negative) and appends them; tells nobody.
     int appendKeys(int limit);
     /// Reads keys until `count` are there or none is left, and tells the model.
