@@ -1,9 +1,11 @@
-// bench/browser: the personnel browser over N persons (default 100 000, each with detail rows):
-// showing it until the person list has painted its first rows, moving to another person by
-// clicking a row, scrolling the list to the end, and the peak memory; every figure beside the
-// same work done with the plain SQLite C API in the same run.
+// bench/browser: the personnel browser over N persons (each with detail rows): showing it until
+// the person list has painted its first rows, sorting by each heading both ways, moving to another
+// person by clicking a row, the search window's search, jumping to the end, and the peak memory;
+// every figure beside the same work done with the plain SQLite C API in the same run.
 //
-//   QT_QPA_PLATFORM=offscreen browser [N]
+//   QT_QPA_PLATFORM=offscreen browser        1 000, 100 000 and 1 000 000 persons, one process
+//                                            each, then the targets against the 1 000 figures
+//   QT_QPA_PLATFORM=offscreen browser N      N persons only
 //
 // This program includes sqlite3.h for the baseline, which is what SQLite alone does, not the
 // product, and to list the product's own slow statements during the first show (a profile
@@ -15,6 +17,8 @@
 #include "data/engine/datasetmodel.h"
 #include "dataaware/datagrid.h"
 #include "desk/windowcontext.h"
+#include "exchange/findconditions.h"
+#include "exchange/searchrules.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
@@ -26,6 +30,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QMap>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -194,6 +200,74 @@ int traceSlow(unsigned, void*, void* stmt, void* nanoseconds)
     return 0;
 }
 
+/// A figure for the targets, read back by the run over every size.
+void target(const char* key, double value)
+{
+    out << "TARGET " << key << ' ' << QString::number(value, 'f', 3) << Qt::endl;
+}
+
+/// Runs this program once per size and sets each size's figures against the 1 000 persons' ones.
+int runEverySize(const QString& program)
+{
+    const QList<int> sizes{1000, 100000, 1000000};
+    QMap<QString, QList<double>> figures;
+    for (const int persons : sizes) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(program, {QString::number(persons)});
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            qFatal("the run over %d persons failed", persons);
+        }
+        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+        for (const QByteArray& line : lines) {
+            if (line.startsWith("TARGET ")) {
+                const QList<QByteArray> parts = line.split(' ');
+                figures[QString::fromLatin1(parts[1])].append(parts[2].toDouble());
+            } else {
+                out << line << Qt::endl;
+            }
+        }
+    }
+    out << Qt::endl << "targets (ms unless said; ratios against 1 000 persons in this run)" << Qt::endl;
+    out << qSetFieldWidth(26) << Qt::left << "figure" << qSetFieldWidth(11) << Qt::right << "1 000"
+        << "100 000"
+        << "1 000 000"
+        << "x 100k"
+        << "x 1M" << qSetFieldWidth(0) << "  target" << Qt::endl;
+    bool met = true;
+    auto line = [&](const QString& key, const QString& goal, const std::function<bool(const QList<double>&)>& ok) {
+        const QList<double> v = figures.value(key);
+        if (v.size() != 3) {
+            qFatal("figure %s missing", qPrintable(key));
+        }
+        const bool pass = ok(v);
+        met = met && pass;
+        out << qSetFieldWidth(26) << Qt::left << key << qSetFieldWidth(11) << Qt::right << QString::number(v[0], 'f', 1)
+            << QString::number(v[1], 'f', 1) << QString::number(v[2], 'f', 1) << QString::number(v[1] / v[0], 'f', 2)
+            << QString::number(v[2] / v[0], 'f', 2) << qSetFieldWidth(0) << "  " << goal
+            << (pass ? "  met" : "  MISSED") << Qt::endl;
+    };
+    const auto within = [](double factor) {
+        return [factor](const QList<double>& v) { return v[1] <= factor * v[0] && v[2] <= factor * v[0]; };
+    };
+    for (const char* key :
+         {"show_first", "show_again", "sort_name_asc", "sort_name_desc", "sort_id_asc", "sort_id_desc"}) {
+        line(QString::fromLatin1(key), QStringLiteral("<= 1.5x"), within(1.5));
+    }
+    line(QStringLiteral("move_median"), QStringLiteral("<= 2 ms"),
+         [](const QList<double>& v) { return v[0] <= 2 && v[1] <= 2 && v[2] <= 2; });
+    line(QStringLiteral("peak_mib"), QStringLiteral("< 150 MiB at 1 000 000"),
+         [](const QList<double>& v) { return v[2] < 150; });
+    for (const char* key : {"search_prefix", "search_window"}) {
+        const QString name = QString::fromLatin1(key);
+        const QList<double> base = figures.value(name + QStringLiteral("_sqlite"));
+        line(name, QStringLiteral("<= 2x SQLite's LIKE at 100 000 (%1 ms)").arg(base.value(1), 0, 'f', 1),
+             [base](const QList<double>& v) { return v[1] <= 2 * base.value(1); });
+    }
+    out << (met ? "every target met" : "some target MISSED") << Qt::endl;
+    return 0;
+}
+
 QString pageName(int page)
 {
     static const char* const names[] = {"person page", "family",    "history",   "honours", "assessments",
@@ -209,7 +283,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    const int persons = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    if (argc < 2) {
+        return runEverySize(QCoreApplication::applicationFilePath());
+    }
+    const int persons = std::max(1, atoi(argv[1]));
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("roster5.dat"));
 
@@ -267,6 +344,7 @@ int main(int argc, char** argv)
     }
     const double showBase = benchdb::best(3, [&] { baselineShow(raw, screenRows); });
     benchdb::printLine(out, QStringLiteral("show, first rows painted (first time)"), firstShow, showBase);
+    target("show_first", firstShow);
 
     // Shown again, each time from a closed person query (a hide closes the detail queries).
     double againShow = 1e300;
@@ -277,12 +355,14 @@ int main(int argc, char** argv)
         againShow = std::min(againShow, showOnce());
     }
     benchdb::printLine(out, QStringLiteral("show again from a closed list (best of 3)"), againShow, showBase);
+    target("show_again", againShow);
 
     // (2) Moving by a click on another visible row, the detail reselect and the repaint included;
     // once on the person page and once on each detail page.
     out << Qt::endl;
     double worstMove = 0;
     QString worstPage;
+    std::vector<double> allMoves;
     const int visible = std::max(2, std::min(screenRows - 1, rowCount));
     for (int page = 0; page <= 7; ++page) {
         pages->setCurrentIndex(page);
@@ -301,6 +381,7 @@ int main(int argc, char** argv)
             }
             ids.push_back(dm.personquery->field(QStringLiteral("id")).asString().toUtf8());
         }
+        allMoves.insert(allMoves.end(), times.begin(), times.end());
         std::sort(times.begin(), times.end());
         const double median = times[times.size() / 2];
         const double moveBase = benchdb::best(3,
@@ -318,35 +399,118 @@ int main(int argc, char** argv)
         }
     }
     out << "slowest single move: " << QString::number(worstMove, 'f', 1) << " ms (" << worstPage << ")" << Qt::endl;
+    std::sort(allMoves.begin(), allMoves.end());
+    target("move_median", allMoves[allMoves.size() / 2]);
     pages->setCurrentIndex(0);
     QCoreApplication::processEvents();
 
-    // (3) Scrolling to the end: the first time (no row of the end cached yet), then again.
+    // (3) Sorting by a click on each heading, up then down, until the list has painted again.
+    out << Qt::endl;
+    const struct
+    {
+        int column;
+        const char* key;
+        const char* sql;
+        const char* label;
+    } sorts[] = {
+        {0, "sort_name_asc", "name", "sort by 姓名, up"},
+        {0, "sort_name_desc", "name DESC", "sort by 姓名, down"},
+        {1, "sort_id_asc", "ID", "sort by 工号, up"},
+        {1, "sort_id_desc", "ID DESC", "sort by 工号, down"},
+    };
+    // Three rounds: a click on the other heading starts it going up again.
+    std::vector<double> sortTimes(std::size(sorts), 1e300);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < std::size(sorts); ++i) {
+            watch.painted = false;
+            sortTimes[i] = std::min(sortTimes[i], ms([&] {
+                                        emit grid->titleClicked(sorts[i].column);
+                                        untilPainted(watch);
+                                    }));
+        }
+    }
+    for (size_t i = 0; i < std::size(sorts); ++i) {
+        const QByteArray sql = QByteArray("SELECT name, ID FROM person WHERE status=1 ORDER BY ") + sorts[i].sql +
+                               " LIMIT " + QByteArray::number(screenRows);
+        benchdb::printLine(out, QString::fromUtf8(sorts[i].label) + QStringLiteral(" (best of 3)"), sortTimes[i],
+                           benchdb::best(3, [&] { select(raw, sql); }));
+        target(sorts[i].key, sortTimes[i]);
+    }
+
+    // (4) The search window's search (a 姓名 and a 部门 as typed: the default mode matches them
+    // anywhere in the text) and a search by a name prefix and a 部门, each until the list has
+    // painted; SQLite's own LIKE with the same condition reads one screen.
+    out << Qt::endl;
+    auto searchOnce = [&](const std::function<void()>& search) {
+        watch.painted = false;
+        return ms([&] {
+            search();
+            untilPainted(watch);
+        });
+    };
+    const QList<findconditions::Input> inputs{
+        {findconditions::InputKind::Text, QStringLiteral("name"), QStringLiteral("张伟"), {}, false},
+        {findconditions::InputKind::Choice, QStringLiteral("dept"), QStringLiteral("技术研发部"), {}, false}};
+    double windowSearch = 1e300;
+    double prefixSearch = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        windowSearch = std::min(windowSearch, searchOnce([&] {
+                                    searchrules::search(*dm.personquery, inputs, false, ui);
+                                    (void)searchrules::resultLine(*dm.personquery);
+                                }));
+        prefixSearch = std::min(prefixSearch, searchOnce([&] {
+                                    dm.personquery->close();
+                                    dm.personquery->setMacro(
+                                        QStringLiteral("where"),
+                                        QStringLiteral("WHERE name LIKE \"张伟*\" AND dept = \"技术研发部\""));
+                                    dm.personquery->open();
+                                }));
+    }
+    const QByteArray screenLimit = " ORDER BY ID LIMIT " + QByteArray::number(screenRows);
+    const double windowBase = benchdb::best(3, [&] {
+        select(raw, "SELECT name, ID FROM person WHERE status=1 AND name LIKE '%张伟%' AND dept LIKE '%技术研发部%'" +
+                        screenLimit);
+    });
+    const double prefixBase = benchdb::best(3, [&] {
+        select(raw, "SELECT name, ID FROM person WHERE status=1 AND name LIKE '张伟%' AND dept = '技术研发部'" +
+                        screenLimit);
+    });
+    benchdb::printLine(out, QStringLiteral("search 张伟 + 部门 (best of 3)"), windowSearch, windowBase);
+    benchdb::printLine(out, QStringLiteral("search 张伟* + 部门 (best of 3)"), prefixSearch, prefixBase);
+    target("search_window", windowSearch);
+    target("search_window_sqlite", windowBase);
+    target("search_prefix", prefixSearch);
+    target("search_prefix_sqlite", prefixBase);
+    searchrules::showAll(*dm.personquery, ui);
+    QCoreApplication::processEvents();
+
+    // (5) Jumping to the last person (the navigator's Last): the first time every key is read,
+    // then again.
     out << Qt::endl;
     auto scrollOnce = [&] {
         watch.painted = false;
         return ms([&] {
-            grid->scrollToBottom();
+            dm.personquery->last();
             untilPainted(watch);
         });
     };
     const double firstScroll = scrollOnce();
-    if (grid->verticalScrollBar()->value() != grid->verticalScrollBar()->maximum() ||
-        grid->indexAt(QPoint(2, grid->viewport()->height() - 2)).row() < rowCount - screenRows) {
+    const int allRows = grid->model()->rowCount();
+    if (grid->indexAt(QPoint(2, grid->viewport()->height() - 2)).row() < allRows - screenRows) {
         qFatal("the person list did not scroll to its end");
     }
     const QByteArray lastScreen =
         "SELECT name, ID FROM person WHERE status=1 ORDER BY ID DESC LIMIT " + QByteArray::number(screenRows);
     const double scrollBase = benchdb::best(3, [&] { select(raw, lastScreen); });
-    benchdb::printLine(out, QStringLiteral("scroll to the end (first time)"), firstScroll, scrollBase);
+    benchdb::printLine(out, QStringLiteral("jump to the end (first time)"), firstScroll, scrollBase);
     double againScroll = 1e300;
     for (int i = 0; i < 3; ++i) {
-        grid->scrollToTop();
+        dm.personquery->first();
         watch.painted = false;
         untilPainted(watch);
         againScroll = std::min(againScroll, scrollOnce());
     }
-    benchdb::printLine(out, QStringLiteral("scroll to the end again (best of 3)"), againScroll, scrollBase);
+    benchdb::printLine(out, QStringLiteral("jump to the end again (best of 3)"), againScroll, scrollBase);
 
     // (4) The quick filter on 姓名 with a text of Latin letters, matched by the names' pinyin
     // initials and full pinyin beside the names themselves, until the list has painted.
@@ -441,8 +605,10 @@ int main(int argc, char** argv)
             << " ms  " << slow.sql << Qt::endl;
     }
     out << Qt::endl
-        << "list: " << rowCount << " persons, " << screenRows << " rows a screen" << Qt::endl
+        << "list: " << allRows << " persons (" << rowCount << " read for the first screen), " << screenRows
+        << " rows a screen" << Qt::endl
         << "peak resident memory: " << kilobytes("VmHWM:") / 1024 << " MiB" << Qt::endl;
+    target("peak_mib", double(kilobytes("VmHWM:")) / 1024.0);
 
     form->hide();
     sqlite3_close(raw);

@@ -51,6 +51,8 @@ CREATE INDEX person_name ON person(name);
 CREATE INDEX person_namekey ON person(namekey, name);
 CREATE INDEX person_nameinitials ON person(nameinitials);
 CREATE INDEX person_namespell ON person(namespell);
+CREATE INDEX person_status_id ON person(status, ID);
+CREATE INDEX person_status_name ON person(status, namekey, name);
 
 CREATE TABLE family (
     id          VARCHAR(20)  COLLATE NOCASE,

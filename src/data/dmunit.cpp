@@ -142,7 +142,7 @@ void Tdm::dbConnect(engine::Database& database)
 
 QString Tdm::currentPersonId() const
 {
-    if (!personquery->active() || personquery->rowCount() == 0) {
+    if (!personquery->active() || !personquery->hasRows()) {
         return {};
     }
     return personquery->field(QStringLiteral("id")).asString();

@@ -9,13 +9,18 @@ namespace schemaversion {
 const QList<Step>& steps()
 {
     static const QList<Step> list{
-        // 1: the pinyin key of a person's and a contact's name, for pinyin order and pinyin search.
+        // 1: the pinyin key of a person's and a contact's name, for pinyin order and pinyin search;
+        // and the indexes the browser's two orders over the persons on the job are read by (工号,
+        // and 姓名, which sorts by the key), both directions, so that a list shows its first rows
+        // without reading and sorting every rowid first.
         {QStringLiteral("ALTER TABLE person ADD COLUMN namekey VARCHAR(120);"
                         "ALTER TABLE person ADD COLUMN nameinitials VARCHAR(20);"
                         "ALTER TABLE person ADD COLUMN namespell VARCHAR(120);"
                         "CREATE INDEX person_namekey ON person(namekey, name);"
                         "CREATE INDEX person_nameinitials ON person(nameinitials);"
                         "CREATE INDEX person_namespell ON person(namespell);"
+                        "CREATE INDEX person_status_id ON person(status, ID);"
+                        "CREATE INDEX person_status_name ON person(status, namekey, name);"
                         "ALTER TABLE addrbook ADD COLUMN namekey VARCHAR(120);"
                         "ALTER TABLE addrbook ADD COLUMN nameinitials VARCHAR(20);"
                         "ALTER TABLE addrbook ADD COLUMN namespell VARCHAR(120);"),

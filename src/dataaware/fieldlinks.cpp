@@ -155,7 +155,7 @@ void FieldLinks::leave(QWidget* widget)
 
 QString FieldLinks::valueText(const QString& field) const
 {
-    if (!m_dataset->active() || (m_dataset->recordCount() == 0 && m_dataset->state() == DatasetState::Browse)) {
+    if (!m_dataset->active() || (m_dataset->isEmpty() && m_dataset->state() == DatasetState::Browse)) {
         return QString();
     }
     if (!m_dataset->hasField(field)) {

@@ -126,7 +126,7 @@ void PersonPhotos::reloadDatabaseBox()
 {
     engine::Query* person = m_dm->personquery;
     QByteArray bytes;
-    if (person->active() && person->rowCount() > 0 && person->hasField(QStringLiteral("picture"))) {
+    if (person->active() && person->hasRows() && person->hasField(QStringLiteral("picture"))) {
         bytes = person->field(QStringLiteral("picture")).asBytes();
     }
     if (bytes.isEmpty() || !m_databaseBox->setBytes(bytes)) {

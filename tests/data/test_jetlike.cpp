@@ -105,6 +105,9 @@ void TestJetLike::matches()
     QFETCH(QString, text);
     QFETCH(bool, expected);
     QCOMPARE(jet::likeMatch(pattern, text), expected);
+    // The connection's like() reads the text as SQLite hands it over, in UTF-8.
+    const QByteArray utf8 = text.toUtf8();
+    QCOMPARE(jet::LikePattern(pattern).matchesUtf8(utf8.constData(), size_t(utf8.size())), expected);
 }
 
 void TestJetLike::invalidPatterns_data()

@@ -1,5 +1,6 @@
 #include "data/engine/database.h"
 #include "data/engine/jetsql.h"
+#include "data/engine/statement.h"
 #include "support/testdb.h"
 
 #include <QDate>
@@ -18,6 +19,8 @@ private slots:
     void rows();
     void changesRows();
     void selectParts();
+    void likePrefixSeeksAndKeepsTheMeaning_data();
+    void likePrefixSeeksAndKeepsTheMeaning();
     void refuses_data();
     void refuses();
     void failsWithTheEngineText_data();
@@ -322,6 +325,100 @@ void TestJetSql::changesRows()
     QCOMPARE(m_db->selectValue(QStringLiteral("SELECT Count(*) FROM contracts")).toInt(), 3);
 }
 
+void TestJetSql::likePrefixSeeksAndKeepsTheMeaning_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("seeks");
+    const QString highest = QString::fromUcs4(U"\U0010FFFF");
+    QTest::newRow("Chinese prefix") << QStringLiteral("张伟*") << true;
+    QTest::newRow("Chinese, one character") << QStringLiteral("张*") << true;
+    QTest::newRow("ASCII, lower case") << QStringLiteral("zh*") << true;
+    QTest::newRow("ASCII, upper case") << QStringLiteral("ZH*") << true;
+    QTest::newRow("last letter z") << QStringLiteral("Z*") << true;
+    QTest::newRow("k, also the Kelvin sign") << QStringLiteral("k*") << false;
+    QTest::newRow("s, also the long s") << QStringLiteral("S*") << false;
+    QTest::newRow("letter outside ASCII") << QStringLiteral("ä*") << false;
+    QTest::newRow("upper case outside ASCII") << QStringLiteral("Äb*") << false;
+    QTest::newRow("escaped star") << QStringLiteral("[*]x*") << true;
+    QTest::newRow("escaped digit sign") << QStringLiteral("[#]1*") << true;
+    QTest::newRow("one character wild card inside") << QStringLiteral("a?c*") << true;
+    QTest::newRow("wild card first") << QStringLiteral("*伟") << false;
+    QTest::newRow("digit wild card first") << QStringLiteral("#*") << false;
+    QTest::newRow("group first") << QStringLiteral("[!a]*") << false;
+    QTest::newRow("percent and underscore are literal") << QStringLiteral("%*") << true;
+    QTest::newRow("underscore") << QStringLiteral("_*") << true;
+    QTest::newRow("no wild card") << QStringLiteral("abc") << true;
+    QTest::newRow("Ext-B surname") << QString::fromUcs4(U"\U00020000*") << true;
+    QTest::newRow("highest code point alone") << highest + u'*' << true;
+    QTest::newRow("highest code point last") << u'a' + highest + u'*' << true;
+}
+
+void TestJetSql::likePrefixSeeksAndKeepsTheMeaning()
+{
+    // The rows like() alone picks (no index can serve a function) are the rows the translated
+    // LIKE picks with its range; where the pattern begins with a literal, the name index serves.
+    QFETCH(QString, pattern);
+    QFETCH(bool, seeks);
+    const QString highest = QString::fromUcs4(U"\U0010FFFF");
+    const QStringList names{QStringLiteral("zhang"),
+                            QStringLiteral("ZHANG"),
+                            QStringLiteral("Zhao"),
+                            QStringLiteral("zz{"),
+                            QStringLiteral("{"),
+                            QStringLiteral("kelvin"),
+                            QString::fromUcs4(U"\u212Aelvin"),
+                            QStringLiteral("sun"),
+                            QString::fromUcs4(U"\u017Fun"),
+                            QStringLiteral("äbc"),
+                            QStringLiteral("Äbc"),
+                            QStringLiteral("*x1"),
+                            QStringLiteral("#12"),
+                            QStringLiteral("abc"),
+                            QStringLiteral("aXc9"),
+                            QStringLiteral("张伟"),
+                            QStringLiteral("张伟明"),
+                            QStringLiteral("张三"),
+                            QStringLiteral("弡"),
+                            QString::fromUcs4(U"\U00020000姓"),
+                            highest,
+                            highest + u'z',
+                            u'a' + highest,
+                            u'a' + highest + u'b',
+                            QStringLiteral("%a"),
+                            QStringLiteral("_b")};
+    auto db = testdb::memory();
+    for (int i = 0; i < names.size(); ++i) {
+        db->execute(QStringLiteral("INSERT INTO person(ID,name) VALUES(?,?)"), {QString::number(i), names[i]});
+    }
+    const auto ids = [](const QList<QVariantList>& rows) {
+        QStringList result;
+        for (const QVariantList& row : rows) {
+            result << row.first().toString();
+        }
+        result.sort();
+        return result;
+    };
+    const QString quoted = u'"' + QString(pattern).replace(u'"', QLatin1String("\"\"")) + u'"';
+    const QString jet = QStringLiteral("SELECT ID FROM person WHERE name LIKE ") + quoted;
+    QStringList byFunction;
+    {
+        engine::Statement plain(*db, QStringLiteral("SELECT ID FROM person WHERE like(?1, name)"));
+        plain.bind(1, pattern);
+        while (plain.step()) {
+            byFunction << plain.value(0).toString();
+        }
+        byFunction.sort();
+    }
+    QCOMPARE(ids(db->selectRows(jet)), byFunction);
+
+    QString plan;
+    engine::Statement explain(*db, QStringLiteral("EXPLAIN QUERY PLAN ") + db->translate(jet));
+    while (explain.step()) {
+        plan += explain.value(3).toString();
+    }
+    QCOMPARE(plan.contains(QLatin1String("INDEX person_name")), seeks);
+}
+
 void TestJetSql::selectParts()
 {
     // The dataset layer builds its keyset from these parts; text is all there is to observe.
@@ -332,10 +429,11 @@ void TestJetSql::selectParts()
     QVERIFY(t.isSimpleSelect);
     QCOMPARE(t.table, QStringLiteral("person"));
     QCOMPARE(t.selectList, QStringLiteral("*"));
-    QCOMPARE(m_db->selectRows(QStringLiteral("SELECT ID FROM person WHERE ") + t.where + QStringLiteral(" ORDER BY ") +
-                              t.orderBy)
-                 .size(),
-             3);
+    // The parts are SQLite's text: they run as they are, not through the translator again.
+    engine::Statement parts(*m_db, QStringLiteral("SELECT count(*) FROM person WHERE ") + t.where +
+                                       QStringLiteral(" ORDER BY ") + t.orderBy);
+    QVERIFY(parts.step());
+    QCOMPARE(parts.int64(0), 3);
     QCOMPARE(t.orderBy, QStringLiteral("ID DESC"));
 
     for (const QString& notSimple :

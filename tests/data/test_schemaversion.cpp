@@ -117,6 +117,22 @@ void TestSchemaVersion::eachStepUpgradesAVersion0File()
         QCOMPARE(valueOf(old.path, "SELECT namekey FROM person WHERE name = '陈静'").toString(), "chen jing");
         QCOMPARE(valueOf(old.path, "SELECT count(*) FROM addrbook WHERE namekey IS NULL").toInt(), 0);
     }
+    if (target == schemaversion::current()) {
+        // An upgraded file is indexed as a new one: the lists' first rows come from these indexes.
+        const auto indexes = [](const QString& path) {
+            engine::Database db;
+            db.open(path);
+            QStringList names;
+            for (const QVariantList& row : db.selectRows(QStringLiteral(
+                     "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"))) {
+                names << row.first().toString();
+            }
+            return names;
+        };
+        testdb::TempFile fresh;
+        QCOMPARE(indexes(old.path), indexes(fresh.path()));
+        QVERIFY(indexes(old.path).contains(QStringLiteral("person_status_id")));
+    }
 }
 
 void TestSchemaVersion::openingUpgradesAfterACheckedCopy()

@@ -14,6 +14,10 @@ namespace {
 
 constexpr int pageSize = 256;
 constexpr int cacheLimit = 4096;
+// Keys read when a dataset opens: the first screens of any list, read without a sort.
+constexpr int firstKeys = 512;
+// Keys read by each further step (a scroll beyond what is read).
+constexpr int stepKeys = 4096;
 
 FieldKind kindOf(jet::ColumnKind kind)
 {
@@ -53,6 +57,87 @@ FieldKind kindOfValue(const QVariant& value)
 QString quoteName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+/// Splits a translated ORDER BY list at its top-level commas into terms and their directions.
+/// False when a term is one the keyset cannot continue after: a column position, or NULLS
+/// FIRST/LAST, which moves NULLs away from where the continuation expects them.
+bool splitOrderTerms(const QString& orderBy, QStringList* terms, std::vector<bool>* descending)
+{
+    QStringList pieces;
+    int depth = 0;
+    QChar quote;
+    int start = 0;
+    for (int i = 0; i < orderBy.size(); ++i) {
+        const QChar c = orderBy[i];
+        if (!quote.isNull()) {
+            if (c == quote) {
+                quote = QChar();
+            }
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+        } else if (c == u'[') {
+            quote = u']';
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            pieces << orderBy.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (!orderBy.trimmed().isEmpty()) {
+        pieces << orderBy.mid(start);
+    }
+    bool continuable = true;
+    for (QString piece : std::as_const(pieces)) {
+        piece = piece.trimmed();
+        bool desc = false;
+        const QString upper = piece.toUpper();
+        if (upper.endsWith(QLatin1String(" DESC"))) {
+            desc = true;
+            piece.chop(5);
+        } else if (upper.endsWith(QLatin1String(" ASC"))) {
+            piece.chop(4);
+        }
+        piece = piece.trimmed();
+        bool number = false;
+        piece.toInt(&number);
+        if (number || upper.contains(QLatin1String("NULLS "))) {
+            continuable = false;
+        }
+        *terms << piece;
+        descending->push_back(desc);
+    }
+    return continuable;
+}
+
+/// A condition with the values of its `?` marks, in the order the marks appear.
+struct BoundCondition
+{
+    QString text;
+    QVariantList values;
+};
+
+BoundCondition both(const BoundCondition& a, const BoundCondition& b)
+{
+    return {u'(' + a.text + QStringLiteral(" AND ") + b.text + u')', a.values + b.values};
+}
+
+BoundCondition either(const QList<BoundCondition>& parts)
+{
+    if (parts.size() == 1) {
+        return parts.front();
+    }
+    BoundCondition result;
+    QStringList texts;
+    for (const BoundCondition& part : parts) {
+        texts << part.text;
+        result.values += part.values;
+    }
+    result.text = u'(' + texts.join(QStringLiteral(" OR ")) + u')';
+    return result;
 }
 
 [[noreturn]] void notEditing()
@@ -567,10 +652,27 @@ void Dataset::openCursor()
         if (!condition.isEmpty()) {
             where = where.isEmpty() ? condition : QStringLiteral("(%1) AND (%2)").arg(where, condition);
         }
-        m_keysetSql = QStringLiteral("SELECT rowid FROM %1%2%3 ORDER BY %4")
-                          .arg(quotedTable(), tr.tableAlias.isEmpty() ? QString() : u' ' + quoteName(tr.tableAlias),
-                               where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where,
-                               tr.orderBy.isEmpty() ? QStringLiteral("rowid") : tr.orderBy + QStringLiteral(", rowid"));
+        QStringList terms;
+        std::vector<bool> descending;
+        const bool continuable = splitOrderTerms(tr.orderBy, &terms, &descending);
+        // The tie-break runs the way the last term runs, so that an index read backwards serves
+        // the whole order (name DESC, rowid DESC) instead of a sort of every tie.
+        const bool lastDescending = !descending.empty() && descending.back();
+        const QString order =
+            (tr.orderBy.isEmpty() ? QStringLiteral("rowid") : tr.orderBy + QStringLiteral(", rowid")) +
+            (lastDescending ? QStringLiteral(" DESC") : QString());
+        const QString from = quotedTable() + (tr.tableAlias.isEmpty() ? QString() : u' ' + quoteName(tr.tableAlias));
+        m_keysetSql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
+                          .arg(from, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, order);
+        QStringList selected{QStringLiteral("rowid")};
+        for (const QString& term : std::as_const(terms)) {
+            selected << u'(' + term + u')';
+        }
+        m_stepSelect = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(u','), from);
+        m_stepWhere = where;
+        m_stepOrder = QStringLiteral(" ORDER BY ") + order;
+        m_orderTerms = terms;
+        m_orderDescending = descending;
         QStringList columns{QStringLiteral("rowid")};
         for (const FieldInfo& info : m_fields) {
             // Pictures are read only for the row that asks for them, not for every row of a page.
@@ -584,7 +686,12 @@ void Dataset::openCursor()
                          .arg(columns.join(u','), quotedTable(), marks.join(u','));
         m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1").arg(columns.mid(1).join(u','), quotedTable());
         try {
-            loadKeys();
+            if (continuable && orderServedByIndex()) {
+                m_keysComplete = false;
+                appendKeys(firstKeys);
+            } else {
+                loadKeys();
+            }
             m_keyset = true;
             return;
         } catch (const DbError&) {
@@ -625,6 +732,137 @@ void Dataset::loadKeys()
     while (stmt.step()) {
         m_keys.push_back(stmt.int64(0));
     }
+    m_keysComplete = true;
+}
+
+bool Dataset::orderServedByIndex() const
+{
+    Statement plan(*m_database, QStringLiteral("EXPLAIN QUERY PLAN ") + m_keysetSql);
+    while (plan.step()) {
+        if (plan.value(3).toString().contains(QLatin1String("TEMP B-TREE"))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QList<QPair<QString, QVariantList>> Dataset::continuationSteps() const
+{
+    if (!m_anyKeyRead) {
+        return {{QString(), {}}};
+    }
+    // The terms are the order's, then the rowid, which runs the way the last term runs and is
+    // never NULL. SQLite puts NULLs first going up and last going down; `=` and `<`/`>` compare
+    // under each term's own collation, as the ORDER BY does.
+    const int rowidTerm = int(m_orderTerms.size());
+    auto expression = [&](int i) { return i == rowidTerm ? QStringLiteral("rowid") : u'(' + m_orderTerms[i] + u')'; };
+    auto value = [&](int i) { return i == rowidTerm ? QVariant(m_lastKey) : m_lastOrderValues.value(i); };
+    auto descending = [&](int i) {
+        const size_t term = size_t(i == rowidTerm ? rowidTerm - 1 : i);
+        return term < m_orderDescending.size() && m_orderDescending[term];
+    };
+    auto same = [&](int i) -> BoundCondition {
+        if (value(i).isNull()) {
+            return {expression(i) + QStringLiteral(" IS NULL"), {}};
+        }
+        return {expression(i) + QStringLiteral(" = ?"), {value(i)}};
+    };
+    // The rows whose term i places them after the last key's, in the order they come.
+    auto beyond = [&](int i) -> QList<BoundCondition> {
+        const bool isNull = value(i).isNull();
+        if (!descending(i)) {
+            return {isNull ? BoundCondition{expression(i) + QStringLiteral(" IS NOT NULL"), {}}
+                           : BoundCondition{expression(i) + QStringLiteral(" > ?"), {value(i)}}};
+        }
+        if (isNull) {
+            return {};
+        }
+        return {{expression(i) + QStringLiteral(" < ?"), {value(i)}}, {expression(i) + QStringLiteral(" IS NULL"), {}}};
+    };
+    std::function<BoundCondition(int)> after = [&](int i) -> BoundCondition {
+        QList<BoundCondition> parts;
+        if (i < rowidTerm) {
+            parts << both(same(i), after(i + 1));
+        }
+        parts << beyond(i);
+        return either(parts);
+    };
+    // The first term splits the rest into steps an index can seek to: the ties of the last key,
+    // then each run beyond it.
+    QList<BoundCondition> steps;
+    if (rowidTerm > 0) {
+        steps << both(same(0), after(1));
+    }
+    steps << beyond(0);
+    QList<QPair<QString, QVariantList>> result;
+    for (const BoundCondition& step : std::as_const(steps)) {
+        result.append({step.text, step.values});
+    }
+    return result;
+}
+
+int Dataset::appendKeys(int limit)
+{
+    int added = 0;
+    for (const auto& [condition, values] : continuationSteps()) {
+        const int ask = limit < 0 ? -1 : limit - added;
+        QString where = m_stepWhere;
+        if (!condition.isEmpty()) {
+            where = where.isEmpty() ? condition : u'(' + where + QStringLiteral(") AND ") + condition;
+        }
+        Statement stmt(*m_database, m_stepSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
+                                        m_stepOrder + QStringLiteral(" LIMIT ?"));
+        stmt.bindAll(values);
+        stmt.bind(int(values.size()) + 1, ask);
+        int rows = 0;
+        while (stmt.step()) {
+            ++rows;
+            const qint64 rowid = stmt.int64(0);
+            if (limit >= 0) {
+                // Only a step that stops early is continued from; a read to the end needs no place.
+                m_lastKey = rowid;
+                m_lastOrderValues.clear();
+                for (int t = 0; t < m_orderTerms.size(); ++t) {
+                    m_lastOrderValues << stmt.value(t + 1);
+                }
+                m_anyKeyRead = true;
+            }
+            // A row this dataset inserted or changed may come again behind the last key read.
+            if (m_keysRead.contains(rowid)) {
+                continue;
+            }
+            m_keysRead.insert(rowid);
+            m_keys.push_back(rowid);
+            ++added;
+        }
+        if (ask >= 0 && rows == ask) {
+            return added;
+        }
+    }
+    m_keysComplete = true;
+    m_keysRead.clear();
+    return added;
+}
+
+void Dataset::ensureKeys(int count) const
+{
+    // Reading on demand completes what the dataset already is; the model hears of the rows.
+    auto* self = const_cast<Dataset*>(this);
+    while (!m_keysComplete && (count < 0 || int(m_keys.size()) < count)) {
+        const int before = int(m_keys.size());
+        self->appendKeys(count < 0 ? -1 : std::max(stepKeys, count - before));
+        const int after = int(m_keys.size());
+        if (after > before) {
+            // A pending new row stands among the rows read, never after them.
+            const int shift = m_state == DatasetState::Insert ? 1 : 0;
+            emit self->rowsAppended(before + shift, after - 1 + shift);
+        }
+    }
+}
+
+void Dataset::readMoreKeys()
+{
+    ensureKeys(int(m_keys.size()) + stepKeys);
 }
 
 QString Dataset::quotedTable() const
@@ -642,6 +880,10 @@ void Dataset::clearData()
     m_updateSql.clear();
     m_rows.clear();
     m_keyset = false;
+    m_keysComplete = true;
+    m_keysRead.clear();
+    m_lastOrderValues.clear();
+    m_anyKeyRead = false;
     m_buffer.clear();
     m_changed.clear();
     m_modified = false;
@@ -683,12 +925,25 @@ void Dataset::refresh()
     }
     int index = -1;
     if (rowid >= 0) {
-        const auto it = std::find(m_keys.begin(), m_keys.end(), rowid);
-        if (it != m_keys.end()) {
-            index = int(it - m_keys.begin());
+        // Read on until the row is found or the keys end: the return to it is exact.
+        size_t searched = 0;
+        for (;;) {
+            const auto it = std::find(m_keys.begin() + ptrdiff_t(searched), m_keys.end(), rowid);
+            if (it != m_keys.end()) {
+                index = int(it - m_keys.begin());
+                break;
+            }
+            searched = m_keys.size();
+            if (m_keysComplete) {
+                break;
+            }
+            appendKeys(stepKeys);
         }
     }
-    const int count = recordCount();
+    while (index < 0 && !m_keysComplete && int(m_keys.size()) <= oldIndex) {
+        appendKeys(stepKeys);
+    }
+    const int count = m_keyset ? int(m_keys.size()) : int(m_rows.size());
     if (index < 0) {
         index = count == 0 ? -1 : std::clamp(oldIndex, 0, count - 1);
     }
@@ -767,7 +1022,13 @@ void Dataset::loadKeysForFilter()
 
 int Dataset::recordCount() const
 {
+    ensureAllKeys();
     return m_keyset ? int(m_keys.size()) : int(m_rows.size());
+}
+
+int Dataset::loadedRowCount() const
+{
+    return (m_keyset ? int(m_keys.size()) : int(m_rows.size())) + (m_state == DatasetState::Insert ? 1 : 0);
 }
 
 int Dataset::recNo() const
@@ -893,7 +1154,10 @@ QList<QVariantList> Dataset::peekRows(int first, int count, const QList<int>& co
 
 QVariant Dataset::peek(int row, int column) const
 {
-    if (column < 0 || column >= int(m_fields.size()) || row < 0 || row >= rowCount()) {
+    if (row >= loadedRowCount()) {
+        ensureKeys(row + 1 - (m_state == DatasetState::Insert ? 1 : 0));
+    }
+    if (column < 0 || column >= int(m_fields.size()) || row < 0 || row >= loadedRowCount()) {
         return {};
     }
     if ((m_state == DatasetState::Insert && row == m_insertPos) ||
@@ -1032,7 +1296,8 @@ void Dataset::next()
     if (m_eof) {
         return;
     }
-    if (m_current + 1 < recordCount()) {
+    ensureKeys(m_current + 2);
+    if (m_current + 1 < int(m_keyset ? m_keys.size() : size_t(m_rows.size()))) {
         scrollTo(m_current + 1, false, false);
     } else {
         scrollTo(m_current, true, m_bof);
@@ -1068,8 +1333,8 @@ void Dataset::moveTo(int row)
     if (pendingBefore && !posting) {
         --row;
     }
-    if (row >= recordCount()) {
-        row = recordCount() - 1;
+    if (row >= (m_keyset ? int(m_keys.size()) : int(m_rows.size()))) {
+        row = std::min(row, recordCount() - 1); // a row not read yet: every key is read first
     }
     if (row == m_current || row < 0) {
         return;
@@ -1213,6 +1478,9 @@ void Dataset::internalPost()
         stmt.run();
         const qint64 rowid = db.lastInsertRowId();
         m_keys.insert(m_keys.begin() + m_insertPos, rowid);
+        if (!m_keysComplete) {
+            m_keysRead.insert(rowid); // it stays where it was put, not again where the order puts it
+        }
         m_current = m_insertPos;
         m_insertPos = -1;
         // Re-read so that defaults filled in by the database show.
@@ -1282,7 +1550,7 @@ void Dataset::cancel()
     setState(DatasetState::Browse);
     if (inserting) {
         emit rowRemoved(pendingRow);
-        const int count = recordCount();
+        const int count = loadedRowCount();
         m_current = count == 0 ? -1 : std::min(pendingRow, count - 1);
         m_eof = count == 0 ? true : m_eof && pendingRow >= count;
         m_bof = count == 0 ? true : m_bof;
@@ -1320,7 +1588,9 @@ void Dataset::remove()
             transaction->commit();
         }
     }
-    // The row leaves the keyset only once its deletion is committed.
+    // The row leaves the keyset only once its deletion is committed; the row that takes its place
+    // is read first when it is not yet.
+    ensureKeys(m_current + 2);
     const qint64 rowid = currentRowid();
     emit rowAboutToBeRemoved(m_current);
     m_keys.erase(m_keys.begin() + m_current);
@@ -1330,7 +1600,7 @@ void Dataset::remove()
     m_modified = false;
     setState(DatasetState::Browse);
     const int removed = m_current;
-    const int count = recordCount();
+    const int count = int(m_keys.size());
     m_current = count == 0 ? -1 : std::min(removed, count - 1);
     m_eof = count == 0;
     m_bof = count == 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/engine/database.h"
+#include "data/engine/rowidset.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -112,6 +113,11 @@ private:
 /// rowids (the keyset) and fetches field values on demand in pages, so 100 000 rows open, count
 /// and scroll quickly; any other SELECT is a read-only snapshot. Statements never stay open
 /// between calls.
+///
+/// When an index serves the order, opening reads only the first keys and the rest follows in
+/// steps, each a statement that continues after the last key read; whatever needs the whole set
+/// (the record count, Last, a row not read yet) reads it first. An order no index serves is read
+/// whole at once, since SQLite must sort every row before it can give the first.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -135,6 +141,9 @@ public:
 
     // Rows
     bool isEmpty() const { return m_keys.empty() && m_rows.empty(); }
+    /// Rows present, a pending new row included; reads no further keys.
+    bool hasRows() const { return !isEmpty() || m_state == DatasetState::Insert; }
+    /// Exact: reads the rest of the keyset first.
     int recordCount() const;
     /// 1-based number of the current row, 0 when there is none.
     int recNo() const;
@@ -185,7 +194,14 @@ public:
     QString fieldName(int index) const { return m_fields[size_t(index)].name; }
 
     // For the item model: rows as shown, including a pending new row; reading never moves.
+    /// Exact: reads the rest of the keyset first.
     int rowCount() const;
+    /// The rows whose keys are read so far, a pending new row included.
+    int loadedRowCount() const;
+    /// True while keys remain to be read.
+    bool hasUnreadKeys() const { return !m_keysComplete; }
+    /// Reads the next step of keys (rowsAppended tells which rows came).
+    void readMoreKeys();
     int currentRow() const;
     QVariant peek(int row, int column) const;
     /// The values of `columns` of `count` rows from `first` on, as peek gives them, read a page at a
@@ -218,6 +234,8 @@ signals:
     void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
+    /// Rows first..last (as rowCount counts them) were read in and follow the rows shown so far.
+    void rowsAppended(int first, int last);
     void currentRowChanged(int row);
     void stateChanged(engine::DatasetState state);
 
@@ -237,6 +255,16 @@ private:
 
     void openCursor();
     void loadKeys();
+    /// Whether the keyset can be read in steps: every order term understood and an index that
+    /// gives the rows in that order, so that no step sorts.
+    bool orderServedByIndex() const;
+    /// Reads up to `limit` further keys (all when negative) and appends them; tells nobody.
+    int appendKeys(int limit);
+    /// Reads keys until `count` are there or none is left, and tells the model.
+    void ensureKeys(int count) const;
+    void ensureAllKeys() const { ensureKeys(-1); }
+    /// The statements that together give the rows after the last key read, in order.
+    QList<QPair<QString, QVariantList>> continuationSteps() const;
     void loadKeysForFilter();
     void clearData();
     void setState(DatasetState state);
@@ -265,6 +293,17 @@ private:
     bool m_keyset = false;
     QString m_table;
     QString m_keysetSql;
+    // reading the keyset in steps
+    bool m_keysComplete = true;
+    QString m_stepSelect; ///< SELECT rowid and the order terms FROM ... (no WHERE)
+    QString m_stepWhere;  ///< the keyset's own condition, empty when none
+    QString m_stepOrder;  ///< " ORDER BY ..., rowid"
+    QStringList m_orderTerms;
+    std::vector<bool> m_orderDescending;
+    QVariantList m_lastOrderValues; ///< the order terms' values of the last key read
+    qint64 m_lastKey = 0;
+    bool m_anyKeyRead = false;
+    RowidSet m_keysRead;
     QString m_fetchSql;
     QString m_rowSql;
     QHash<QByteArray, QString> m_updateSql; // by the mask of changed fields

@@ -16,7 +16,7 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
         beginInsertRows({}, row, row);
     });
     connect(dataset, &Dataset::rowInserted, this, [this](int) {
-        m_rows = m_dataset->rowCount();
+        m_rows = m_dataset->loadedRowCount();
         endInsertRows();
         m_changing = false;
     });
@@ -25,7 +25,7 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
         beginRemoveRows({}, row, row);
     });
     connect(dataset, &Dataset::rowRemoved, this, [this](int) {
-        m_rows = m_dataset->rowCount();
+        m_rows = m_dataset->loadedRowCount();
         endRemoveRows();
         m_changing = false;
     });
@@ -33,6 +33,13 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
         if (row >= 0 && row < m_rows && !m_columns.isEmpty()) {
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
         }
+    });
+    connect(dataset, &Dataset::rowsAppended, this, [this](int first, int last) {
+        m_changing = true;
+        beginInsertRows({}, first, last);
+        m_rows = m_dataset->loadedRowCount();
+        endInsertRows();
+        m_changing = false;
     });
     connect(dataset, &Dataset::currentRowChanged, this, &DatasetModel::currentRowChanged);
     connect(dataset, &QObject::destroyed, this, [this] {
@@ -69,7 +76,7 @@ void DatasetModel::rebuild()
     for (const Column& column : std::as_const(m_columns)) {
         m_fieldIndexes.push_back(m_dataset->fieldIndex(column.field));
     }
-    m_rows = m_dataset->active() ? m_dataset->rowCount() : 0;
+    m_rows = m_dataset->active() ? m_dataset->loadedRowCount() : 0;
 }
 
 QString DatasetModel::fieldName(int column) const
@@ -95,6 +102,24 @@ int DatasetModel::columnOf(const QString& field) const
 int DatasetModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows;
+}
+
+bool DatasetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_dataset && m_dataset->active() && m_dataset->hasUnreadKeys();
+}
+
+void DatasetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent)) {
+        return;
+    }
+    try {
+        m_dataset->readMoreKeys();
+    } catch (const std::exception& e) {
+        // The view asks again on the next scroll; the rows read so far stay shown.
+        qWarning("reading further rows failed: %s", e.what());
+    }
 }
 
 int DatasetModel::columnCount(const QModelIndex& parent) const

@@ -47,6 +47,11 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    /// Rows grow as the dataset reads its keys: the view asks for more when it scrolls to the last
+    /// row read, and the rows' count is never needed to paint.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    /// Never throws (a failure goes to the log; the view asks again).
+    void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     /// Never throws: Qt calls it from frames built without exception support, which an exception
     /// would cross without freeing what they hold. A failure returns false and is kept for

@@ -10,6 +10,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include <sqlite3.h>
@@ -238,16 +239,37 @@ void fnLike(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     try {
-        bool matched = false;
+        char32_t escape = NoEscape;
         if (argc == 3 && !isNull(argv[2])) {
-            const QList<uint> escape = codePoints(textOf(argv[2]));
-            if (escape.size() != 1) {
+            const QList<uint> points = codePoints(textOf(argv[2]));
+            if (points.size() != 1) {
                 sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
                 return;
             }
-            matched = likeMatch(textOf(argv[0]), textOf(argv[1]), char32_t(escape.first()));
+            escape = char32_t(points.first());
+        }
+        // The pattern is read once per statement, not once per row: SQLite keeps it with the
+        // pattern argument while that stays the same.
+        auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+        std::unique_ptr<LikePattern> own;
+        if (!pattern || pattern->escape() != escape) {
+            own = std::make_unique<LikePattern>(textOf(argv[0]), escape);
+            pattern = own.get();
+            if (escape == NoEscape) {
+                sqlite3_set_auxdata(ctx, 0, own.release(), [](void* p) { delete static_cast<LikePattern*>(p); });
+                pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+                if (!pattern) { // SQLite could not keep it and has let it go
+                    own = std::make_unique<LikePattern>(textOf(argv[0]), escape);
+                    pattern = own.get();
+                }
+            }
+        }
+        bool matched = false;
+        if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+            matched = pattern->matchesUtf8(text, size_t(sqlite3_value_bytes(argv[1])));
         } else {
-            matched = likeMatch(textOf(argv[0]), textOf(argv[1]));
+            matched = pattern->matches(textOf(argv[1]));
         }
         sqlite3_result_int(ctx, matched ? 1 : 0);
     } catch (const SqlError& e) {

@@ -9,12 +9,8 @@
 
 namespace jet {
 
-namespace {
-
-constexpr char32_t NoEscape = 0xFFFFFFFF;
-
 /// One element of a compiled pattern; every element except AnyRun consumes exactly one character.
-struct Atom
+struct LikeAtom
 {
     enum Kind
     {
@@ -24,12 +20,16 @@ struct Atom
         Literal,
         Set
     };
-    Atom(Kind k, char32_t c = 0) : kind(k), ch(c) {}
+    LikeAtom(Kind k, char32_t c = 0) : kind(k), ch(c) {}
     Kind kind;
     char32_t ch;                                       // Literal, folded
     bool negated = false;                              // Set
     std::vector<std::pair<char32_t, char32_t>> ranges; // Set, folded, single characters as (c, c)
 };
+
+namespace {
+
+using Atom = LikeAtom;
 
 char32_t fold(char32_t c)
 {
@@ -127,11 +127,8 @@ bool matchesOne(const Atom& atom, char32_t original)
     return false;
 }
 
-bool match(const QString& pattern, const QString& text, char32_t escape)
+bool match(const std::vector<Atom>& atoms, const char32_t* t, size_t n)
 {
-    const std::vector<Atom> atoms = compile(pattern.toUcs4(), escape);
-    const QList<uint> t = text.toUcs4();
-    const size_t n = t.size();
     size_t ti = 0;
     size_t ai = 0;
     // Classic wildcard matching with one backtrack point: the last AnyRun seen and the text
@@ -172,12 +169,112 @@ bool isValidLikePattern(const QString& pattern)
 
 bool likeMatch(const QString& pattern, const QString& text)
 {
-    return match(pattern, text, NoEscape);
+    return LikePattern(pattern).matches(text);
 }
 
 bool likeMatch(const QString& pattern, const QString& text, char32_t escape)
 {
-    return match(pattern, text, escape);
+    return LikePattern(pattern, escape).matches(text);
+}
+
+LikePattern::LikePattern(const QString& pattern, char32_t escape)
+    : m_atoms(compile(pattern.toUcs4(), escape)), m_escape(escape)
+{
+}
+
+LikePattern::~LikePattern() = default;
+
+bool LikePattern::matches(const QString& text) const
+{
+    const QList<uint> codes = text.toUcs4();
+    const std::vector<char32_t> points(codes.begin(), codes.end());
+    return match(m_atoms, points.data(), points.size());
+}
+
+bool LikePattern::matchesUtf8(const char* text, size_t bytes) const
+{
+    // Decoded into a buffer kept between calls: a scan calls this once per row.
+    thread_local std::vector<char32_t> points;
+    points.clear();
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    const auto continuation = [&](size_t i) { return i < bytes && (s[i] & 0xC0) == 0x80; };
+    for (size_t i = 0; i < bytes;) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            points.push_back(b);
+            i += 1;
+        } else if ((b & 0xE0) == 0xC0 && continuation(i + 1)) {
+            points.push_back(char32_t(b & 0x1F) << 6 | (s[i + 1] & 0x3F));
+            i += 2;
+        } else if ((b & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
+            points.push_back(char32_t(b & 0x0F) << 12 | char32_t(s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+            i += 3;
+        } else if ((b & 0xF8) == 0xF0 && continuation(i + 1) && continuation(i + 2) && continuation(i + 3)) {
+            points.push_back(char32_t(b & 0x07) << 18 | char32_t(s[i + 1] & 0x3F) << 12 |
+                             char32_t(s[i + 2] & 0x3F) << 6 | (s[i + 3] & 0x3F));
+            i += 4;
+        } else {
+            points.push_back(0xFFFD); // as QString reads a broken sequence
+            i += 1;
+        }
+    }
+    return match(m_atoms, points.data(), points.size());
+}
+
+namespace {
+
+/// Whether NOCASE compares the character as Jet's LIKE matches it: one with no case at all, or
+/// an ASCII letter no character outside ASCII folds to.
+bool sameUnderNocase(char32_t c)
+{
+    if (c < 0x80) {
+        const char32_t lower = c >= u'A' && c <= u'Z' ? c + 32 : c;
+        return lower != u'k' && lower != u's' && lower != u'i';
+    }
+    return QChar::toCaseFolded(c) == c && QChar::toUpper(c) == c && QChar::toLower(c) == c &&
+           QChar::category(c) != QChar::Mark_NonSpacing;
+}
+
+} // namespace
+
+LikeRange likePrefixRange(const QString& pattern)
+{
+    std::vector<char32_t> prefix;
+    const QList<uint> chars = pattern.toUcs4();
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        char32_t c = chars[i];
+        if (c == u'[') {
+            // A group of one ordinary character is that character ("[*]", "[#]").
+            if (i + 2 < chars.size() && chars[i + 2] == u']' && chars[i + 1] != u'!' && chars[i + 1] != u']') {
+                c = chars[i + 1];
+                i += 2;
+            } else {
+                break;
+            }
+        } else if (c == u'*' || c == u'?' || c == u'#') {
+            break;
+        }
+        if (!sameUnderNocase(c)) {
+            break;
+        }
+        // NOCASE compares ASCII letters as lower case: the bounds are written that way.
+        prefix.push_back(c >= u'A' && c <= u'Z' ? c + 32 : c);
+    }
+    LikeRange range;
+    if (prefix.empty()) {
+        return range;
+    }
+    range.low = QString::fromUcs4(prefix.data(), qsizetype(prefix.size()));
+    // The least text above every text that begins with the prefix: its last character raised by
+    // one (surrogates are no characters); a last character at the highest code point is dropped.
+    while (!prefix.empty() && prefix.back() >= 0x10FFFF) {
+        prefix.pop_back();
+    }
+    if (!prefix.empty()) {
+        prefix.back() = prefix.back() == 0xD7FF ? 0xE000 : prefix.back() + 1;
+        range.high = QString::fromUcs4(prefix.data(), qsizetype(prefix.size()));
+    }
+    return range;
 }
 
 } // namespace jet

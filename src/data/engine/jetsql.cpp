@@ -1,5 +1,7 @@
 #include "data/engine/jetsql.h"
 
+#include "data/engine/jetlike.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <QSet>
@@ -1528,6 +1530,47 @@ QString textCollation(const Expr& a, const Expr& b)
     return a.kind == Expr::Text || b.kind == Expr::Text ? QStringLiteral(" COLLATE NOCASE") : QString();
 }
 
+/// The text of a plain SQLite string literal ('...' with '' inside); false for anything else.
+bool literalText(const QString& sql, QString* text)
+{
+    if (sql.size() < 2 || !sql.startsWith(u'\'') || !sql.endsWith(u'\'')) {
+        return false;
+    }
+    QString result;
+    for (qsizetype i = 1; i + 1 < sql.size(); ++i) {
+        if (sql[i] == u'\'') {
+            if (i + 2 >= sql.size() || sql[i + 1] != u'\'') {
+                return false; // the literal ends before the text does: an expression of several
+            }
+            ++i;
+        }
+        result += sql[i];
+    }
+    *text = result;
+    return true;
+}
+
+/// " AND col >= low AND col < high" for a text column matched against a pattern with a literal
+/// beginning: like() is a function to SQLite and hides every index, the range lets one seek.
+/// like() beside it keeps the meaning exact.
+QString prefixRangeCondition(const Expr& column, const Expr& pattern)
+{
+    QString text;
+    if (!column.isColumn || column.kind != Expr::Text || !literalText(pattern.text, &text)) {
+        return {};
+    }
+    const LikeRange range = likePrefixRange(text);
+    if (range.low.isEmpty()) {
+        return {};
+    }
+    const auto quoted = [](const QString& value) { return u'\'' + QString(value).replace(u'\'', "''") + u'\''; };
+    QString condition = QStringLiteral(" AND %1 >= %2 COLLATE NOCASE").arg(column.text, quoted(range.low));
+    if (!range.high.isEmpty()) {
+        condition += QStringLiteral(" AND %1 < %2 COLLATE NOCASE").arg(column.text, quoted(range.high));
+    }
+    return condition;
+}
+
 Expr Parser::comparison()
 {
     Expr left = concat();
@@ -1550,7 +1593,9 @@ Expr Parser::comparison()
         if (acceptWord("LIKE")) {
             // The connection's like() reads Jet's wild cards, so the pattern passes unchanged.
             const Expr pattern = concat();
-            left = makeCondition(QStringLiteral("(%1 %2LIKE %3)").arg(valueOf(left), no, valueOf(pattern)));
+            left = makeCondition(QStringLiteral("(%1 %2LIKE %3%4)")
+                                     .arg(valueOf(left), no, valueOf(pattern),
+                                          negated ? QString() : prefixRangeCondition(left, pattern)));
         } else if (acceptWord("BETWEEN")) {
             const Expr low = concat();
             expectWord("AND");
