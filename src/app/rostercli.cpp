@@ -74,26 +74,27 @@ namespace {
 
 int usage()
 {
-    err() << "用法：roster-cli create-db 文件夹 | install-text 源文件 目标文件 | sql 文件|- [--home 文件夹] [--paramN "
-             "值]\n"
-             "       roster-cli card --pdf 文件 (--id 工号 | --all) [--full] [--home 文件夹]\n"
-             "       roster-cli stat 统计名 [--save 文件] [--home 文件夹] | find 文字 [--home 文件夹]\n"
-             "       roster-cli backup [--dir 文件夹] [--home 文件夹] | restore 日期|文件 [--dir 文件夹] [--home "
-             "文件夹]\n"
-             "       roster-cli check [--ids] [--home 文件夹] | compact [--home 文件夹] | repair [文件] [--home 文件夹]\n"
-             "       roster-cli upgrade [--home 文件夹]\n"
-             "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind [birthdays|contracts] "
-             "[--home "
-             "文件夹]\n"
-             "       roster-cli export --format doc|xls|web [--fields 字段名,...] [--found 条件] [--out 文件] "
-             "[--home 文件夹]\n"
-             "       roster-cli import 文件 --columns 各列字段名 [--separator 字符] [--first-line] [--clear] [--check] "
-             "[--no-backup] [--home 文件夹]\n"
-             "       roster-cli export --archive 文件.xlsx [--home 文件夹] | import --archive 文件.xlsx [--update] "
-             "[--check] [--home 文件夹]\n"
-             "退出码：0 成功；1 数据出错或缺少输入（文件、统计、用户、工号，或有记录没有导入）；\n"
-             "  2 参数不对或语句被拒绝；3 数据库正被另一个进程锁定"
-          << Qt::endl;
+    err()
+        << "用法：roster-cli create-db 文件夹 | install-text 源文件 目标文件 | sql 文件|- [--home 文件夹] [--paramN "
+           "值]\n"
+           "       roster-cli card --pdf 文件 (--id 工号 | --all) [--full] [--home 文件夹]\n"
+           "       roster-cli stat 统计名 [--save 文件] [--home 文件夹] | find 文字 [--home 文件夹]\n"
+           "       roster-cli backup [--dir 文件夹] [--home 文件夹] | restore 日期|文件 [--dir 文件夹] [--home "
+           "文件夹]\n"
+           "       roster-cli check [--ids] [--home 文件夹] | compact [--home 文件夹] | repair [文件] [--home 文件夹]\n"
+           "       roster-cli upgrade [--home 文件夹]\n"
+           "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind [birthdays|contracts] "
+           "[--home "
+           "文件夹]\n"
+           "       roster-cli export --format doc|xls|web [--fields 字段名,...] [--found 条件] [--out 文件] "
+           "[--home 文件夹]\n"
+           "       roster-cli import 文件 --columns 各列字段名 [--separator 字符] [--first-line] [--clear] [--check] "
+           "[--no-backup] [--home 文件夹]\n"
+           "       roster-cli export --archive 文件.xlsx [--home 文件夹] | import --archive 文件.xlsx [--update] "
+           "[--check] [--home 文件夹]\n"
+           "退出码：0 成功；1 数据出错或缺少输入（文件、统计、用户、工号，或有记录没有导入）；\n"
+           "  2 参数不对或语句被拒绝；3 数据库正被另一个进程锁定"
+        << Qt::endl;
     return 2;
 }
 

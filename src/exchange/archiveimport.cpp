@@ -7,6 +7,7 @@
 #include "data/engine/rowappender.h"
 #include "data/engine/table.h"
 #include "data/engine/valuecheck.h"
+#include "data/pinyinkey.h"
 #include "exchange/archivebook.h"
 #include "exchange/xlsxreader.h"
 #include "platform/errors.h"
@@ -274,6 +275,10 @@ void ArchiveRun::updatePerson(SheetRows& rows, const QStringList& fields, const 
         if (const auto stored = value(rows, column, fields.value(column.column), QStringLiteral("person"))) {
             assignments << QStringLiteral("[%1]=?").arg(column.field);
             values << *stored;
+            if (column.field.compare(QLatin1String("name"), Qt::CaseInsensitive) == 0) {
+                // A new name needs a new pinyin key; the import fills the missing ones at its end.
+                assignments << QStringLiteral("namekey=NULL");
+            }
         }
     }
     try {
@@ -436,6 +441,7 @@ ArchiveResult importArchive(Tdm& dm, const QString& path, const ArchiveOptions& 
                 }
                 run.importDetails(sheet);
             }
+            pinyinkey::fillMissing(db); // the new and renamed persons' pinyin keys
             if (options.dryRun) {
                 transaction.rollback();
             } else {

@@ -15,7 +15,8 @@ constexpr int kPersons = 3000;
 
 /// 3 000 persons stored in no particular order of any column: ages and births with NULLs and
 /// many ties, names in 40 ties, every tenth person not on the job. The indexes serve the orders
-/// read in steps (also one mixed-direction order); comments has none.
+/// read in steps (also one mixed-direction order; a name is ordered by its pinyin key first, so
+/// the indexes over names lead with it); comments has none.
 QString persons()
 {
     return QStringLiteral(
@@ -25,10 +26,10 @@ QString persons()
                "CASE WHEN i % 4 = 0 THEN NULL ELSE printf('19%02d-01-01', i % 50) END, 'c' || (i % 13), "
                "CASE WHEN i % 10 = 0 THEN 2 ELSE 1 END FROM n;"
                "CREATE INDEX IF NOT EXISTS test_age ON person(status, age);"
-               "CREATE INDEX IF NOT EXISTS test_birth_name ON person(status, birth DESC, name);"
+               "CREATE INDEX IF NOT EXISTS test_birth_name ON person(status, birth DESC, namekey, name);"
                "CREATE INDEX IF NOT EXISTS test_status_id ON person(status, ID);"
-               "CREATE INDEX IF NOT EXISTS test_status_name ON person(status, name);"
-               "CREATE INDEX IF NOT EXISTS test_name_age ON person(status, name, age);")
+               "CREATE INDEX IF NOT EXISTS test_status_name ON person(status, namekey, name);"
+               "CREATE INDEX IF NOT EXISTS test_name_age ON person(status, namekey, name, age);")
         .arg(kPersons);
 }
 

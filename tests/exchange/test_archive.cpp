@@ -1,4 +1,5 @@
 #include "data/dmunit.h"
+#include "data/pinyinkey.h"
 #include "exchange/archiveexport.h"
 #include "exchange/archiveimport.h"
 #include "exchange/workbookwriter.h"
@@ -203,12 +204,23 @@ void TestArchive::existingPersons()
     QVERIFY2(result.report.contains(line), qPrintable(result.report.join(u'\n')));
     QCOMPARE(result.errors, 0);
 
+    QStringList shownColumns; // the columns table() gives, the photo left out
+    for (const auto& column : home.dm.db->tableColumns(QStringLiteral("person"))) {
+        if (column.first != QLatin1String("picture")) {
+            shownColumns << column.first;
+        }
+    }
+    const int status = shownColumns.indexOf(QStringLiteral("status"));
     Rows stored;
     for (const QStringList& row : home.table(QStringLiteral("person"))) {
         // 工号, 姓名, 联系电话, 生日, 年龄, 状态
-        stored << QStringList{row[0], row[1], row[8], row[4], row[3], row.last()};
+        stored << QStringList{row[0], row[1], row[8], row[4], row[3], row[status]};
     }
     QCOMPARE(stored, persons);
+    // A person added or renamed by the workbook sorts and is found by his new name's pinyin.
+    for (const QVariantList& row : home.dm.db->selectRows(QStringLiteral("SELECT name, namekey FROM person"))) {
+        QCOMPARE(row[1].toString(), pinyinkey::keyOf(row[0].toString()).full);
+    }
     Rows members;
     for (const QStringList& row : home.table(QStringLiteral("family"))) {
         members << QStringList{row[0], row[1]};
