@@ -58,7 +58,7 @@ int printCards(const QStringList& args)
     report::installFontSubstitutes();
     const auto cards = personprint::cards(dm, report::Range::All, QDate::currentDate(), full);
     report::writePdf(*cards, pdf);
-    QTextStream(stdout) << "wrote " << pdf << Qt::endl;
+    QTextStream(stdout) << "已写出：" << pdf << Qt::endl;
     return 0;
 }
 
