@@ -1,7 +1,9 @@
 #include "exchange/importrun.h"
 
+#include "data/agerule.h"
 #include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "data/engine/dataset.h"
 #include "data/engine/rowappender.h"
 #include "data/engine/valuecheck.h"
 #include "data/personrecords.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace importing {
 
@@ -126,65 +129,172 @@ bool isAscii(QStringView text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-void importRows(engine::Database& db, const LineList& lines, const ColumnMap& columns, Batcher& batch,
-                RunResult& result)
+/// The derived fields a run writes: for each date the file assigns, its target's index among the
+/// appender's columns.
+struct Derived
 {
-    const QList<ColumnMap::Assigned> assigned = columns.assigned();
-    QStringList fieldNames;
-    for (const ColumnMap::Assigned& column : assigned) {
-        fieldNames << column.field;
-    }
-    engine::RowAppender appender(db, kPersonTable, fieldNames);
-    const int keyColumn = fieldNames.indexOf(QStringLiteral("ID"), 0);
-    QHash<QString, int> orphans = personrecords::orphanCounts(db);
+    int dateColumn; ///< index among the assigned columns
+    int target;     ///< index among the appender's columns
+    bool pastOnly;
+};
 
+/// Writes the rows of a source into table person, one at a time.
+class RowImporter
+{
+public:
+    RowImporter(engine::Database& db, const ColumnMap& columns, const RunOptions& options, const QDateTime& now,
+                Batcher& batch, RunResult& result)
+        : m_assigned(columns.assigned()), m_options(options), m_now(now), m_batch(batch), m_result(result),
+          m_orphans(personrecords::orphanCounts(db))
+    {
+        QStringList fieldNames;
+        for (const ColumnMap::Assigned& column : m_assigned) {
+            fieldNames << column.field;
+        }
+        m_keyColumn = int(fieldNames.indexOf(QStringLiteral("ID")));
+        m_cardColumn = int(fieldNames.indexOf(QStringLiteral("cardID")));
+        for (const agerule::DerivedField& derived : agerule::derivedFields()) {
+            const int date = int(fieldNames.indexOf(QLatin1String(derived.date)));
+            if (date < 0) {
+                continue;
+            }
+            const QString target = QLatin1String(derived.target);
+            int at = int(fieldNames.indexOf(target));
+            if (at < 0) {
+                at = int(fieldNames.size());
+                fieldNames << target;
+            }
+            m_derived.push_back({date, at, derived.pastOnly});
+        }
+        m_wantsDate.assign(m_assigned.size(), false);
+        for (const Derived& derived : m_derived) {
+            m_wantsDate[size_t(derived.dateColumn)] = true;
+        }
+        m_appender = std::make_unique<engine::RowAppender>(db, kPersonTable, fieldNames);
+    }
+
+    /// Imports row `i` (its position in the list, counted from 0).
+    void importRow(int i, const SourceRow& row)
+    {
+        if (!row.rowFault.isEmpty()) {
+            ++m_result.failedRows;
+            ++m_batch.progress().errors;
+            m_batch.append(QStringLiteral("在列表第%1处,该行导入失败!（%2）").arg(i).arg(row.rowFault));
+            return;
+        }
+        m_appender->begin();
+        m_dates.assign(m_assigned.size(), QDateTime());
+        for (int k = 0; k < m_assigned.size(); ++k) {
+            setField(i, row, k);
+        }
+        setDerived();
+        const QString key = m_keyColumn < 0 ? QString() : row.fields.value(m_assigned[m_keyColumn].column - 1);
+        try {
+            if (m_options.updateExisting && m_keyColumn >= 0 && !key.isEmpty() && m_appender->storeOver(m_keyColumn)) {
+                ++m_result.storedRows;
+                ++m_result.updatedRows;
+                m_batch.append(QStringLiteral("在列表第%1处,工号%2已更新").arg(i).arg(key));
+                return;
+            }
+            m_appender->store();
+            ++m_result.storedRows;
+            reportOrphans(m_orphans, key, i, m_batch);
+        } catch (const engine::DbError& e) {
+            ++m_result.failedRows;
+            ++m_batch.progress().errors;
+            m_batch.append(QStringLiteral("在列表第%1处,数据库追加记录失败!").arg(i) + e.message());
+        }
+    }
+
+private:
+    /// Sets assigned column k from the row; a field that cannot be stored is a counted error.
+    void setField(int i, const SourceRow& row, int k)
+    {
+        const int at = m_assigned[k].column - 1;
+        bool stored = at < row.fields.size();
+        QString reason;
+        if (stored && !row.textFault.isEmpty() && !isAscii(row.fields[at])) {
+            // Its characters are not those the file meant; only ASCII reads the same in both.
+            stored = false;
+            reason = row.textFault;
+        }
+        if (stored && k == m_cardColumn && row.lostDigits.value(at)) {
+            stored = false;
+            reason = QStringLiteral("身份证号在表格中是数字，15位以后的数字已丢失，请把该列设为文本后重新输入");
+        }
+        if (stored) {
+            try {
+                m_appender->setText(k, row.fields[at]);
+                if (m_wantsDate[size_t(k)]) {
+                    m_dates[size_t(k)] = dateOf(row.fields[at]);
+                }
+            } catch (const engine::ValueRefused& e) {
+                stored = false;
+                reason = e.reason();
+            } catch (const engine::DbError&) {
+                stored = false;
+            }
+        }
+        if (!stored) {
+            ++m_batch.progress().errors;
+            m_batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(m_assigned[k].heading) +
+                           (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason)));
+        }
+    }
+
+    /// The date a stored text holds, as a wall-clock value; invalid for any other text.
+    static QDateTime dateOf(const QString& text)
+    {
+        QDate date;
+        QTime time;
+        if (text.trimmed().isEmpty() || !engine::parseIsoDateTime(text, &date, &time)) {
+            return {};
+        }
+        return QDateTime(date, time, Qt::UTC);
+    }
+
+    /// The ages and years of service, as storing the person in the browser computes them: a date
+    /// the row did not give leaves its field as the row or the table's default has it.
+    void setDerived()
+    {
+        for (const Derived& derived : m_derived) {
+            const QDateTime& from = m_dates[size_t(derived.dateColumn)];
+            if (from.isValid()) {
+                m_appender->setText(derived.target,
+                                    QString::number(agerule::storedYears(from, m_now, derived.pastOnly)));
+            }
+        }
+    }
+
+    const QList<ColumnMap::Assigned> m_assigned;
+    const RunOptions& m_options;
+    const QDateTime m_now;
+    Batcher& m_batch;
+    RunResult& m_result;
+    QHash<QString, int> m_orphans;
+    std::unique_ptr<engine::RowAppender> m_appender;
+    std::vector<Derived> m_derived;
+    std::vector<bool> m_wantsDate;  ///< by assigned column: a date a derived field follows
+    std::vector<QDateTime> m_dates; ///< the dates of the row's assigned columns
+    int m_keyColumn = -1;
+    int m_cardColumn = -1;
+};
+
+void importRows(engine::Database& db, RowSource& rows, const RowTicks& ticked, int totalRows, const ColumnMap& columns,
+                const RunOptions& options, const QDateTime& now, Batcher& batch, RunResult& result)
+{
+    RowImporter importer(db, columns, options, now, batch, result);
     batch.append(QStringLiteral("开始导入记录!"));
     batch.progress().errors = 0;
     batch.progress().state = QStringLiteral("正在导入中……");
-    batch.progress().total = lines.rowCount();
-    for (int i = 0; i < lines.rowCount(); ++i) {
+    batch.progress().total = totalRows;
+    SourceRow row;
+    for (int i = 0; rows.next(row); ++i) {
         batch.progress().current = i + 1;
+        batch.progress().total = std::max(totalRows, i + 1);
         batch.tick();
-        if (!lines.ticked(i)) {
-            continue;
-        }
-        appender.begin();
-        const QList<QStringView> fields = lines.fieldViews(i);
-        const QString lineFault = lineFaultText(lines.fault(i), lines.encoding());
-        for (int k = 0; k < assigned.size(); ++k) {
-            const int at = assigned[k].column - 1;
-            bool stored = at < fields.size();
-            QString reason;
-            if (stored && !lineFault.isEmpty() && !isAscii(fields[at])) {
-                // Its characters are not those the file meant; only ASCII reads the same in both.
-                stored = false;
-                reason = lineFault;
-            }
-            if (stored) {
-                try {
-                    appender.setText(k, fields[at]);
-                } catch (const engine::ValueRefused& e) {
-                    stored = false;
-                    reason = e.reason();
-                } catch (const engine::DbError&) {
-                    stored = false;
-                }
-            }
-            if (!stored) {
-                ++batch.progress().errors;
-                batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(assigned[k].heading) +
-                             (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason)));
-            }
-        }
-        try {
-            appender.store();
-            ++result.storedRows;
-            reportOrphans(orphans, keyColumn < 0 ? QString() : fields.value(assigned[keyColumn].column - 1).toString(),
-                          i, batch);
-        } catch (const engine::DbError& e) {
-            ++result.failedRows;
-            ++batch.progress().errors;
-            batch.append(QStringLiteral("在列表第%1处,数据库追加记录失败!").arg(i) + e.message());
+        if (ticked(i)) {
+            importer.importRow(i, row);
         }
     }
     result.errors = batch.progress().errors;
@@ -199,6 +309,14 @@ QString backupFile()
 
 RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, const RunOptions& options,
                     interaction::Interaction& ui, RunView& view, const Clock& clock)
+{
+    return runImport(
+        dm, lines.rewound(), [&lines](int row) { return lines.ticked(row); }, lines.complete() ? lines.rowCount() : 0,
+        columns, options, ui, view, clock);
+}
+
+RunResult runImport(Tdm& dm, RowSource& rows, const RowTicks& ticked, int totalRows, const ColumnMap& columns,
+                    const RunOptions& options, interaction::Interaction& ui, RunView& view, const Clock& clock)
 {
     engine::Database& db = *dm.db;
     Batcher batch(view, clock);
@@ -226,7 +344,10 @@ RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, co
             if (options.clearFirst) {
                 deleteEveryPerson(db, batch);
             }
-            importRows(db, lines, columns, batch, result);
+            // Wall-clock values on both sides, as the batch recomputation takes them.
+            const QDateTime local = dm.now();
+            importRows(db, rows, ticked, totalRows, columns, options, QDateTime(local.date(), local.time(), Qt::UTC),
+                       batch, result);
             if (options.dryRun) {
                 transaction.rollback();
             } else {

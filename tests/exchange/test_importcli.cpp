@@ -100,7 +100,7 @@ void TestImportCli::exitCodes_data()
     QTest::newRow("field twice") << QStringList{"p.csv", "--columns", "工号,工号"} << 2;
     QTest::newRow("姓名 not assigned") << QStringList{"p.csv", "--columns", "工号,-"} << 2;
     QTest::newRow("more columns than the file") << QStringList{"p.csv", "--columns", "工号,姓名,性别"} << 2;
-    QTest::newRow("no SPEC") << QStringList{"p.csv"} << 2;
+    QTest::newRow("no SPEC: the heading line names the fields") << QStringList{"p.csv"} << 0;
     QTest::newRow("unknown option") << QStringList{"p.csv", "--columns", "工号,姓名", "--quick"} << 2;
     QTest::newRow("every row stored") << QStringList{"p.csv", "--columns", "工号,姓名"} << 0;
 }

@@ -123,8 +123,8 @@ void TestImportForm::layout()
     }
     // Every control lies inside the window.
     for (QWidget* child : form.findChildren<QWidget*>()) {
-        if (child->isWindow() || child->objectName().startsWith("qt_") || child->size().isEmpty()) {
-            continue; // the parts Qt makes inside its own widgets
+        if (child->window() != &form || child->objectName().startsWith("qt_") || child->size().isEmpty()) {
+            continue; // the parts Qt makes inside its own widgets, and their pop-ups
         }
         const QRect inWindow(child->mapTo(&form, QPoint(0, 0)), child->size());
         QVERIFY2(form.rect().contains(inWindow), qPrintable(child->objectName() + QStringLiteral(" %1,%2 %3x%4")
@@ -150,7 +150,7 @@ void TestImportForm::pagesAndTheirChecks()
     QCOMPARE(form.page(), 0);
 
     widgets(form).FilenameEdit1->setText(
-        home.write("p.txt", importfixture::gbk("工号|姓名|性别\r\n001|张三|\r\n1;2\r\n")));
+        home.write("p.txt", importfixture::gbk("编号|名字|备注\r\n001|张三|\r\n1;2\r\n")));
     widgets(form).Edit1->setText("|");
     widgets(form).RadioButton5->setChecked(true);
     form.BitBtn2Click();
@@ -209,7 +209,7 @@ void TestImportForm::fileBox()
     QCOMPARE(widgets(form).FilenameEdit1->text(), utf8);
     QCOMPARE(widgets(form).GroupBox3->title(), QStringLiteral("文件") + utf8 + QStringLiteral("预览"));
     QCOMPARE(widgets(form).Memo1->toPlainText(), QStringLiteral("工号,姓名\n甲,乙\n"));
-    QCOMPARE(widgets(form).EncodingLabel->text(), QStringLiteral("编码：UTF-8（带BOM）"));
+    QCOMPARE(widgets(form).EncodingLabel->text(), QStringLiteral("编码：UTF-8（带BOM），共2行"));
 
     // A name that cannot be read still names the preview; the old file's text does not stay under it.
     const QString missing = home.folder() + "/nothing.csv";

@@ -1,6 +1,7 @@
 #include "exchange/importfile.h"
 #include "exchange/importmapping.h"
 #include "exchange/importrun.h"
+#include "exchange/importsource.h"
 #include "importfixture.h"
 #include "platform/errors.h"
 #include "support/scriptedinteraction.h"
@@ -23,8 +24,8 @@ struct Prepared
     {
         assign(captions);
     }
-    /// A file's lines with the faults of their bytes; captions beyond its columns are left out.
-    Prepared(const importing::FileText& file, const QStringList& captions) : lines(file, u',')
+    /// A source's rows with their faults; captions beyond its columns are left out.
+    Prepared(std::unique_ptr<importing::RowSource> source, const QStringList& captions) : lines(std::move(source))
     {
         assign(captions.mid(0, lines.dataColumns()));
     }
@@ -100,9 +101,8 @@ void TestImportRules::parse_data()
         << "," << 3 << QList<QStringList>{{"工号", "姓名", "性别"}, {"001", "张三", ""}, {"002", "李四", "女"}};
     QTest::newRow("another separator does not cut") << "1;2\n3,4"
                                                     << "," << 1 << QList<QStringList>{{"1;2"}, {"3", "4"}};
-    QTest::newRow("其他 with |, quotes kept and cut inside")
-        << "a|\"b|c\"\rd"
-        << "|" << 3 << QList<QStringList>{{"a", "\"b", "c\""}, {"d"}};
+    QTest::newRow("其他 with |, a quoted field keeps it") << "a|\"b|c\"\rd"
+                                                          << "|" << 2 << QList<QStringList>{{"a", "b|c"}, {"d"}};
     QTest::newRow("tab, a trailing line break starts no line") << "a\tb\n\n"
                                                                << "\t" << 2 << QList<QStringList>{{"a", "b"}, {""}};
 }
@@ -331,7 +331,7 @@ void TestImportRules::impossibleValuesAreFieldFailuresWithTheirReason()
     Installation home;
     ScriptedInteraction ui;
     Recorder view;
-    const Prepared file(importing::decode(bytes), captions);
+    const Prepared file(std::make_unique<importing::DelimitedSource>(bytes, u','), captions);
     importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
     QCOMPARE(view.lines.size(), report.size() + 2);
     for (int i = 0; i < report.size(); ++i) {
@@ -380,9 +380,9 @@ void TestImportRules::linesAreCheckedAgainstTheFilesEncoding()
     Installation home;
     ScriptedInteraction ui;
     Recorder view;
-    const importing::FileText text = importing::decode(bytes);
-    QCOMPARE(importing::encodingName(text.encoding), encoding);
-    const Prepared file(text, {"工号", "姓名", "籍贯"});
+    auto source = std::make_unique<importing::DelimitedSource>(bytes, u',');
+    QCOMPARE(importing::encodingName(source->encoding()), encoding);
+    const Prepared file(std::move(source), {"工号", "姓名", "籍贯"});
     importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
     QCOMPARE(view.lines.size(), report.size() + 2);
     for (int i = 0; i < report.size(); ++i) {
@@ -584,7 +584,7 @@ void TestImportRules::filesOfEachEncodingImportTheSameRows()
         ScriptedInteraction ui;
         Recorder view;
         const QString path = home.write(QStringLiteral("persons.txt"), bytes);
-        const Prepared file(importing::readFile(path).text, {"工号", "姓名", "籍贯"}, u'|');
+        const Prepared file(importing::openSource(path, u'|'), {"工号", "姓名", "籍贯"});
         importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
         const auto stored = rows(home, "SELECT ID,name,native FROM person WHERE ID LIKE \"J*\" ORDER BY ID");
         QCOMPARE(stored.size(), 2);
