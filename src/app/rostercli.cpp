@@ -39,6 +39,12 @@
 //                     [--home DIR]         imports persons from a delimited text file as the import wizard
 //                                      does; SPEC names the field of each column in order ("-" skips
 //                                      one), --check runs the import and rolls it back
+//   roster-cli export --archive FILE.xlsx [--home DIR]
+//                                      writes the whole archive into one workbook: a sheet of the
+//                                      persons and one for each detail list
+//   roster-cli import --archive FILE.xlsx [--update] [--check] [--home DIR]
+//                                      reads such a workbook back in one transaction; persons whose
+//                                      工号 exists are skipped, or updated with --update
 
 #include "app/cli/clicommon.h"
 #include "app/cli/commands.h"
@@ -70,6 +76,9 @@ int usage()
              "[--home DIR]\n"
              "       roster-cli import FILE --columns SPEC [--separator C] [--first-line] [--clear] [--check] "
              "[--no-backup] [--home DIR]\n"
+             "       roster-cli export --archive FILE.xlsx [--home DIR] | import --archive FILE.xlsx [--update] "
+             "[--check] "
+             "[--home DIR]\n"
              "exit codes: 0 success; 1 a data failure or missing input (a file, a statistic, a user, a 工号,\n"
              "  some rows not imported); 2 bad arguments or a refused statement; 3 the installation is locked\n"
              "  by another process"

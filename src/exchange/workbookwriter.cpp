@@ -40,7 +40,7 @@ double displayWidth(const QString& text)
 
 } // namespace
 
-WorkbookWriter::WorkbookWriter(const QString& path) : m_path(path)
+WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName) : m_path(path)
 {
     // A name of our own beside the target, so that the finished workbook replaces it in one step.
     // The library creates the file itself, with the permissions any new file gets.
@@ -57,13 +57,38 @@ WorkbookWriter::WorkbookWriter(const QString& path) : m_path(path)
     options.constant_memory = LXW_TRUE;
     m_workbook = workbook_new_opt(QFile::encodeName(m_workPath).constData(), &options);
     if (m_workbook != nullptr) {
-        m_sheet = workbook_add_worksheet(m_workbook, nullptr);
         m_text = workbook_add_format(m_workbook);
     }
-    if (m_sheet == nullptr || m_text == nullptr) {
+    if (m_text == nullptr) {
         failed(path, QStringLiteral("无法创建工作簿"));
     }
     format_set_num_format(m_text, "@");
+    addSheet(sheetName);
+}
+
+void WorkbookWriter::addSheet(const QString& name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    m_sheet = workbook_add_worksheet(m_workbook, name.isEmpty() ? nullptr : utf8.constData());
+    if (m_sheet == nullptr) {
+        failed(m_path, QStringLiteral("无法创建工作表“%1”").arg(name));
+    }
+    m_row = 0;
+    m_widths.clear();
+}
+
+void WorkbookWriter::startSheet(const QString& name)
+{
+    setColumnWidths();
+    addSheet(name);
+}
+
+void WorkbookWriter::setColumnWidths()
+{
+    for (size_t column = 0; column < m_widths.size(); ++column) {
+        worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), std::min(m_widths[column], WidestColumn),
+                             nullptr);
+    }
 }
 
 WorkbookWriter::~WorkbookWriter()
@@ -105,10 +130,7 @@ void WorkbookWriter::row(const QStringList& texts)
 
 void WorkbookWriter::finish()
 {
-    for (size_t column = 0; column < m_widths.size(); ++column) {
-        worksheet_set_column(m_sheet, lxw_col_t(column), lxw_col_t(column), std::min(m_widths[column], WidestColumn),
-                             nullptr);
-    }
+    setColumnWidths();
     const lxw_error error = workbook_close(m_workbook);
     m_workbook = nullptr;
     if (error != LXW_NO_ERROR) {

@@ -22,6 +22,9 @@ int runRepair(const QStringList& args);
 int runStat(const QStringList& args);
 int runExport(const QStringList& args);
 int runImport(const QStringList& args);
+// The whole archive in one workbook (archivecli.cpp): export and import with --archive FILE.
+int runArchiveExport(const QStringList& args);
+int runArchiveImport(const QStringList& args);
 
 // Personnel records (recordcli.cpp)
 int printCards(const QStringList& args);

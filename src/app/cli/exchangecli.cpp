@@ -135,6 +135,9 @@ int runStat(const QStringList& args)
 
 int runExport(const QStringList& args)
 {
+    if (args.contains(QStringLiteral("--archive"))) {
+        return runArchiveExport(args);
+    }
     const QString usageText = QStringLiteral("usage: roster-cli export --format doc|xls|web [--fields CAPTION,...] "
                                              "[--found CONDITION] [--out FILE] [--home DIR]");
     QString format;
@@ -229,6 +232,9 @@ int runExport(const QStringList& args)
 
 int runImport(const QStringList& args)
 {
+    if (args.contains(QStringLiteral("--archive"))) {
+        return runArchiveImport(args);
+    }
     const QString usageText = QStringLiteral("usage: roster-cli import FILE [--columns SPEC] [--separator C] "
                                              "[--first-line] [--update] [--clear] [--check] [--no-backup] "
                                              "[--home DIR]");
