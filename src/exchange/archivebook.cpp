@@ -16,8 +16,7 @@ const QString KeyCaption = QStringLiteral("工号");
 /// The years the program computes from a person's dates whenever he is stored.
 bool isDerived(const QString& field)
 {
-    return field == QLatin1String("age") || field == QLatin1String("workage") ||
-           field == QLatin1String("hereworkage");
+    return field == QLatin1String("age") || field == QLatin1String("workage") || field == QLatin1String("hereworkage");
 }
 
 } // namespace

@@ -22,9 +22,8 @@ public:
     {
         if (m_statusColumn >= 0 && m_statusColumn < values.size()) {
             QStringList texts = values;
-            texts[m_statusColumn] = archivebook::statusText(values[m_statusColumn].isEmpty()
-                                                                ? QVariant()
-                                                                : QVariant(values[m_statusColumn]));
+            texts[m_statusColumn] = archivebook::statusText(
+                values[m_statusColumn].isEmpty() ? QVariant() : QVariant(values[m_statusColumn]));
             m_book.record(texts);
         } else {
             m_book.record(values);

@@ -77,9 +77,9 @@ public:
             if (known == sheet.columns.cend() || taken) {
                 ++result.errors;
                 result.report << QStringLiteral("工作表“%1”第%2列“%3”%4，未导入!")
-                              .arg(sheet.name)
-                              .arg(i + 1)
-                              .arg(caption, taken ? QStringLiteral("重复") : QStringLiteral("不是本表的字段"));
+                                     .arg(sheet.name)
+                                     .arg(i + 1)
+                                     .arg(caption, taken ? QStringLiteral("重复") : QStringLiteral("不是本表的字段"));
                 continue;
             }
             m_columns.append({i, known->caption, known->field});
@@ -168,8 +168,8 @@ void ArchiveRun::fieldFailed(const SheetRows& rows, const QString& caption, cons
                          (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason));
 }
 
-std::optional<QVariant> ArchiveRun::value(const SheetRows& rows, const SheetRows::Mapped& column,
-                                          const QString& text, const QString& table)
+std::optional<QVariant> ArchiveRun::value(const SheetRows& rows, const SheetRows::Mapped& column, const QString& text,
+                                          const QString& table)
 {
     if (rows.lostDigits(column.column)) {
         fieldFailed(rows, column.caption,
@@ -222,8 +222,9 @@ void ArchiveRun::importPersons()
             ++result.failedPersons;
             ++result.errors;
             m_persons.insert(folded, PersonOutcome::Failed);
-            result.report << rows.where() +
-                                 QStringLiteral("工号%1来自超过15位有效数字的数字单元格，末尾数字已丢失，未导入!").arg(key);
+            result.report
+                << rows.where() +
+                       QStringLiteral("工号%1来自超过15位有效数字的数字单元格，末尾数字已丢失，未导入!").arg(key);
         } else if (!m_existing.contains(folded)) {
             addPerson(rows, fields, key);
         } else if (m_options.existing == ExistingPerson::Skip) {
@@ -306,8 +307,9 @@ void ArchiveRun::deriveYears()
         for (int i = 0; i < 3; ++i) {
             const QVariant years = derivedYears(dates[0].value(i).toString(), m_now);
             if (!years.isNull()) {
-                m_db.execute(QStringLiteral("UPDATE person SET %1=? WHERE ID=?").arg(QLatin1String(DerivedYears[i].second)),
-                             {years, key});
+                m_db.execute(
+                    QStringLiteral("UPDATE person SET %1=? WHERE ID=?").arg(QLatin1String(DerivedYears[i].second)),
+                    {years, key});
             }
         }
     }

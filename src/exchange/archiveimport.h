@@ -28,9 +28,9 @@ struct ArchiveResult
     int updated = 0;
     int skipped = 0;
     int failedPersons = 0;
-    int detailRows = 0;   ///< detail rows stored
+    int detailRows = 0; ///< detail rows stored
     int failedDetails = 0;
-    int errors = 0;       ///< fields and rows that failed
+    int errors = 0; ///< fields and rows that failed
     QStringList report;
 };
 

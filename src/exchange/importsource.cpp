@@ -1,5 +1,6 @@
 #include "exchange/importsource.h"
 
+#include "exchange/xlsxsource.h"
 #include "platform/errors.h"
 
 #include <QBuffer>
@@ -89,7 +90,8 @@ bool startsAQuotedField(QStringView line, QChar separator)
 
 } // namespace
 
-DelimitedSource::DelimitedSource(const QString& path, QChar separator) : m_separator(separator), m_gbk("GBK", QStringConverter::Flag::Stateless)
+DelimitedSource::DelimitedSource(const QString& path, QChar separator)
+    : m_separator(separator), m_gbk("GBK", QStringConverter::Flag::Stateless)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
@@ -99,7 +101,8 @@ DelimitedSource::DelimitedSource(const QString& path, QChar separator) : m_separ
     start();
 }
 
-DelimitedSource::DelimitedSource(const QByteArray& bytes, QChar separator) : m_separator(separator), m_gbk("GBK", QStringConverter::Flag::Stateless)
+DelimitedSource::DelimitedSource(const QByteArray& bytes, QChar separator)
+    : m_separator(separator), m_gbk("GBK", QStringConverter::Flag::Stateless)
 {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
@@ -268,6 +271,9 @@ bool isWorkbook(const QString& path)
 
 std::unique_ptr<RowSource> openSource(const QString& path, QChar separator)
 {
+    if (isWorkbook(path)) {
+        return std::make_unique<XlsxSource>(path);
+    }
     return std::make_unique<DelimitedSource>(path, separator);
 }
 

@@ -143,8 +143,8 @@ void TestArchive::workbookHasASheetPerList()
     importing::XlsxReader reader;
     QString error;
     QVERIFY2(reader.open(path, &error), qPrintable(error));
-    QCOMPARE(reader.sheetNames(), (QStringList{"人员", "家庭成员", "工作经历", "奖惩纪录", "职称评定", "培训纪录",
-                                               "劳动合同", "调动记录"}));
+    QCOMPARE(reader.sheetNames(),
+             (QStringList{"人员", "家庭成员", "工作经历", "奖惩纪录", "职称评定", "培训纪录", "劳动合同", "调动记录"}));
     const Rows persons = readSheet(path, QStringLiteral("人员"));
     const QStringList heading = persons.first();
     QCOMPARE(heading.mid(0, 4), (QStringList{"工号", "姓名", "性别", "生日"}));
@@ -178,9 +178,8 @@ void TestArchive::existingPersons_data()
                             << Rows{{"A001", "新名", "123", "1960-12-14", "65", "2"},
                                     {"B002", "新人", "<NULL>", "1990-01-31", "36", "1"}}
                             << Rows{{"A001", "妻"}, {"B002", "子"}} << "在工作表“人员”第2行,工号a001已更新";
-    QTest::newRow("dry run") << ExistingPerson::Update << true
-                             << Rows{{"A001", "张三", "123", "<NULL>", "<NULL>", "1"}} << Rows{{"A001", "旧成员"}}
-                             << "（只检查不导入：以上结果没有写入数据库）";
+    QTest::newRow("dry run") << ExistingPerson::Update << true << Rows{{"A001", "张三", "123", "<NULL>", "<NULL>", "1"}}
+                             << Rows{{"A001", "旧成员"}} << "（只检查不导入：以上结果没有写入数据库）";
 }
 
 void TestArchive::existingPersons()
@@ -194,8 +193,10 @@ void TestArchive::existingPersons()
     Home home(QStringLiteral("INSERT INTO person(ID,name,phone) VALUES ('A001','张三','123');"
                              "INSERT INTO family(id,name) VALUES ('A001','旧成员');"));
     const QString path = home.file.folder() + QStringLiteral("/book.xlsx");
-    writeBook(path, {{"人员", {{"工号", "姓名", "生日", "状态"}, {"a001", "新名", "1960-12-14", "离职"},
-                               {"B002", "新人", "1990-01-31", ""}}},
+    writeBook(path, {{"人员",
+                      {{"工号", "姓名", "生日", "状态"},
+                       {"a001", "新名", "1960-12-14", "离职"},
+                       {"B002", "新人", "1990-01-31", ""}}},
                      {"家庭成员", {{"工号", "成员姓名"}, {"a001", "妻"}, {"b002", "子"}}}});
     const importing::ArchiveResult result = importing::importArchive(home.dm, path, {existing, dryRun}, Now);
     QVERIFY2(result.report.contains(line), qPrintable(result.report.join(u'\n')));
@@ -227,11 +228,11 @@ void TestArchive::refusedValuesAreReportedAtTheirRow()
                      {"调动记录", {{"工号", "日期", "类别"}, {"Z9", "2020-01-01", "部门"}, {"b001", "", "部门"}}}});
     const importing::ArchiveResult result = importing::importArchive(home.dm, path, {}, Now);
     const QString report = result.report.join(u'\n');
-    for (const char* line : {"工作表“人员”第5列“工资”不是本表的字段，未导入!",
-                             "在工作表“人员”第2行,字段生日导入失败!", "在工作表“人员”第2行,字段状态导入失败!（状态只能是在职或离职）",
-                             "在工作表“人员”第3行,工号B001在本表中重复，未导入!", "在工作表“人员”第4行,工号为空，未导入!",
-                             "在工作表“人员”第5行,数据库追加记录失败!", "在工作表“调动记录”第2行,工号Z9不属于任何人员，未导入!",
-                             "调动记录：导入1条，失败1条"}) {
+    for (const char* line : {"工作表“人员”第5列“工资”不是本表的字段，未导入!", "在工作表“人员”第2行,字段生日导入失败!",
+                             "在工作表“人员”第2行,字段状态导入失败!（状态只能是在职或离职）",
+                             "在工作表“人员”第3行,工号B001在本表中重复，未导入!",
+                             "在工作表“人员”第4行,工号为空，未导入!", "在工作表“人员”第5行,数据库追加记录失败!",
+                             "在工作表“调动记录”第2行,工号Z9不属于任何人员，未导入!", "调动记录：导入1条，失败1条"}) {
         QVERIFY2(report.contains(QString::fromUtf8(line)), qPrintable(QString::fromUtf8(line) + u'\n' + report));
     }
     QCOMPARE(result.added, 1);
@@ -239,7 +240,8 @@ void TestArchive::refusedValuesAreReportedAtTheirRow()
     QCOMPARE(result.errors, 7);
     QCOMPARE(testdb::personIds(home.file.path()), (QStringList{"A001", "B001"}));
     // The move without a date is stored without one, under the person it belongs to.
-    QCOMPARE(home.table(QStringLiteral("redeployments")), (Rows{{"B001", "<NULL>", "部门", "<NULL>", "<NULL>", "<NULL>"}}));
+    QCOMPARE(home.table(QStringLiteral("redeployments")),
+             (Rows{{"B001", "<NULL>", "部门", "<NULL>", "<NULL>", "<NULL>"}}));
 }
 
 void TestArchive::unreadableWorkbookChangesNothing()
@@ -266,12 +268,12 @@ void TestArchive::commandLineRoundTrip()
     Home source(QString::fromUtf8(Extra), true);
     Home target;
     const QString path = target.file.folder() + QStringLiteral("/全库.xlsx");
-    const clirun::Result exported =
-        clirun::run({"export", "--archive", path, "--home", source.file.folder()});
+    const clirun::Result exported = clirun::run({"export", "--archive", path, "--home", source.file.folder()});
     QVERIFY2(exported.exitCode == 0, qPrintable(exported.err));
     QVERIFY2(exported.out.contains(QStringLiteral("人员 21 行")), qPrintable(exported.out));
 
-    const clirun::Result checked = clirun::run({"import", "--archive", path, "--check", "--home", target.file.folder()});
+    const clirun::Result checked =
+        clirun::run({"import", "--archive", path, "--check", "--home", target.file.folder()});
     QVERIFY2(checked.exitCode == 0, qPrintable(checked.err + checked.out));
     QCOMPARE(testdb::personIds(target.file.path()), QStringList());
 
