@@ -167,6 +167,7 @@ public:
             m_derived.push_back({date, at, derived.pastOnly});
         }
         m_wantsDate.assign(m_assigned.size(), false);
+        m_dates.resize(m_assigned.size());
         for (const Derived& derived : m_derived) {
             m_wantsDate[size_t(derived.dateColumn)] = true;
         }
@@ -183,7 +184,9 @@ public:
             return;
         }
         m_appender->begin();
-        m_dates.assign(m_assigned.size(), QDateTime());
+        for (const Derived& derived : m_derived) {
+            m_dates[size_t(derived.dateColumn)] = QDateTime();
+        }
         for (int k = 0; k < m_assigned.size(); ++k) {
             setField(i, row, k);
         }

@@ -199,8 +199,14 @@ bool DelimitedSource::readLine(QByteArrayView& line, QByteArrayView& lineBreak)
 
 QString DelimitedSource::decodeLine(QByteArrayView line, LineFault& fault)
 {
-    fault = lineFault(line, m_encoding);
-    return m_encoding == Encoding::Gbk ? m_gbk.decode(line) : QString::fromUtf8(line);
+    if (m_encoding == Encoding::Gbk) {
+        fault = lineFault(line, m_encoding);
+        return m_gbk.decode(line);
+    }
+    // Decoded once: only a line whose text has a replacement character is looked at closely.
+    QString text = QString::fromUtf8(line);
+    fault = text.contains(QChar::ReplacementCharacter) ? lineFault(line, m_encoding) : LineFault::None;
+    return text;
 }
 
 bool DelimitedSource::next(SourceRow& row)

@@ -372,7 +372,12 @@ void Timportform::connectWidgets()
     connect(&m_context.dm(), &Tdm::sessionChanged, this, guarded(seam, this, &Timportform::sessionChanged));
 }
 
-Timportform::~Timportform() = default;
+Timportform::~Timportform()
+{
+    // The dialog's own destructor hides the list, which asks for its headings: not from a column
+    // map already gone.
+    ListView1->setModel(nullptr);
+}
 
 QWidget* Timportform::addPage(const QString& step, const QString& task)
 {
@@ -485,26 +490,15 @@ void Timportform::loadPreview(const QString& fileName)
         Memo1->setPlainText(importing::readStart(fileName, PreviewBytes).text);
     }
     m_counted = std::move(rows);
-    readOn();
+    countOn();
+    if (!readingDone()) {
+        m_reader->start();
+    }
 }
 
 void Timportform::readOn()
 {
-    if (m_counted) {
-        importing::SourceRow row;
-        int read = 0;
-        while (read < ReadPortion && m_counted->next(row)) {
-            ++read;
-        }
-        m_countedRows += read;
-        const bool done = read < ReadPortion;
-        EncodingLabel->setText(
-            QStringLiteral("编码：") + m_kindText +
-            QStringLiteral("，共%1行%2").arg(m_countedRows).arg(done ? QString() : QStringLiteral("……")));
-        if (done) {
-            m_counted.reset();
-        }
-    }
+    countOn();
     if (!m_lines.complete()) {
         const int before = m_lines.rowCount();
         m_lines.readMore(ReadPortion);
@@ -512,8 +506,26 @@ void Timportform::readOn()
     }
     if (readingDone()) {
         m_reader->stop();
-    } else if (!m_reader->isActive()) {
-        m_reader->start();
+    }
+}
+
+void Timportform::countOn()
+{
+    if (!m_counted) {
+        return;
+    }
+    importing::SourceRow row;
+    int read = 0;
+    while (read < ReadPortion && m_counted->next(row)) {
+        ++read;
+    }
+    m_countedRows += read;
+    const bool done = read < ReadPortion;
+    EncodingLabel->setText(
+        QStringLiteral("编码：") + m_kindText +
+        QStringLiteral("，共%1行%2").arg(m_countedRows).arg(done ? QString() : QStringLiteral("……")));
+    if (done) {
+        m_counted.reset();
     }
 }
 
@@ -569,7 +581,7 @@ void Timportform::parseFile()
         ListView1->setColumnWidth(column, ColumnWidth);
     }
     reloadMappingNames();
-    readOn();
+    m_reader->start();
 }
 
 void Timportform::reloadMappingNames()

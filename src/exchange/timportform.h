@@ -129,8 +129,9 @@ private:
     void showPage(int page);
     void loadPreview(const QString& fileName);
     void parseFile();
-    /// Reads the next portion of the line list, or counts the preview's lines on.
+    /// The reader's turn: the preview's rows counted on and the line list read on, a portion each.
     void readOn();
+    void countOn();
     void reloadMappingNames();
     void appendReport(const QStringList& lines);
     void showProgress(const importing::Progress& progress);
