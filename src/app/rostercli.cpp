@@ -35,10 +35,13 @@
 //                     [--home DIR]         writes the export wizard's document of every person, or of
 //                                      the persons on the job that CONDITION finds, with the fields
 //                                      of section export (all of them without --fields)
-//   roster-cli import FILE --columns SPEC [--separator C] [--first-line] [--clear] [--check] [--no-backup]
-//                     [--home DIR]         imports persons from a delimited text file as the import wizard
-//                                      does; SPEC names the field of each column in order ("-" skips
-//                                      one), --check runs the import and rolls it back
+//   roster-cli import FILE [--columns SPEC] [--separator C] [--first-line] [--update] [--clear] [--check]
+//                     [--no-backup] [--home DIR]
+//                                      imports persons from a delimited text file or a workbook (.xlsx)
+//                                      as the import wizard does; SPEC names the field of each column in
+//                                      order ("-" skips one), without it the heading line names them;
+//                                      --update overwrites persons whose 工号 exists, --check runs the
+//                                      import and rolls it back
 //   roster-cli export --archive FILE.xlsx [--home DIR]
 //                                      writes the whole archive into one workbook: a sheet of the
 //                                      persons and one for each detail list
@@ -74,8 +77,8 @@ int usage()
              "DIR]\n"
              "       roster-cli export --format doc|xls|web [--fields CAPTION,...] [--found CONDITION] [--out FILE] "
              "[--home DIR]\n"
-             "       roster-cli import FILE --columns SPEC [--separator C] [--first-line] [--clear] [--check] "
-             "[--no-backup] [--home DIR]\n"
+             "       roster-cli import FILE [--columns SPEC] [--separator C] [--first-line] [--update] [--clear] "
+             "[--check] [--no-backup] [--home DIR]\n"
              "       roster-cli export --archive FILE.xlsx [--home DIR] | import --archive FILE.xlsx [--update] "
              "[--check] "
              "[--home DIR]\n"

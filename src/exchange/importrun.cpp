@@ -223,7 +223,7 @@ private:
         }
         if (stored && k == m_cardColumn && row.lostDigits.value(at)) {
             stored = false;
-            reason = QStringLiteral("身份证号在表格中是数字，15位以后的数字已丢失，请把该列设为文本后重新输入");
+            reason = QStringLiteral("表格中存为数字，15位以后的数字已丢失");
         }
         if (stored) {
             try {
