@@ -79,6 +79,31 @@ void cutLine(QStringView line, QChar separator, State& state, QString& field, QS
     }
 }
 
+/// Cuts a line without quoting at every separator into `fields`, reusing the texts the last row
+/// left there: a large file's rows then cost no allocation per field.
+void cutPlain(QStringView line, QChar separator, QStringList& fields)
+{
+    qsizetype count = 0;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype at = line.indexOf(separator, start);
+        const QStringView part = line.sliced(start, (at < 0 ? line.size() : at) - start);
+        if (count < fields.size()) {
+            QString& field = fields[count];
+            field.resize(0);
+            field.append(part);
+        } else {
+            fields.append(part.toString());
+        }
+        ++count;
+        if (at < 0) {
+            break;
+        }
+        start = at + 1;
+    }
+    fields.resize(count);
+}
+
 bool startsAQuotedField(QStringView line, QChar separator)
 {
     if (line.startsWith(u'"')) {
@@ -227,7 +252,7 @@ bool DelimitedSource::next(SourceRow& row)
     }
     if (!startsAQuotedField(first, m_separator)) {
         // No quoting on this line: cut at every separator, as always.
-        row.fields = first.split(m_separator);
+        cutPlain(first, m_separator, row.fields);
         return true;
     }
 

@@ -193,7 +193,8 @@ void TestImportCli::anXlsxStaffListImportsByItsHeadings()
     const auto result = runCli(home, {book});
     // The one ID number typed as a number has lost its last digits: refused at its line.
     QCOMPARE(result.exitCode, 1);
-    QVERIFY2(result.out.contains(QStringLiteral("在列表第3处,字段身份证号导入失败!（表格中存为数字，15位以后的数字已丢失）")),
+    QVERIFY2(result.out.contains(
+                 QStringLiteral("在列表第3处,字段身份证号导入失败!（表格中存为数字，15位以后的数字已丢失）")),
              qPrintable(result.out));
     QCOMPARE(home.stored().size(), 2 + 20);
     const auto rows = home.dm.db->selectRows(
