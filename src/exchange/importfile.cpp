@@ -78,33 +78,6 @@ LineFault lineFault(QByteArrayView line, Encoding encoding)
     return isUtf8(line) ? LineFault::LooksUtf8 : LineFault::None;
 }
 
-namespace {
-
-/// The faults of the lines, cut at CR, LF or CR LF as textfile::splitLines cuts the text: neither
-/// encoding has those bytes inside a character.
-std::vector<LineFault> lineFaults(QByteArrayView bytes, Encoding encoding)
-{
-    std::vector<LineFault> faults;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            faults.push_back(lineFault(bytes.sliced(start, i - start), encoding));
-            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
-    }
-    if (start < n) {
-        faults.push_back(lineFault(bytes.sliced(start), encoding));
-    }
-    return faults;
-}
-
-} // namespace
-
 QString lineFaultText(LineFault fault, Encoding encoding)
 {
     switch (fault) {
@@ -159,26 +132,22 @@ FileText decode(const QByteArray& bytes)
     const Encoding encoding = detectEncoding(bytes, &bomLength);
     const QByteArrayView body = QByteArrayView(bytes).sliced(bomLength);
     const QString text = encoding == Encoding::Gbk ? textfile::decode(body.toByteArray()) : QString::fromUtf8(body);
-    return {text, encoding, lineFaults(body, encoding)};
+    return {text, encoding};
 }
 
-FileText readStart(const QString& path, qint64 maxBytes, bool* complete)
+FileText readStart(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw FileError(QStringLiteral("无法打开文件 %1：%2").arg(path, file.errorString()));
     }
     QByteArray bytes = file.read(maxBytes);
-    const bool whole = file.atEnd();
-    if (!whole) {
+    if (!file.atEnd()) {
         // Whole lines only: a line cut in the middle could also cut a character.
         const qsizetype lastBreak = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
         if (lastBreak > 0) {
             bytes.truncate(lastBreak + 1);
         }
-    }
-    if (complete != nullptr) {
-        *complete = whole;
     }
     return decode(bytes);
 }

@@ -7,8 +7,6 @@
 
 #include <QByteArrayView>
 
-#include <vector>
-
 /// The encodings of the import's text files (GBK, or UTF-8 with or without a byte order mark,
 /// told apart by the bytes) and the separator choices.
 namespace importing {
@@ -39,17 +37,13 @@ struct FileText
 {
     QString text;
     Encoding encoding = Encoding::Gbk;
-    /// One per line of `text`, cut at CR, LF or CR LF.
-    std::vector<LineFault> lineFaults;
 };
 
-/// A byte order mark means UTF-8; bytes that are valid UTF-8 with at least one character beyond
-/// ASCII are UTF-8 (spreadsheet programs write it without the mark); anything else is GBK. Each
-/// line is checked against the encoding chosen.
+/// The text of bytes in the encoding detectEncoding() finds for them.
 FileText decode(const QByteArray& bytes);
 /// The first lines of a file, at most about `maxBytes` of it cut after a line break, decoded as
-/// decode() does; throws FileError when it cannot be read. `complete` tells whether that is all.
-FileText readStart(const QString& path, qint64 maxBytes, bool* complete = nullptr);
+/// decode() does; throws FileError when it cannot be read.
+FileText readStart(const QString& path, qint64 maxBytes);
 
 /// The encoding of a file from a part of it: a byte order mark means UTF-8 (`bomLength` is then
 /// 3); otherwise the first 64 KiB from the first byte beyond ASCII are UTF-8 or GBK; ASCII alone

@@ -353,11 +353,6 @@ bool LineList::readMore(int rows)
     return !m_complete;
 }
 
-void LineList::readAll()
-{
-    readMore(-1);
-}
-
 const SourceRow& LineList::row(int row) const
 {
     if (row != m_cachedRow) {

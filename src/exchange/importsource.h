@@ -117,10 +117,8 @@ public:
 
     static constexpr int FirstPortion = 1000;
 
-    /// Reads up to `rows` more rows; false once every row is read.
+    /// Reads up to `rows` more rows (every one when negative); false once every row is read.
     bool readMore(int rows);
-    /// Reads every row still unread.
-    void readAll();
     bool complete() const { return m_complete; }
 
     /// The rows read so far.
