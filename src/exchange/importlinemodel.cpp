@@ -61,9 +61,9 @@ QVariant ImportLineModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
         return {};
     }
-    const QStringList& fields = m_lines.row(row).fields;
+    const QList<QStringView>& fields = m_lines.row(row).fields;
     const int at = index.column() - 1;
-    return at < fields.size() ? fields[at] : QString();
+    return at < fields.size() ? fields[at].toString() : QString();
 }
 
 bool ImportLineModel::setData(const QModelIndex& index, const QVariant& value, int role)

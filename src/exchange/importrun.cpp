@@ -191,7 +191,8 @@ public:
             setField(i, row, k);
         }
         setDerived();
-        const QString key = m_keyColumn < 0 ? QString() : row.fields.value(m_assigned[m_keyColumn].column - 1);
+        const QString key =
+            m_keyColumn < 0 ? QString() : row.fields.value(m_assigned[m_keyColumn].column - 1).toString();
         try {
             if (m_options.updateExisting && m_keyColumn >= 0 && !key.isEmpty() && m_appender->storeOver(m_keyColumn)) {
                 ++m_result.storedRows;
@@ -246,11 +247,11 @@ private:
     }
 
     /// The date a stored text holds, as a wall-clock value; invalid for any other text.
-    static QDateTime dateOf(const QString& text)
+    static QDateTime dateOf(QStringView text)
     {
         QDate date;
         QTime time;
-        if (text.trimmed().isEmpty() || !engine::parseIsoDateTime(text, &date, &time)) {
+        if (text.trimmed().isEmpty() || !engine::parseIsoDateTime(text.toString(), &date, &time)) {
             return {};
         }
         return QDateTime(date, time, Qt::UTC);

@@ -79,29 +79,19 @@ void cutLine(QStringView line, QChar separator, State& state, QString& field, QS
     }
 }
 
-/// Cuts a line without quoting at every separator into `fields`, reusing the texts the last row
-/// left there: a large file's rows then cost no allocation per field.
-void cutPlain(QStringView line, QChar separator, QStringList& fields)
+/// Cuts a line without quoting at every separator into views, in the list the last row left.
+void cutPlain(QStringView line, QChar separator, QList<QStringView>& fields)
 {
-    qsizetype count = 0;
+    fields.resize(0);
     qsizetype start = 0;
     while (true) {
         const qsizetype at = line.indexOf(separator, start);
-        const QStringView part = line.sliced(start, (at < 0 ? line.size() : at) - start);
-        if (count < fields.size()) {
-            QString& field = fields[count];
-            field.resize(0);
-            field.append(part);
-        } else {
-            fields.append(part.toString());
-        }
-        ++count;
+        fields.append(line.sliced(start, (at < 0 ? line.size() : at) - start));
         if (at < 0) {
             break;
         }
         start = at + 1;
     }
-    fields.resize(count);
 }
 
 bool startsAQuotedField(QStringView line, QChar separator)
@@ -114,6 +104,27 @@ bool startsAQuotedField(QStringView line, QChar separator)
 }
 
 } // namespace
+
+QStringList SourceRow::texts() const
+{
+    QStringList result;
+    result.reserve(fields.size());
+    for (const QStringView field : fields) {
+        result << field.toString();
+    }
+    return result;
+}
+
+void SourceRow::setFields(const QStringList& values)
+{
+    text = values.join(QString());
+    fields.resize(0);
+    qsizetype at = 0;
+    for (const QString& value : values) {
+        fields.append(QStringView(text).sliced(at, value.size()));
+        at += value.size();
+    }
+}
 
 DelimitedSource::DelimitedSource(const QString& path, QChar separator)
     : m_separator(separator), m_gbk("GBK", QStringConverter::Flag::Stateless)
@@ -252,15 +263,16 @@ bool DelimitedSource::next(SourceRow& row)
     }
     if (!startsAQuotedField(first, m_separator)) {
         // No quoting on this line: cut at every separator, as always.
-        cutPlain(first, m_separator, row.fields);
+        row.text = first;
+        cutPlain(row.text, m_separator, row.fields);
         return true;
     }
 
-    row.fields.clear();
+    QStringList fields;
     State state = State::FieldStart;
     QString field;
     bool strayText = false;
-    cutLine(first, m_separator, state, field, row.fields, strayText);
+    cutLine(first, m_separator, state, field, fields, strayText);
     qint64 afterFirstLine = position();
     bool unclosed = false;
     while (state == State::Quoted) {
@@ -274,7 +286,7 @@ bool DelimitedSource::next(SourceRow& row)
         if (fault != LineFault::None && row.textFault.isEmpty()) {
             row.textFault = lineFaultText(fault, m_encoding);
         }
-        cutLine(more, m_separator, state, field, row.fields, strayText);
+        cutLine(more, m_separator, state, field, fields, strayText);
         if (strayText) {
             // A quote closed on a later line and followed by text: more likely a stray quote than
             // a field over several lines.
@@ -286,12 +298,13 @@ bool DelimitedSource::next(SourceRow& row)
         seek(rowStart);
         readLine(line, lineBreak);
         afterFirstLine = position();
-        row.fields = decodeLine(line, fault).split(m_separator);
+        row.setFields(decodeLine(line, fault).split(m_separator));
         row.rowFault = kUnclosedQuote;
         seek(afterFirstLine);
         return true;
     }
-    row.fields << field;
+    fields << field;
+    row.setFields(fields);
     return true;
 }
 

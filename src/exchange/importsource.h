@@ -19,7 +19,10 @@ namespace importing {
 /// One row of a source.
 struct SourceRow
 {
-    QStringList fields;
+    /// The fields, as views into `text`: a large file's rows are cut without a string per field.
+    /// A copy of the row keeps the text its views point into.
+    QList<QStringView> fields;
+    QString text; ///< holds the characters of the fields
     /// Why every field beyond ASCII is refused: the line's bytes are not text of the file's
     /// encoding (empty when they are).
     QString textFault;
@@ -29,6 +32,11 @@ struct SourceRow
     /// Per field, whether it came from a number of more than 15 significant digits: a
     /// spreadsheet program keeps 15, so the digits beyond are not the ones typed. Empty for text.
     QList<bool> lostDigits;
+
+    /// The fields as texts.
+    QStringList texts() const;
+    /// Makes `values` the fields.
+    void setFields(const QStringList& values);
 };
 
 /// Rows in file order, read one at a time so that a file of any size is held only a block at a time.
@@ -128,7 +136,7 @@ public:
     /// A row read so far, read again from the source; valid until the next call.
     const SourceRow& row(int row) const;
     /// Its fields, all of them (also those beyond the data columns).
-    QStringList fields(int row) const { return this->row(row).fields; }
+    QStringList fields(int row) const { return this->row(row).texts(); }
 
     /// A row's tick; a row not read yet has the tick 全选 or 全不选 gave last (ticked at first).
     bool ticked(int row) const { return size_t(row) < m_ticked.size() ? bool(m_ticked[size_t(row)]) : m_allTicked; }

@@ -482,7 +482,7 @@ void Timportform::loadPreview(const QString& fileName)
         QStringList shown;
         importing::SourceRow row;
         while (m_countedRows < PreviewRows && rows->next(row)) {
-            shown << row.fields.join(u'\t');
+            shown << row.texts().join(u'\t');
             ++m_countedRows;
         }
         Memo1->setPlainText(shown.join(u'\n'));

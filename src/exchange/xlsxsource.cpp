@@ -29,7 +29,7 @@ bool XlsxSource::next(SourceRow& row)
         return false;
     }
     const Row& stored = m_rows[m_next++];
-    row.fields = stored.fields;
+    row.setFields(stored.fields);
     row.lostDigits = stored.lostDigits;
     row.textFault.clear();
     row.rowFault.clear();

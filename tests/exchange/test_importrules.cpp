@@ -665,7 +665,7 @@ void TestImportRules::quotedFields()
     const LineList lines(text, u',');
     QCOMPARE(lines.rowCount(), fields.size());
     for (int row = 0; row < fields.size(); ++row) {
-        QCOMPARE(lines.row(row).fields, fields[row]);
+        QCOMPARE(lines.fields(row), fields[row]);
         QCOMPARE(lines.row(row).rowFault, rowFaults[row]);
     }
 }

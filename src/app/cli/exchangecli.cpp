@@ -301,10 +301,11 @@ int runImport(const QStringList& args)
         // The heading line names the fields; it is not imported.
         firstLine = false;
         columns.reset(dataColumns + 1);
-        const QList<int> unmapped = columns.assignByHeadings(first.fields, importing::headingTags(paths::sysinifile()));
+        const QList<int> unmapped =
+            columns.assignByHeadings(first.texts(), importing::headingTags(paths::sysinifile()));
         QStringList named;
         for (const int column : unmapped) {
-            named << QStringLiteral("第%1栏“%2”").arg(column).arg(first.fields.value(column - 1));
+            named << QStringLiteral("第%1栏“%2”").arg(column).arg(first.fields.value(column - 1).toString());
         }
         if (!named.isEmpty()) {
             problem = QStringLiteral("以下栏目的标题不是字段名，请用 --columns 指定（不导入的栏目写 -）：") +
