@@ -12,9 +12,9 @@
 #include "benchdb.h"
 
 #include "data/dmunit.h"
-#include "exchange/importfile.h"
 #include "exchange/importmapping.h"
 #include "exchange/importrun.h"
+#include "exchange/importsource.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
 
@@ -125,9 +125,10 @@ int main(int argc, char** argv)
         Tdm dm(console);
         dm.db->setFileName(database);
         dm.db->open();
-        importing::LineList list(importing::readFile(source).text, u',');
+        // As roster-cli import reads it: a stream, the heading line left out.
+        importing::DelimitedSource rows(source, u',');
         importing::ColumnMap columns;
-        columns.reset(list.dataColumns() + 1);
+        columns.reset(32 + 1);
         QStringList tableColumns;
         for (const auto& column : dm.db->tableColumns(QStringLiteral("person"))) {
             tableColumns << column.first;
@@ -139,7 +140,8 @@ int main(int argc, char** argv)
         importing::RunOptions options;
         options.backup = false;
         Unseen view;
-        const importing::RunResult result = importing::runImport(dm, list, columns, options, console, view);
+        const importing::RunResult result = importing::runImport(
+            dm, rows, [](int row) { return row > 0; }, 0, columns, options, console, view);
         stored = result.storedRows;
         if (result.errors != 0) {
             qFatal("%d errors in the import", result.errors);

@@ -44,10 +44,13 @@
 //                     [--home DIR]         writes the export wizard's document of every person, or of
 //                                      the persons on the job that CONDITION finds, with the fields
 //                                      of section export (all of them without --fields)
-//   roster-cli import FILE --columns SPEC [--separator C] [--first-line] [--clear] [--check] [--no-backup]
-//                     [--home DIR]         imports persons from a delimited text file as the import wizard
-//                                      does; SPEC names the field of each column in order ("-" skips
-//                                      one), --check runs the import and rolls it back
+//   roster-cli import FILE [--columns SPEC] [--separator C] [--first-line] [--update] [--clear] [--check]
+//                     [--no-backup] [--home DIR]
+//                                      imports persons from a delimited text file or a workbook (.xlsx)
+//                                      as the import wizard does; SPEC names the field of each column in
+//                                      order ("-" skips one), without it the heading line names them;
+//                                      --update overwrites persons whose 工号 exists, --check runs the
+//                                      import and rolls it back
 //   roster-cli export --archive FILE.xlsx [--home DIR]
 //                                      writes the whole archive into one workbook: a sheet of the
 //                                      persons and one for each detail list
@@ -88,8 +91,9 @@ int usage()
            "文件夹]\n"
            "       roster-cli export --format doc|xls|web [--fields 字段名,...] [--found 条件] [--out 文件] "
            "[--home 文件夹]\n"
-           "       roster-cli import 文件 --columns 各列字段名 [--separator 字符] [--first-line] [--clear] [--check] "
-           "[--no-backup] [--home 文件夹]\n"
+           "       roster-cli import 文件 [--columns 各列字段名] [--separator 字符] [--first-line] [--update] "
+           "[--clear] "
+           "[--check] [--no-backup] [--home 文件夹]\n"
            "       roster-cli export --archive 文件.xlsx [--home 文件夹] | import --archive 文件.xlsx [--update] "
            "[--check] [--home 文件夹]\n"
            "退出码：0 成功；1 数据出错或缺少输入（文件、统计、用户、工号，或有记录没有导入）；\n"

@@ -19,4 +19,19 @@ int yearsBetween(const QDateTime& from, const QDateTime& now)
     return int(months / 12);
 }
 
+const std::array<DerivedField, 3>& derivedFields()
+{
+    static const std::array<DerivedField, 3> fields = {{
+        {"birth", "age", false},
+        {"date1", "workage", true},
+        {"date2", "hereworkage", true},
+    }};
+    return fields;
+}
+
+int storedYears(const QDateTime& from, const QDateTime& now, bool pastOnly)
+{
+    return !pastOnly || now > from ? yearsBetween(from, now) : 0;
+}
+
 } // namespace agerule

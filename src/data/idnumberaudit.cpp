@@ -42,12 +42,7 @@ QStringList rowFindings(engine::Database& db, qint64 rowid, const QDate& today)
     if (rows.isEmpty()) {
         return {};
     }
-    const QString number = rows[0][0].toString().trimmed();
-    QStringList found;
-    if (idnumber::isOldForm(number)) {
-        found << QStringLiteral("身份证号%1是15位的旧号码，18位为%2").arg(number, idnumber::fromOldForm(number));
-    }
-    return found + idnumber::findings(number, rows[0][1].toDate(), rows[0][2].toString(), today);
+    return idnumber::findings(rows[0][0].toString().trimmed(), rows[0][1].toDate(), rows[0][2].toString(), today);
 }
 
 } // namespace idnumberaudit

@@ -27,7 +27,7 @@ struct Finding
 QList<Finding> audit(engine::Database& db, const QDate& today);
 
 /// The findings about the number of one stored person row (by rowid), as the import reports them
-/// after the row: an old 15-digit number with its 18 digits, then those of idnumber::findings.
+/// after the row (those of idnumber::findings).
 QStringList rowFindings(engine::Database& db, qint64 rowid, const QDate& today);
 
 } // namespace idnumberaudit

@@ -32,17 +32,10 @@ enum class PersonOutcome
     Failed,
 };
 
-/// The years fields and the dates they are computed from.
-const std::pair<const char*, const char*> DerivedYears[] = {
-    {"birth", "age"},
-    {"date1", "workage"},
-    {"date2", "hereworkage"},
-};
-
-/// The value of a derived years field for a stored date text, by the rule of the data module's
-/// recomputation: 0 for no date or one not yet passed; null for a text that is no date (the
-/// recomputation leaves such a field as it was).
-QVariant derivedYears(const QString& stored, const QDateTime& now)
+/// The value of a derived years field for a stored date text, as storing the person computes
+/// it; 0 for no date, as the data module's recomputation has it; null for a text that is no date
+/// (the recomputation leaves such a field as it was).
+QVariant derivedYears(const QString& stored, const QDateTime& now, bool pastOnly)
 {
     const QString text = stored.trimmed();
     if (text.isEmpty()) {
@@ -53,9 +46,7 @@ QVariant derivedYears(const QString& stored, const QDateTime& now)
     if (!engine::parseIsoDateTime(text, &date, &time)) {
         return {};
     }
-    const QDateTime from(date, time, Qt::UTC);
-    const QDateTime wallNow(now.date(), now.time(), Qt::UTC);
-    return wallNow > from ? agerule::yearsBetween(from, wallNow) : 0;
+    return agerule::storedYears(QDateTime(date, time, Qt::UTC), QDateTime(now.date(), now.time(), Qt::UTC), pastOnly);
 }
 
 /// The reading of one sheet: its heading row mapped to the sheet's columns, then its rows.
@@ -304,17 +295,13 @@ void ArchiveRun::deriveYears()
             continue;
         }
         const QString key = m_existing.value(it.key());
-        const QList<QVariantList> dates =
-            m_db.selectRows(QStringLiteral("SELECT birth, date1, date2 FROM person WHERE ID=?"), {key});
-        if (dates.isEmpty()) {
-            continue;
-        }
-        for (int i = 0; i < 3; ++i) {
-            const QVariant years = derivedYears(dates[0].value(i).toString(), m_now);
+        for (const agerule::DerivedField& field : agerule::derivedFields()) {
+            const QVariant date = m_db.selectValue(
+                QStringLiteral("SELECT [%1] FROM person WHERE ID=?").arg(QLatin1String(field.date)), {key});
+            const QVariant years = derivedYears(date.toString(), m_now, field.pastOnly);
             if (!years.isNull()) {
-                m_db.execute(
-                    QStringLiteral("UPDATE person SET %1=? WHERE ID=?").arg(QLatin1String(DerivedYears[i].second)),
-                    {years, key});
+                m_db.execute(QStringLiteral("UPDATE person SET [%1]=? WHERE ID=?").arg(QLatin1String(field.target)),
+                             {years, key});
             }
         }
     }

@@ -30,8 +30,13 @@ bool isAscii(QByteArrayView bytes)
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (uchar(c) & 0x80) == 0; });
 }
 
+/// Valid UTF-8 throughout. A decoded line without a replacement character is; a decoder that
+/// reports its errors is asked only for lines that have one.
 bool isUtf8(QByteArrayView bytes)
 {
+    if (!QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter)) {
+        return true;
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     return !utf8.hasError();
@@ -57,7 +62,9 @@ bool isGbk(QByteArrayView bytes)
     return true;
 }
 
-LineFault faultOf(QByteArrayView line, Encoding encoding)
+} // namespace
+
+LineFault lineFault(QByteArrayView line, Encoding encoding)
 {
     if (isAscii(line)) {
         return LineFault::None;
@@ -70,31 +77,6 @@ LineFault faultOf(QByteArrayView line, Encoding encoding)
     }
     return isUtf8(line) ? LineFault::LooksUtf8 : LineFault::None;
 }
-
-/// The faults of the lines, cut at CR, LF or CR LF as textfile::splitLines cuts the text: neither
-/// encoding has those bytes inside a character.
-std::vector<LineFault> lineFaults(QByteArrayView bytes, Encoding encoding)
-{
-    std::vector<LineFault> faults;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            faults.push_back(faultOf(bytes.sliced(start, i - start), encoding));
-            if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') {
-                ++i;
-            }
-            start = i + 1;
-        }
-    }
-    if (start < n) {
-        faults.push_back(faultOf(bytes.sliced(start), encoding));
-    }
-    return faults;
-}
-
-} // namespace
 
 QString lineFaultText(LineFault fault, Encoding encoding)
 {
@@ -110,31 +92,64 @@ QString lineFaultText(LineFault fault, Encoding encoding)
     return {};
 }
 
-FileText decode(const QByteArray& bytes)
+Encoding detectEncoding(QByteArrayView bytes, int* bomLength)
 {
     static const QByteArray bom("\xEF\xBB\xBF");
-    if (bytes.startsWith(bom)) {
-        const QByteArrayView body = QByteArrayView(bytes).sliced(bom.size());
-        return {QString::fromUtf8(body), Encoding::Utf8Bom, lineFaults(body, Encoding::Utf8Bom)};
+    if (bomLength != nullptr) {
+        *bomLength = 0;
     }
-    if (!isAscii(bytes)) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        QString text = utf8(bytes);
-        if (!utf8.hasError()) {
-            // Valid throughout: no line has a fault.
-            return {text, Encoding::Utf8, {}};
+    if (bytes.startsWith(bom)) {
+        if (bomLength != nullptr) {
+            *bomLength = int(bom.size());
+        }
+        return Encoding::Utf8Bom;
+    }
+    const auto beyond = std::find_if(bytes.cbegin(), bytes.cend(), [](char c) { return (uchar(c) & 0x80) != 0; });
+    if (beyond == bytes.cend()) {
+        return Encoding::Gbk;
+    }
+    // Spreadsheet programs write UTF-8 without the mark; a window of text tells it from GBK, whose
+    // Chinese is hardly ever valid UTF-8 for long. A character cut at the window's end is left out.
+    QByteArrayView window = bytes.sliced(beyond - bytes.cbegin());
+    window = window.first(std::min<qsizetype>(window.size(), 64 * 1024));
+    qsizetype end = window.size();
+    for (qsizetype back = 1; back <= 3 && back <= window.size(); ++back) {
+        const uchar c = uchar(window[window.size() - back]);
+        if ((c & 0xC0) == 0xC0) {
+            end = window.size() - back; // the lead byte of a character the window cuts
+            break;
+        }
+        if ((c & 0xC0) != 0x80) {
+            break;
         }
     }
-    return {textfile::decode(bytes), Encoding::Gbk, lineFaults(bytes, Encoding::Gbk)};
+    return isUtf8(window.first(end)) ? Encoding::Utf8 : Encoding::Gbk;
 }
 
-FileText readFile(const QString& path)
+FileText decode(const QByteArray& bytes)
+{
+    int bomLength = 0;
+    const Encoding encoding = detectEncoding(bytes, &bomLength);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(bomLength);
+    const QString text = encoding == Encoding::Gbk ? textfile::decode(body.toByteArray()) : QString::fromUtf8(body);
+    return {text, encoding};
+}
+
+FileText readStart(const QString& path, qint64 maxBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw FileError(fileFailureText(QStringLiteral("无法打开文件 %1").arg(path), file.errorString()));
     }
-    return decode(file.readAll());
+    QByteArray bytes = file.read(maxBytes);
+    if (!file.atEnd()) {
+        // Whole lines only: a line cut in the middle could also cut a character.
+        const qsizetype lastBreak = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        if (lastBreak > 0) {
+            bytes.truncate(lastBreak + 1);
+        }
+    }
+    return decode(bytes);
 }
 
 QChar separatorChar(Separator choice, const QString& otherText)
@@ -152,37 +167,6 @@ QChar separatorChar(Separator choice, const QString& otherText)
         break;
     }
     return u',';
-}
-
-LineList::LineList(const QString& text, QChar separator)
-    : m_lines(textfile::splitLines(text)), m_ticked(size_t(m_lines.size()), true), m_separator(separator)
-{
-    if (m_lines.isEmpty()) {
-        throw FileError(QStringLiteral("该文件不存在或者不能打开，请重新选择！"));
-    }
-    m_ticked.front() = false;
-    m_dataColumns = int(m_lines.front().count(separator)) + 1;
-}
-
-LineList::LineList(const FileText& file, QChar separator) : LineList(file.text, separator)
-{
-    m_faults = file.lineFaults;
-    m_encoding = file.encoding;
-}
-
-QStringList LineList::fields(int row) const
-{
-    return m_lines.at(row).split(m_separator);
-}
-
-QList<QStringView> LineList::fieldViews(int row) const
-{
-    return QStringView(m_lines.at(row)).split(m_separator);
-}
-
-void LineList::setAllTicked(bool ticked)
-{
-    std::fill(m_ticked.begin(), m_ticked.end(), ticked);
 }
 
 } // namespace importing

@@ -5,10 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <vector>
+#include <QByteArrayView>
 
-/// The import wizard's source file: its text (GBK, or UTF-8 with or without a byte order mark,
-/// told apart by the bytes) and its lines cut into fields at one separator character.
+/// The encodings of the import's text files (GBK, or UTF-8 with or without a byte order mark,
+/// told apart by the bytes) and the separator choices.
 namespace importing {
 
 enum class Encoding
@@ -37,16 +37,20 @@ struct FileText
 {
     QString text;
     Encoding encoding = Encoding::Gbk;
-    /// One per line of `text`, in the order LineList cuts them.
-    std::vector<LineFault> lineFaults;
 };
 
-/// A byte order mark means UTF-8; bytes that are valid UTF-8 with at least one character beyond
-/// ASCII are UTF-8 (spreadsheet programs write it without the mark); anything else is GBK. Each
-/// line is checked against the encoding chosen.
+/// The text of bytes in the encoding detectEncoding() finds for them.
 FileText decode(const QByteArray& bytes);
-/// Reads and decodes a file; throws FileError when it cannot be read.
-FileText readFile(const QString& path);
+/// The first lines of a file, at most about `maxBytes` of it cut after a line break, decoded as
+/// decode() does; throws FileError when it cannot be read.
+FileText readStart(const QString& path, qint64 maxBytes);
+
+/// The encoding of a file from a part of it: a byte order mark means UTF-8 (`bomLength` is then
+/// 3); otherwise the first 64 KiB from the first byte beyond ASCII are UTF-8 or GBK; ASCII alone
+/// is GBK.
+Encoding detectEncoding(QByteArrayView bytes, int* bomLength = nullptr);
+/// Whether a line's bytes are text of the encoding.
+LineFault lineFault(QByteArrayView line, Encoding encoding);
 
 /// The separator choices of page 1, in their order.
 enum class Separator
@@ -60,45 +64,5 @@ enum class Separator
 
 /// The separator character: "其他" takes the first character of its box, an empty box the comma.
 QChar separatorChar(Separator choice, const QString& otherText);
-
-/// The parsed file: one row per line of the file, in file order, each with its tick. Fields are the
-/// texts between separators (no quoting: quotes stay in the values and a separator inside them still
-/// cuts); the number of data columns is the first line's separators plus one.
-class LineList
-{
-public:
-    LineList() = default;
-    /// Throws FileError "该文件不存在或者不能打开，请重新选择！" for a text without lines: there
-    /// is no first line to count the columns by. Every line but the first (commonly the headings)
-    /// is ticked.
-    LineList(const QString& text, QChar separator);
-    /// The same for a file's text, keeping the faults of its lines.
-    LineList(const FileText& file, QChar separator);
-
-    int rowCount() const { return int(m_lines.size()); }
-    int dataColumns() const { return m_dataColumns; }
-    QChar separator() const { return m_separator; }
-
-    /// The fields of a row, all of them (also those beyond the data columns).
-    QStringList fields(int row) const;
-    /// The same as views into the list's text, valid while the list is.
-    QList<QStringView> fieldViews(int row) const;
-
-    /// The fault of a row's line (None for a list made from a plain text).
-    LineFault fault(int row) const { return size_t(row) < m_faults.size() ? m_faults[size_t(row)] : LineFault::None; }
-    Encoding encoding() const { return m_encoding; }
-
-    bool ticked(int row) const { return m_ticked[size_t(row)]; }
-    void setTicked(int row, bool ticked) { m_ticked[size_t(row)] = ticked; }
-    void setAllTicked(bool ticked);
-
-private:
-    QStringList m_lines;
-    std::vector<bool> m_ticked;
-    std::vector<LineFault> m_faults;
-    Encoding m_encoding = Encoding::Gbk;
-    QChar m_separator = u',';
-    int m_dataColumns = 0;
-};
 
 } // namespace importing

@@ -8,8 +8,17 @@ ImportLineModel::ImportLineModel(importing::LineList& lines, importing::ColumnMa
 void ImportLineModel::reload()
 {
     beginResetModel();
-    m_cachedRow = -1;
+    m_rows = m_lines.rowCount();
     endResetModel();
+}
+
+void ImportLineModel::rowsRead(int firstNew)
+{
+    if (m_lines.rowCount() > firstNew && firstNew == m_rows) {
+        beginInsertRows({}, firstNew, m_lines.rowCount() - 1);
+        m_rows = m_lines.rowCount();
+        endInsertRows();
+    }
 }
 
 void ImportLineModel::headingsChanged()
@@ -26,21 +35,12 @@ void ImportLineModel::ticksChanged()
 
 int ImportLineModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_lines.rowCount();
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int ImportLineModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_columns.columnCount();
-}
-
-const QStringList& ImportLineModel::fieldsOf(int row) const
-{
-    if (row != m_cachedRow) {
-        m_cachedFields = m_lines.fields(row);
-        m_cachedRow = row;
-    }
-    return m_cachedFields;
 }
 
 QVariant ImportLineModel::data(const QModelIndex& index, int role) const
@@ -61,9 +61,9 @@ QVariant ImportLineModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
         return {};
     }
-    const QStringList& fields = fieldsOf(row);
+    const QList<QStringView>& fields = m_lines.row(row).fields;
     const int at = index.column() - 1;
-    return at < fields.size() ? fields[at] : QString();
+    return at < fields.size() ? fields[at].toString() : QString();
 }
 
 bool ImportLineModel::setData(const QModelIndex& index, const QVariant& value, int role)

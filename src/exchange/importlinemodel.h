@@ -1,14 +1,14 @@
 #pragma once
 
-#include "exchange/importfile.h"
 #include "exchange/importmapping.h"
+#include "exchange/importsource.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
 
 /// The import wizard's line list as a table: "序号" with the row's tick, then the data columns
-/// with the fields of each line and the headings of the column map. Rows are cut into fields only
-/// when shown, so a file of 100 000 lines costs no more than its text.
+/// with the fields of each line and the headings of the column map. Rows are read from the file only
+/// when shown, so a file of a million lines costs little more than where each line starts.
 class ImportLineModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -18,6 +18,8 @@ public:
 
     /// The list and the map were replaced (a new parse).
     void reload();
+    /// Rows from `firstNew` on were read into the list.
+    void rowsRead(int firstNew);
     /// Headings or ticks changed.
     void headingsChanged();
     void ticksChanged();
@@ -30,10 +32,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const QStringList& fieldsOf(int row) const;
-
     importing::LineList& m_lines;
     importing::ColumnMap& m_columns;
-    mutable int m_cachedRow = -1;
-    mutable QStringList m_cachedFields;
+    int m_rows = 0; ///< the rows the view was told of
 };

@@ -1,5 +1,12 @@
 #include "exchange/importmapping.h"
 
+#include "exchange/exportdata.h"
+#include "platform/errors.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+
+#include <QRegularExpression>
+
 namespace importing {
 
 const QList<MenuEntry>& fieldMenu()
@@ -57,6 +64,41 @@ int tagOfCaption(const QString& caption)
         }
     }
     return 0;
+}
+
+QString headingKey(const QString& text)
+{
+    QString key;
+    key.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace()) {
+            key += c;
+        }
+    }
+    return key.toCaseFolded();
+}
+
+QHash<QString, int> headingTags(const QString& iniFile)
+{
+    QHash<QString, int> tags;
+    QHash<QString, int> tagOfField;
+    for (const MenuEntry& entry : fieldMenu()) {
+        if (entry.tag != CancelTag) {
+            tags.insert(headingKey(entry.caption), entry.tag);
+            tagOfField.insert(headingKey(entry.field), entry.tag);
+        }
+    }
+    for (auto it = tagOfField.cbegin(); it != tagOfField.cend(); ++it) {
+        tags.insert(it.key(), it.value());
+    }
+    // The export's captions, so that a file this program wrote comes back in by its headings.
+    for (const exporting::ExportField& field : exporting::readFieldList(iniFile)) {
+        const int tag = tagOfField.value(headingKey(field.field));
+        if (tag != 0 && !tags.contains(headingKey(field.caption))) {
+            tags.insert(headingKey(field.caption), tag);
+        }
+    }
+    return tags;
 }
 
 namespace {
@@ -125,6 +167,41 @@ void ColumnMap::rebuildMask()
     }
 }
 
+QList<int> ColumnMap::assignByHeadings(const QStringList& headings, const QHash<QString, int>& tags)
+{
+    QList<int> unmapped;
+    for (int column = 1; column < columnCount() && column <= headings.size(); ++column) {
+        if (isAssigned(column)) {
+            continue;
+        }
+        const int tag = tags.value(headingKey(headings[column - 1]));
+        if (tag == 0 || !choose(column, tag)) {
+            unmapped << column;
+        }
+    }
+    return unmapped;
+}
+
+QStringList ColumnMap::captions() const
+{
+    QStringList result;
+    for (int column = 1; column < columnCount(); ++column) {
+        result << (isAssigned(column) ? heading(column) : QStringLiteral("-"));
+    }
+    return result;
+}
+
+void ColumnMap::applyCaptions(const QStringList& captions)
+{
+    reset(columnCount());
+    for (int column = 1; column < columnCount() && column <= captions.size(); ++column) {
+        const int tag = tagOfCaption(captions[column - 1]);
+        if (tag != 0) {
+            choose(column, tag);
+        }
+    }
+}
+
 QList<ColumnMap::Assigned> ColumnMap::assigned() const
 {
     QList<Assigned> result;
@@ -135,5 +212,41 @@ QList<ColumnMap::Assigned> ColumnMap::assigned() const
     }
     return result;
 }
+
+namespace savedmappings {
+
+namespace {
+
+const QString kSection = QStringLiteral("mappings");
+
+} // namespace
+
+QString file()
+{
+    return paths::datapath() + QStringLiteral("importmap.ini");
+}
+
+QStringList names()
+{
+    return ini::sectionKeys(file(), kSection);
+}
+
+QStringList captions(const QString& name)
+{
+    const QString saved = ini::readString(file(), kSection, name, QString());
+    return saved.isEmpty() ? QStringList() : saved.split(u',');
+}
+
+void save(const QString& name, const QStringList& captions)
+{
+    static const QRegularExpression unfit(QStringLiteral("[=\\[\\]\\r\\n]"));
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || trimmed.contains(unfit)) {
+        throw FileError(QStringLiteral("映射的名称不能为空，也不能含有“=”“[”“]”"));
+    }
+    ini::writeString(file(), kSection, trimmed, captions.join(u','));
+}
+
+} // namespace savedmappings
 
 } // namespace importing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -27,6 +28,13 @@ const QList<MenuEntry>& fieldMenu();
 QString fieldOfTag(int tag);
 /// The tag of a menu caption, 0 when no field entry has it.
 int tagOfCaption(const QString& caption);
+
+/// A heading as it is compared with the names of fields: without letter case and blanks.
+QString headingKey(const QString& text);
+
+/// The field tags a heading may name, by headingKey: the field menu's captions, the fields' names
+/// and the captions of section `export` of `iniFile` (those over a field of the menu).
+QHash<QString, int> headingTags(const QString& iniFile);
 
 /// The assignment of fields to the columns of one parsed file. Column 0 is "序号" and never takes a
 /// field; a column counts as assigned while it shows a heading, the caption of its field's entry.
@@ -56,6 +64,17 @@ public:
     /// nothing; false then.
     bool choose(int column, int tag);
 
+    /// Assigns each column whose text in `headings` (column 1 first) names a field by `tags`; a field
+    /// named twice goes to the first such column. Returns the columns (from 1) whose text named
+    /// none; a column already assigned keeps its field.
+    QList<int> assignByHeadings(const QStringList& headings, const QHash<QString, int>& tags);
+
+    /// The menu captions by column from 1, "-" for a column without field: a saved mapping.
+    QStringList captions() const;
+    /// Assigns the columns from saved captions ("-" or an unknown caption leaves a column free);
+    /// the columns beyond the list are left free. Every earlier assignment is cleared.
+    void applyCaptions(const QStringList& captions);
+
     /// Sets the mask from the headings shown (the wizard shown again keeps its headings).
     void rebuildMask();
 
@@ -74,5 +93,20 @@ private:
     QString m_mask = QString(MaskLength, u'T');
     std::vector<int> m_tags; ///< by column; 0 for a column without field
 };
+
+/// Saved mappings ("保存映射"): named lists of captions in section `mappings` of
+/// data/importmap.ini, for the next file with the same columns.
+namespace savedmappings {
+
+QString file();
+/// The names in the order they were first saved.
+QStringList names();
+/// The captions saved under `name` (letter case ignored); empty for an unknown name.
+QStringList captions(const QString& name);
+/// Saves or replaces a mapping. Throws FileError for a name the file cannot hold (empty, or with
+/// "=", "[", "]" or a line break) and when the file cannot be written.
+void save(const QString& name, const QStringList& captions);
+
+} // namespace savedmappings
 
 } // namespace importing

@@ -1,9 +1,12 @@
 #include "exchange/importrun.h"
 
+#include "data/agerule.h"
 #include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "data/engine/dataset.h"
 #include "data/engine/rowappender.h"
 #include "data/engine/valuecheck.h"
+#include "data/idnumber.h"
 #include "data/idnumberaudit.h"
 #include "data/personrecords.h"
 #include "data/pinyinkey.h"
@@ -15,6 +18,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace importing {
 
@@ -130,71 +134,215 @@ bool isAscii(QStringView text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
-void importRows(engine::Database& db, const LineList& lines, const ColumnMap& columns, Batcher& batch,
-                RunResult& result)
+/// The derived fields a run writes: for each date the file assigns, its target's index among the
+/// appender's columns.
+struct Derived
 {
-    const QList<ColumnMap::Assigned> assigned = columns.assigned();
-    QStringList fieldNames;
-    for (const ColumnMap::Assigned& column : assigned) {
-        fieldNames << column.field;
-    }
-    engine::RowAppender appender(db, kPersonTable, fieldNames);
-    const int keyColumn = fieldNames.indexOf(QStringLiteral("ID"), 0);
-    QHash<QString, int> orphans = personrecords::orphanCounts(db);
+    int dateColumn; ///< index among the assigned columns
+    int target;     ///< index among the appender's columns
+    bool pastOnly;
+};
 
-    batch.append(QStringLiteral("开始导入记录!"));
-    batch.progress().errors = 0;
-    batch.progress().state = QStringLiteral("正在导入中……");
-    batch.progress().total = lines.rowCount();
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        batch.progress().current = i + 1;
-        batch.tick();
-        if (!lines.ticked(i)) {
-            continue;
+/// Writes the rows of a source into table person, one at a time.
+class RowImporter
+{
+public:
+    RowImporter(engine::Database& db, const ColumnMap& columns, const RunOptions& options, const QDateTime& now,
+                Batcher& batch, RunResult& result)
+        : m_db(db), m_assigned(columns.assigned()), m_options(options), m_now(now), m_batch(batch), m_result(result),
+          m_orphans(personrecords::orphanCounts(db))
+    {
+        QStringList fieldNames;
+        for (const ColumnMap::Assigned& column : m_assigned) {
+            fieldNames << column.field;
         }
-        appender.begin();
-        const QList<QStringView> fields = lines.fieldViews(i);
-        const QString lineFault = lineFaultText(lines.fault(i), lines.encoding());
-        for (int k = 0; k < assigned.size(); ++k) {
-            const int at = assigned[k].column - 1;
-            bool stored = at < fields.size();
-            QString reason;
-            if (stored && !lineFault.isEmpty() && !isAscii(fields[at])) {
-                // Its characters are not those the file meant; only ASCII reads the same in both.
-                stored = false;
-                reason = lineFault;
+        m_keyColumn = int(fieldNames.indexOf(QStringLiteral("ID")));
+        m_cardColumn = int(fieldNames.indexOf(QStringLiteral("cardID")));
+        m_nameColumn = int(fieldNames.indexOf(QStringLiteral("name")));
+        for (const agerule::DerivedField& derived : agerule::derivedFields()) {
+            const int date = int(fieldNames.indexOf(QLatin1String(derived.date)));
+            if (date < 0) {
+                continue;
             }
-            if (stored) {
-                try {
-                    appender.setText(k, fields[at]);
-                } catch (const engine::ValueRefused& e) {
-                    stored = false;
-                    reason = e.reason();
-                } catch (const engine::DbError&) {
-                    stored = false;
-                }
+            const QString target = QLatin1String(derived.target);
+            int at = int(fieldNames.indexOf(target));
+            if (at < 0) {
+                at = int(fieldNames.size());
+                fieldNames << target;
             }
-            if (!stored) {
-                ++batch.progress().errors;
-                batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(assigned[k].heading) +
-                             (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason)));
-            }
+            m_derived.push_back({date, at, derived.pastOnly});
         }
+        m_wantsDate.assign(m_assigned.size(), false);
+        m_dates.resize(m_assigned.size());
+        for (const Derived& derived : m_derived) {
+            m_wantsDate[size_t(derived.dateColumn)] = true;
+        }
+        m_appender = std::make_unique<engine::RowAppender>(db, kPersonTable, fieldNames);
+    }
+
+    /// Imports row `i` (its position in the list, counted from 0).
+    void importRow(int i, const SourceRow& row)
+    {
+        if (!row.rowFault.isEmpty()) {
+            ++m_result.failedRows;
+            ++m_batch.progress().errors;
+            m_batch.append(QStringLiteral("在列表第%1处,该行导入失败!（%2）").arg(i).arg(row.rowFault));
+            return;
+        }
+        m_appender->begin();
+        for (const Derived& derived : m_derived) {
+            m_dates[size_t(derived.dateColumn)] = QDateTime();
+        }
+        for (int k = 0; k < m_assigned.size(); ++k) {
+            setField(i, row, k);
+        }
+        setDerived();
+        const QString key =
+            m_keyColumn < 0 ? QString() : row.fields.value(m_assigned[m_keyColumn].column - 1).toString();
         try {
-            appender.store();
-            ++result.storedRows;
-            for (const QString& finding : idnumberaudit::rowFindings(db, db.lastInsertRowId(), QDate::currentDate())) {
-                batch.append(QStringLiteral("在列表第%1处,").arg(i) + finding);
+            if (m_options.updateExisting && m_keyColumn >= 0 && !key.isEmpty() && m_appender->storeOver(m_keyColumn)) {
+                ++m_result.storedRows;
+                ++m_result.updatedRows;
+                m_batch.append(QStringLiteral("在列表第%1处,工号%2已更新").arg(i).arg(key));
+                const qint64 person =
+                    m_db.selectValue(QStringLiteral("SELECT rowid FROM person WHERE ID = ?1"), {key}).toLongLong();
+                if (m_nameColumn >= 0) {
+                    // A new name needs a new pinyin key; the run fills the missing ones at its end.
+                    m_db.execute(QStringLiteral("UPDATE person SET namekey = NULL WHERE rowid = ?1"), {person});
+                }
+                reportIdNumber(i, person);
+                return;
             }
-            reportOrphans(orphans, keyColumn < 0 ? QString() : fields.value(assigned[keyColumn].column - 1).toString(),
-                          i, batch);
+            m_appender->store();
+            ++m_result.storedRows;
+            reportIdNumber(i, m_db.lastInsertRowId());
+            reportOrphans(m_orphans, key, i, m_batch);
         } catch (const engine::TransactionLost&) {
             // The rows before it are gone with the transaction: the run cannot go on.
             throw;
         } catch (const engine::DbError& e) {
-            ++result.failedRows;
-            ++batch.progress().errors;
-            batch.append(QStringLiteral("在列表第%1处,数据库追加记录失败!").arg(i) + e.message());
+            ++m_result.failedRows;
+            ++m_batch.progress().errors;
+            m_batch.append(QStringLiteral("在列表第%1处,数据库追加记录失败!").arg(i) + e.message());
+        }
+    }
+
+private:
+    /// Sets assigned column k from the row; a field that cannot be stored is a counted error.
+    void setField(int i, const SourceRow& row, int k)
+    {
+        const int at = m_assigned[k].column - 1;
+        bool stored = at < row.fields.size();
+        QString reason;
+        if (stored && !row.textFault.isEmpty() && !isAscii(row.fields[at])) {
+            // Its characters are not those the file meant; only ASCII reads the same in both.
+            stored = false;
+            reason = row.textFault;
+        }
+        if (stored && k == m_cardColumn && row.lostDigits.value(at)) {
+            stored = false;
+            reason = QStringLiteral("表格中存为数字，15位以后的数字已丢失");
+        }
+        if (stored) {
+            try {
+                if (k == m_cardColumn) {
+                    setIdNumber(i, k, row.fields[at].toString());
+                } else {
+                    m_appender->setText(k, row.fields[at]);
+                }
+                if (m_wantsDate[size_t(k)]) {
+                    m_dates[size_t(k)] = dateOf(row.fields[at]);
+                }
+            } catch (const engine::ValueRefused& e) {
+                stored = false;
+                reason = e.reason();
+            } catch (const engine::DbError&) {
+                stored = false;
+            }
+        }
+        if (!stored) {
+            ++m_batch.progress().errors;
+            m_batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(m_assigned[k].heading) +
+                           (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason)));
+        }
+    }
+
+    /// An identity number is stored as the browser stores it: an old 15-digit one as its 18 digits
+    /// (said in the report), a lower-case x as X; a number with findings is stored as given.
+    void setIdNumber(int i, int k, const QString& text)
+    {
+        const QString number = text.trimmed();
+        const QString stored = idnumber::normalized(number);
+        m_appender->setText(k, stored);
+        if (idnumber::isOldForm(number)) {
+            m_batch.append(
+                QStringLiteral("在列表第%1处,身份证号%2是15位的旧号码，已存为18位%3").arg(i).arg(number, stored));
+        }
+    }
+
+    /// What is wrong with the stored row's identity number, said after its row; the row stays.
+    void reportIdNumber(int i, qint64 person)
+    {
+        for (const QString& finding : idnumberaudit::rowFindings(m_db, person, m_now.date())) {
+            m_batch.append(QStringLiteral("在列表第%1处,").arg(i) + finding);
+        }
+    }
+
+    /// The date a stored text holds, as a wall-clock value; invalid for any other text.
+    static QDateTime dateOf(QStringView text)
+    {
+        QDate date;
+        QTime time;
+        if (text.trimmed().isEmpty() || !engine::parseIsoDateTime(text.toString(), &date, &time)) {
+            return {};
+        }
+        return QDateTime(date, time, Qt::UTC);
+    }
+
+    /// The ages and years of service, as storing the person in the browser computes them: a date
+    /// the row did not give leaves its field as the row or the table's default has it.
+    void setDerived()
+    {
+        for (const Derived& derived : m_derived) {
+            const QDateTime& from = m_dates[size_t(derived.dateColumn)];
+            if (from.isValid()) {
+                m_appender->setText(derived.target,
+                                    QString::number(agerule::storedYears(from, m_now, derived.pastOnly)));
+            }
+        }
+    }
+
+    engine::Database& m_db;
+    const QList<ColumnMap::Assigned> m_assigned;
+    const RunOptions& m_options;
+    const QDateTime m_now;
+    Batcher& m_batch;
+    RunResult& m_result;
+    QHash<QString, int> m_orphans;
+    std::unique_ptr<engine::RowAppender> m_appender;
+    std::vector<Derived> m_derived;
+    std::vector<bool> m_wantsDate;  ///< by assigned column: a date a derived field follows
+    std::vector<QDateTime> m_dates; ///< the dates of the row's assigned columns
+    int m_keyColumn = -1;
+    int m_cardColumn = -1;
+    int m_nameColumn = -1;
+};
+
+void importRows(engine::Database& db, RowSource& rows, const RowTicks& ticked, int totalRows, const ColumnMap& columns,
+                const RunOptions& options, const QDateTime& now, Batcher& batch, RunResult& result)
+{
+    RowImporter importer(db, columns, options, now, batch, result);
+    batch.append(QStringLiteral("开始导入记录!"));
+    batch.progress().errors = 0;
+    batch.progress().state = QStringLiteral("正在导入中……");
+    batch.progress().total = totalRows;
+    SourceRow row;
+    for (int i = 0; rows.next(row); ++i) {
+        batch.progress().current = i + 1;
+        batch.progress().total = std::max(totalRows, i + 1);
+        batch.tick();
+        if (ticked(i)) {
+            importer.importRow(i, row);
         }
     }
     result.errors = batch.progress().errors;
@@ -209,6 +357,14 @@ QString backupFile()
 
 RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, const RunOptions& options,
                     interaction::Interaction& ui, RunView& view, const Clock& clock)
+{
+    return runImport(
+        dm, lines.rewound(), [&lines](int row) { return lines.ticked(row); }, lines.complete() ? lines.rowCount() : 0,
+        columns, options, ui, view, clock);
+}
+
+RunResult runImport(Tdm& dm, RowSource& rows, const RowTicks& ticked, int totalRows, const ColumnMap& columns,
+                    const RunOptions& options, interaction::Interaction& ui, RunView& view, const Clock& clock)
 {
     engine::Database& db = *dm.db;
     Batcher batch(view, clock);
@@ -236,7 +392,10 @@ RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, co
             if (options.clearFirst) {
                 deleteEveryPerson(db, batch);
             }
-            importRows(db, lines, columns, batch, result);
+            // Wall-clock values on both sides, as the batch recomputation takes them.
+            const QDateTime local = dm.now();
+            importRows(db, rows, ticked, totalRows, columns, options, QDateTime(local.date(), local.time(), Qt::UTC),
+                       batch, result);
             pinyinkey::fillMissing(db); // the imported persons' pinyin keys
             if (options.dryRun) {
                 transaction.rollback();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exchange/importfile.h"
 #include "exchange/importmapping.h"
+#include "exchange/importsource.h"
 #include "platform/repaintthrottle.h"
 
 #include <QString>
@@ -47,6 +47,9 @@ struct RunOptions
     bool backup = true;      ///< "数据导入前在本目录下备份当前数据库"
     bool clearFirst = false; ///< "数据导入时删除数据库中原有所有的纪录"
     bool dryRun = false;     ///< "只检查不导入": everything runs and is rolled back; no backup
+    /// "工号已存在时": false 跳过并报告 (the row is refused as the table refuses a second 工号),
+    /// true 用文件中的值更新 (the existing person's assigned fields take the row's values).
+    bool updateExisting = false;
 };
 
 enum class Outcome
@@ -59,7 +62,8 @@ enum class Outcome
 struct RunResult
 {
     Outcome outcome = Outcome::Finished;
-    int storedRows = 0;
+    int storedRows = 0; ///< new persons and updated ones
+    int updatedRows = 0;
     int failedRows = 0;
     int errors = 0; ///< fields and rows that failed
 };
@@ -70,9 +74,18 @@ QString backupFile();
 /// Milliseconds of a monotonic clock; tests replace it.
 using Clock = RepaintThrottle::Clock;
 
-/// Runs the import of the ticked rows of `lines` into table person, each assigned column of
-/// `columns` into its field (every other field keeps the table's default). Questions go to `ui`.
-/// A failure outside the rows (the commit) throws and leaves the table as it was.
+/// Whether the run takes a row, by its position from 0.
+using RowTicks = std::function<bool(int row)>;
+
+/// Runs the import of the ticked rows of `rows`, read from where the source stands to its end, into
+/// table person: each assigned column of `columns` into its field (every other field of a new
+/// person keeps the table's default), then the ages and years of service from the dates the row
+/// gave. `totalRows` is shown as the rows' number (0: not known, the rows read so far are shown).
+/// Questions go to `ui`. A failure outside the rows (the commit) throws and leaves the table as it
+/// was.
+RunResult runImport(Tdm& dm, RowSource& rows, const RowTicks& ticked, int totalRows, const ColumnMap& columns,
+                    const RunOptions& options, interaction::Interaction& ui, RunView& view, const Clock& clock = {});
+/// The same for the rows of a line list, read once more from its first row with its ticks.
 RunResult runImport(Tdm& dm, const LineList& lines, const ColumnMap& columns, const RunOptions& options,
                     interaction::Interaction& ui, RunView& view, const Clock& clock = {});
 

@@ -17,6 +17,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
@@ -35,6 +36,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -99,6 +101,12 @@ QRadioButton* choice(const QString& text, const QString& name, QWidget* parent)
     return result;
 }
 
+/// How much of a file the preview shows at once.
+constexpr qint64 PreviewBytes = 256 * 1024;
+constexpr int PreviewRows = 500;
+/// Rows read on each turn of the reader: a few milliseconds, so the wizard answers in between.
+constexpr int ReadPortion = 5000;
+
 QString helpFile()
 {
     return paths::apppath() + QStringLiteral("html/rshelpimport.htm");
@@ -148,6 +156,8 @@ Timportform::Timportform(WindowContext& context) : QDialog(context.owner()), m_c
     createFieldPage();
     createReportPage();
     createOptionsAndButtons();
+    m_reader = new QTimer(this);
+    m_reader->setInterval(0);
     connectWidgets();
     showPage(0);
     BitBtn3->setEnabled(false);
@@ -223,9 +233,25 @@ void Timportform::createFieldPage()
     Button3->setGeometry(Margin + 83, StripHeight + 6, 75, 26);
     Button4 = button(QStringLiteral("字段指定帮助"), QStringLiteral("Button4PushButton"), second);
     Button4->setGeometry(Margin + 166, StripHeight + 6, 106, 26);
+    SaveMappingButton = button(QStringLiteral("保存映射"), QStringLiteral("SaveMappingButtonPushButton"), second);
+    SaveMappingButton->setToolTip(QStringLiteral("把各栏目指定的字段以右边的名称保存，供以后栏目相同的文件选用"));
+    SaveMappingButton->setGeometry(Margin + 280, StripHeight + 6, 75, 26);
+    MappingCombo = new QComboBox(second);
+    MappingCombo->setObjectName(QStringLiteral("MappingComboBox"));
+    MappingCombo->setEditable(true);
+    MappingCombo->setInsertPolicy(QComboBox::NoInsert);
+    MappingCombo->setToolTip(QStringLiteral("选择已保存的映射，或输入名称后点击“保存映射”"));
+    MappingCombo->setGeometry(Margin + 363, StripHeight + 7, 150, 24);
+    auto* existingLabel = new QLabel(QStringLiteral("工号已存在时"), second);
+    existingLabel->setGeometry(Margin, StripHeight + 38, 80, 24);
+    ExistingCombo = new QComboBox(second);
+    ExistingCombo->setObjectName(QStringLiteral("ExistingComboBox"));
+    ExistingCombo->addItem(QStringLiteral("跳过并报告"), false);
+    ExistingCombo->addItem(QStringLiteral("用文件中的值更新"), true);
+    ExistingCombo->setGeometry(Margin + 82, StripHeight + 38, 160, 24);
     ListView1 = new QTableView(second);
     ListView1->setObjectName(QStringLiteral("ListView1TableView"));
-    ListView1->setGeometry(Margin, StripHeight + 38, InnerWidth, PageHeight - StripHeight - 38 - 4);
+    ListView1->setGeometry(Margin, StripHeight + 68, InnerWidth, PageHeight - StripHeight - 68 - 4);
     m_model = new ImportLineModel(m_lines, m_columns, this);
     ListView1->setModel(m_model);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -337,6 +363,10 @@ void Timportform::connectWidgets()
             }));
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             guarded(seam, this, &Timportform::ListView1ColumnClick));
+    connect(SaveMappingButton, &QPushButton::clicked, this, guarded(seam, this, &Timportform::SaveMappingButtonClick));
+    connect(MappingCombo, &QComboBox::activated, this,
+            guarded(seam, [this](int index) { applySavedMapping(MappingCombo->itemText(index)); }));
+    connect(m_reader, &QTimer::timeout, this, guarded(seam, this, &Timportform::readOn));
     connect(SaveReportButton, &QPushButton::clicked, this, guarded(seam, this, &Timportform::SaveReportButtonClick));
     connect(BitBtn1, &QPushButton::clicked, this, guarded(seam, this, &Timportform::BitBtn1Click));
     connect(BitBtn2, &QPushButton::clicked, this, guarded(seam, this, &Timportform::BitBtn2Click));
@@ -346,7 +376,12 @@ void Timportform::connectWidgets()
     connect(&m_context.dm(), &Tdm::sessionChanged, this, guarded(seam, this, &Timportform::sessionChanged));
 }
 
-Timportform::~Timportform() = default;
+Timportform::~Timportform()
+{
+    // The dialog's own destructor hides the list, which asks for its headings: not from a column
+    // map already gone.
+    ListView1->setModel(nullptr);
+}
 
 QWidget* Timportform::addPage(const QString& step, const QString& task)
 {
@@ -442,9 +477,65 @@ void Timportform::loadPreview(const QString& fileName)
     GroupBox3->setTitle(QStringLiteral("文件") + fileName + QStringLiteral("预览"));
     Memo1->clear();
     EncodingLabel->clear();
-    const importing::FileText file = importing::readFile(fileName);
-    EncodingLabel->setText(QStringLiteral("编码：") + importing::encodingName(file.encoding));
-    Memo1->setPlainText(file.text);
+    m_counted.reset();
+    m_countedRows = 0;
+    // The first lines at once; the rows of the rest are counted while the wizard waits.
+    std::unique_ptr<importing::RowSource> rows = importing::openSource(fileName, separator());
+    m_kindText = rows->kindName();
+    if (importing::isWorkbook(fileName)) {
+        QStringList shown;
+        importing::SourceRow row;
+        while (m_countedRows < PreviewRows && rows->next(row)) {
+            shown << row.texts().join(u'\t');
+            ++m_countedRows;
+        }
+        Memo1->setPlainText(shown.join(u'\n'));
+    } else {
+        Memo1->setPlainText(importing::readStart(fileName, PreviewBytes).text);
+    }
+    m_counted = std::move(rows);
+    countOn();
+    if (!readingDone()) {
+        m_reader->start();
+    }
+}
+
+void Timportform::readOn()
+{
+    countOn();
+    if (!m_lines.complete()) {
+        const int before = m_lines.rowCount();
+        m_lines.readMore(ReadPortion);
+        m_model->rowsRead(before);
+    }
+    if (readingDone()) {
+        m_reader->stop();
+    }
+}
+
+void Timportform::countOn()
+{
+    if (!m_counted) {
+        return;
+    }
+    importing::SourceRow row;
+    int read = 0;
+    while (read < ReadPortion && m_counted->next(row)) {
+        ++read;
+    }
+    m_countedRows += read;
+    const bool done = read < ReadPortion;
+    EncodingLabel->setText(
+        QStringLiteral("编码：") + m_kindText +
+        QStringLiteral("，共%1行%2").arg(m_countedRows).arg(done ? QString() : QStringLiteral("……")));
+    if (done) {
+        m_counted.reset();
+    }
+}
+
+bool Timportform::readingDone() const
+{
+    return !m_counted && m_lines.complete();
 }
 
 QString Timportform::sourceFolder() const
@@ -484,13 +575,48 @@ void Timportform::FilenameEdit1Exit()
 
 void Timportform::parseFile()
 {
-    importing::LineList parsed(importing::readFile(FilenameEdit1->text()), separator());
+    importing::LineList parsed(importing::openSource(FilenameEdit1->text(), separator()));
     m_lines = std::move(parsed);
     m_columns.reset(m_lines.dataColumns() + 1);
+    // A heading line that names the fields assigns its columns; the user can change each of them.
+    m_columns.assignByHeadings(m_lines.fields(0), importing::headingTags(paths::sysinifile()));
     m_model->reload();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         ListView1->setColumnWidth(column, gridwidths::designed(*ListView1, ColumnWidth));
     }
+    reloadMappingNames();
+    m_reader->start();
+}
+
+void Timportform::reloadMappingNames()
+{
+    const QString typed = MappingCombo->currentText();
+    MappingCombo->clear();
+    MappingCombo->addItems(importing::savedmappings::names());
+    MappingCombo->setCurrentIndex(-1);
+    MappingCombo->setEditText(typed);
+}
+
+void Timportform::SaveMappingButtonClick()
+{
+    const QString name = MappingCombo->currentText().trimmed();
+    if (name.isEmpty()) {
+        m_context.ui().ShowInfo(QStringLiteral("请在“保存映射”右边的框中输入映射的名称"));
+        return;
+    }
+    importing::savedmappings::save(name, m_columns.captions());
+    reloadMappingNames();
+    m_context.ui().ShowInfo(QStringLiteral("映射已经保存为[") + name + u']');
+}
+
+void Timportform::applySavedMapping(const QString& name)
+{
+    const QStringList captions = importing::savedmappings::captions(name);
+    if (captions.isEmpty()) {
+        return;
+    }
+    m_columns.applyCaptions(captions);
+    m_model->headingsChanged();
 }
 
 void Timportform::BitBtn2Click()
@@ -581,6 +707,7 @@ void Timportform::BitBtn3Click()
     options.backup = CheckBox1->isChecked();
     options.clearFirst = CheckBox2->isChecked();
     options.dryRun = CheckBox3->isChecked();
+    options.updateExisting = ExistingCombo->currentData().toBool();
     ImportRunView view(*this);
     const importing::RunResult result =
         importing::runImport(m_context.dm(), m_lines, m_columns, options, m_context.ui(), view);

@@ -8,6 +8,8 @@
 
 class ImportLineModel;
 class QCheckBox;
+class QComboBox;
+class QTimer;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -71,6 +73,12 @@ public:
     void showHelp();
     /// Saves the report as a text file the user names.
     void SaveReportButtonClick();
+    /// Saves the headings under the name in the mapping box.
+    void SaveMappingButtonClick();
+    /// Assigns the columns as the mapping of that name was saved.
+    void applySavedMapping(const QString& name);
+    /// Whether the line list and the preview's count have read the whole file.
+    bool readingDone() const;
 
 protected:
     void done(int result) override;
@@ -81,33 +89,36 @@ private:
 
     // The widgets; tests find them by their object names.
     QStackedWidget* Notebook1 = nullptr;
-    QLineEdit* FilenameEdit1 = nullptr;      ///< 文件名
-    QToolButton* BrowseButton1 = nullptr;    ///< the file box's browse button
-    QRadioButton* RadioButton1 = nullptr;    ///< 逗号
-    QRadioButton* RadioButton2 = nullptr;    ///< 分号
-    QRadioButton* RadioButton3 = nullptr;    ///< 空格
-    QRadioButton* RadioButton4 = nullptr;    ///< Tab 键
-    QRadioButton* RadioButton5 = nullptr;    ///< 其他
-    QLineEdit* Edit1 = nullptr;              ///< the one-character box of 其他
-    QPushButton* Button1 = nullptr;          ///< 数据导入帮助
-    QGroupBox* GroupBox3 = nullptr;          ///< 文件预览
-    QPlainTextEdit* Memo1 = nullptr;         ///< the preview
-    QLabel* EncodingLabel = nullptr;         ///< the file's encoding, beside the preview
-    QPushButton* Button2 = nullptr;          ///< 全选
-    QPushButton* Button3 = nullptr;          ///< 全不选
-    QPushButton* Button4 = nullptr;          ///< 字段指定帮助
-    QTableView* ListView1 = nullptr;         ///< the line list
-    QMenu* PopupMenu1 = nullptr;             ///< the field menu
-    QPlainTextEdit* Memo2 = nullptr;         ///< 数据导入报告
-    QPushButton* SaveReportButton = nullptr; ///< 保存报告
-    QList<QLabel*> StatusPanels;             ///< the eight panels of the status bar
-    QCheckBox* CheckBox1 = nullptr;          ///< 数据导入前在本目录下备份当前数据库
-    QCheckBox* CheckBox2 = nullptr;          ///< 数据导入时删除数据库中原有所有的纪录
-    QCheckBox* CheckBox3 = nullptr;          ///< 只检查不导入
-    QPushButton* BitBtn1 = nullptr;          ///< 上一步
-    QPushButton* BitBtn2 = nullptr;          ///< 下一步
-    QPushButton* BitBtn3 = nullptr;          ///< 数据导入
-    QPushButton* BitBtn4 = nullptr;          ///< 退出
+    QLineEdit* FilenameEdit1 = nullptr;       ///< 文件名
+    QToolButton* BrowseButton1 = nullptr;     ///< the file box's browse button
+    QRadioButton* RadioButton1 = nullptr;     ///< 逗号
+    QRadioButton* RadioButton2 = nullptr;     ///< 分号
+    QRadioButton* RadioButton3 = nullptr;     ///< 空格
+    QRadioButton* RadioButton4 = nullptr;     ///< Tab 键
+    QRadioButton* RadioButton5 = nullptr;     ///< 其他
+    QLineEdit* Edit1 = nullptr;               ///< the one-character box of 其他
+    QPushButton* Button1 = nullptr;           ///< 数据导入帮助
+    QGroupBox* GroupBox3 = nullptr;           ///< 文件预览
+    QPlainTextEdit* Memo1 = nullptr;          ///< the preview
+    QLabel* EncodingLabel = nullptr;          ///< the file's encoding, beside the preview
+    QPushButton* Button2 = nullptr;           ///< 全选
+    QPushButton* Button3 = nullptr;           ///< 全不选
+    QPushButton* Button4 = nullptr;           ///< 字段指定帮助
+    QPushButton* SaveMappingButton = nullptr; ///< 保存映射
+    QComboBox* MappingCombo = nullptr;        ///< the saved mappings, and the name to save under
+    QComboBox* ExistingCombo = nullptr;       ///< 工号已存在时: 跳过并报告 or 用文件中的值更新
+    QTableView* ListView1 = nullptr;          ///< the line list
+    QMenu* PopupMenu1 = nullptr;              ///< the field menu
+    QPlainTextEdit* Memo2 = nullptr;          ///< 数据导入报告
+    QPushButton* SaveReportButton = nullptr;  ///< 保存报告
+    QList<QLabel*> StatusPanels;              ///< the eight panels of the status bar
+    QCheckBox* CheckBox1 = nullptr;           ///< 数据导入前在本目录下备份当前数据库
+    QCheckBox* CheckBox2 = nullptr;           ///< 数据导入时删除数据库中原有所有的纪录
+    QCheckBox* CheckBox3 = nullptr;           ///< 只检查不导入
+    QPushButton* BitBtn1 = nullptr;           ///< 上一步
+    QPushButton* BitBtn2 = nullptr;           ///< 下一步
+    QPushButton* BitBtn3 = nullptr;           ///< 数据导入
+    QPushButton* BitBtn4 = nullptr;           ///< 退出
 
     void createFilePage();
     void createFieldPage();
@@ -118,6 +129,10 @@ private:
     void showPage(int page);
     void loadPreview(const QString& fileName);
     void parseFile();
+    /// The reader's turn: the preview's rows counted on and the line list read on, a portion each.
+    void readOn();
+    void countOn();
+    void reloadMappingNames();
     void appendReport(const QStringList& lines);
     void showProgress(const importing::Progress& progress);
 
@@ -127,6 +142,10 @@ private:
     importing::LineList m_lines;
     importing::ColumnMap m_columns;
     ImportLineModel* m_model = nullptr;
+    QTimer* m_reader = nullptr;                      ///< reads the rest of the file while the wizard waits for the user
+    std::unique_ptr<importing::RowSource> m_counted; ///< the preview's file, its rows counted
+    int m_countedRows = 0;
+    QString m_kindText;
     int m_menuColumn = 0;
     bool m_placed = false;
 };

@@ -993,7 +993,7 @@ void Tworkerform::recomputeYears(const QString& dateField, const QString& target
             return;
         }
         const QDateTime now = m_dm.now();
-        const int years = (!pastOnly || now > from) ? agerule::yearsBetween(from, now) : 0;
+        const int years = agerule::storedYears(from, now, pastOnly);
         if (person->state() == DatasetState::Browse) {
             person->edit();
         }

@@ -1,9 +1,11 @@
 #include "data/installationlock.h"
 #include "importfixture.h"
+#include "platform/textfile.h"
 #include "support/clirun.h"
 #include "support/foreignlock.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 using importfixture::Installation;
 
@@ -12,6 +14,19 @@ namespace {
 clirun::Result runCli(const Installation& home, const QStringList& args)
 {
     return clirun::run(QStringList{"import", "--home", home.folder()} + args);
+}
+
+/// The shipped data/sysdata.ini in the installation, as the installation writes it (GBK): its
+/// export captions name fields too.
+void installSettings(const Installation& home)
+{
+    QFile shipped(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data/sysdata.ini"));
+    if (!shipped.open(QIODevice::ReadOnly)) {
+        qFatal("no shipped sysdata.ini");
+    }
+    QDir(home.folder()).mkpath(QStringLiteral("data"));
+    textfile::writeLines(home.folder() + QStringLiteral("/data/sysdata.ini"),
+                         textfile::splitLines(QString::fromUtf8(shipped.readAll())));
 }
 
 } // namespace
@@ -29,7 +44,10 @@ private slots:
     void exitCodes_data();
     void exitCodes();
     void refusedWhileTheProgramHoldsTheLock();
-    void idNumberFindingsAreReportedAndRowsStoredAsGiven();
+    void idNumberFindingsAreReportedAndOldNumbersConverted();
+    void withoutColumnsTheHeadingsMapAndEveryUnmappedColumnIsNamed();
+    void updateOverwritesExistingPersons();
+    void anXlsxStaffListImportsByItsHeadings();
 };
 
 void TestImportCli::importsAndReports()
@@ -101,7 +119,7 @@ void TestImportCli::exitCodes_data()
     QTest::newRow("field twice") << QStringList{"p.csv", "--columns", "工号,工号"} << 2;
     QTest::newRow("姓名 not assigned") << QStringList{"p.csv", "--columns", "工号,-"} << 2;
     QTest::newRow("more columns than the file") << QStringList{"p.csv", "--columns", "工号,姓名,性别"} << 2;
-    QTest::newRow("no SPEC") << QStringList{"p.csv"} << 2;
+    QTest::newRow("no SPEC: the heading line names the fields") << QStringList{"p.csv"} << 0;
     QTest::newRow("unknown option") << QStringList{"p.csv", "--columns", "工号,姓名", "--quick"} << 2;
     QTest::newRow("every row stored") << QStringList{"p.csv", "--columns", "工号,姓名"} << 0;
 }
@@ -130,7 +148,7 @@ void TestImportCli::refusedWhileTheProgramHoldsTheLock()
     QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
 }
 
-void TestImportCli::idNumberFindingsAreReportedAndRowsStoredAsGiven()
+void TestImportCli::idNumberFindingsAreReportedAndOldNumbersConverted()
 {
     Installation home;
     const QString file = home.write("ids.csv", "Q1,张伟,女,11010519491231002X\nQ2,曾国藩,男,110105194912310021\n"
@@ -139,14 +157,74 @@ void TestImportCli::idNumberFindingsAreReportedAndRowsStoredAsGiven()
     QCOMPARE(result.exitCode, 0); // findings are reported, the rows are stored
     const QStringList lines = result.out.split(u'\n', Qt::SkipEmptyParts).filter(QStringLiteral("身份证号"));
     QCOMPARE(lines, QStringList({"在列表第1处,身份证号校验位错误（应为X）",
-                                 "在列表第2处,身份证号110105491231002是15位的旧号码，18位为11010519491231002X",
+                                 "在列表第2处,身份证号110105491231002是15位的旧号码，已存为18位11010519491231002X",
                                  "在列表第2处,身份证号中的性别与性别不符", "在列表第3处,身份证号中的性别与性别不符"}));
     engine::Database db;
     db.open(home.file.path());
-    QCOMPARE(db.selectValue("SELECT cardID FROM person WHERE ID = 'Q3'").toString(), QString("110105491231002"));
+    // An old 15-digit number is stored as its 18 digits; a wrong one as it was given.
+    QCOMPARE(db.selectValue("SELECT cardID FROM person WHERE ID = 'Q3'").toString(), QString("11010519491231002X"));
+    QCOMPARE(db.selectValue("SELECT cardID FROM person WHERE ID = 'Q2'").toString(), QString("110105194912310021"));
     // The imported persons have their pinyin keys.
     QCOMPARE(db.selectValue("SELECT namekey FROM person WHERE ID = 'Q2'").toString(), QString("zeng guo fan"));
     QCOMPARE(db.selectValue("SELECT nameinitials FROM person WHERE ID = 'Q3'").toString(), QString("pzx"));
+}
+
+void TestImportCli::withoutColumnsTheHeadingsMapAndEveryUnmappedColumnIsNamed()
+{
+    Installation home;
+    const QString file = home.write("h.csv", "工号,姓名,爱好,,身高\nH1,甲,x,,170\n");
+    const auto refused = runCli(home, {file});
+    QCOMPARE(refused.exitCode, 2);
+    QVERIFY2(refused.err.contains(QStringLiteral("第3栏“爱好”，第4栏“”，第5栏“身高”")), qPrintable(refused.err));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+
+    // "-" skips a column, as always; the heading line is not imported when --columns names them.
+    const auto skipped = runCli(home, {file, "--columns", "工号,姓名,-,-,-"});
+    QCOMPARE(skipped.exitCode, 0);
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "H1"}));
+}
+
+void TestImportCli::updateOverwritesExistingPersons()
+{
+    Installation home;
+    const QString file = home.write("u.csv", "ID,Name,联系电话\nA001,张三丰,010-9\nU1,新人,010-8\n");
+    const auto checked = runCli(home, {file, "--update", "--check"});
+    QCOMPARE(checked.exitCode, 0);
+    QVERIFY2(checked.out.contains(QStringLiteral("在列表第1处,工号A001已更新")), qPrintable(checked.out));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+
+    const auto updated = runCli(home, {file, "--update"});
+    QCOMPARE(updated.exitCode, 0);
+    QVERIFY(updated.out.contains(QStringLiteral("在列表第1处,工号A001已更新")));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "U1"}));
+    QCOMPARE(home.dm.db->selectRows(QStringLiteral("SELECT name,phone FROM person WHERE ID='A001'")),
+             (QList<QVariantList>{{"张三丰", "010-9"}}));
+}
+
+void TestImportCli::anXlsxStaffListImportsByItsHeadings()
+{
+    Installation home;
+    installSettings(home);
+    const QString book = home.folder() + QStringLiteral("/staff.xlsx");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(ROSTER_SOURCE_DIR "/tests/exchange/stafflist.py"), book, QStringLiteral("20")});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const auto result = runCli(home, {book});
+    // The one ID number typed as a number has lost its last digits: refused at its line.
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.out.contains(
+                 QStringLiteral("在列表第3处,字段身份证号导入失败!（表格中存为数字，15位以后的数字已丢失）")),
+             qPrintable(result.out));
+    QCOMPARE(home.stored().size(), 2 + 20);
+    const auto rows = home.dm.db->selectRows(
+        QStringLiteral("SELECT ID,name,cardID,birth,age,addr FROM person WHERE ID IN ('S0001','S0003') ORDER BY ID"));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].mid(0, 4), (QVariantList{"S0001", "职工1", "110101198000000011", "1980-01-02"}));
+    QVERIFY(rows[0][4].toInt() >= 40); // computed from the birth date
+    QCOMPARE(rows[0][5], QVariant(QStringLiteral("北京市海淀区, 1号")));
+    QCOMPARE(rows[1][2], QVariant());
 }
 
 QTEST_MAIN(TestImportCli)

@@ -10,6 +10,7 @@
 #include "support/testcontext.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -72,6 +74,29 @@ QStringList panels(Timportform& form)
     return texts;
 }
 
+/// The shipped data/sysdata.ini as the installation writes it (GBK): its export captions name
+/// fields too.
+void installShippedSettings(const Fixture& home)
+{
+    QFile shipped(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data/sysdata.ini"));
+    if (!shipped.open(QIODevice::ReadOnly)) {
+        qFatal("no shipped sysdata.ini");
+    }
+    QDir(home.folder()).mkpath(QStringLiteral("data"));
+    textfile::writeLines(home.folder() + QStringLiteral("/data/sysdata.ini"),
+                         textfile::splitLines(QString::fromUtf8(shipped.readAll())));
+}
+
+/// Saves the window's picture into $ROSTER_SCREENSHOTS, when set, for a person to look at.
+void grabIfAsked(QWidget& window, const char* name)
+{
+    const QString folder = qEnvironmentVariable("ROSTER_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        QCoreApplication::processEvents();
+        window.grab().save(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+    }
+}
+
 } // namespace
 
 /// The import wizard over the run: its pages and their checks, the column headings with the field
@@ -92,6 +117,11 @@ private slots:
     void choosersOpenWhereTheLastChoiceWent();
     void help();
     void menuEntryRefusesAGuest();
+    void theHeadingLineAssignsItsColumns();
+    void aSavedMappingIsChosenForTheNextFile();
+    void existingPersonsAreUpdatedWhenChosen();
+    void aLongFileIsListedAtOnceAndReadOnWhileTheWizardWaits();
+    void anXlsxStaffListWithHeadingsImportsWithoutMappingByHand();
 };
 
 void TestImportForm::layout()
@@ -124,8 +154,8 @@ void TestImportForm::layout()
     }
     // Every control lies inside the window.
     for (QWidget* child : form.findChildren<QWidget*>()) {
-        if (child->isWindow() || child->objectName().startsWith("qt_") || child->size().isEmpty()) {
-            continue; // the parts Qt makes inside its own widgets
+        if (child->window() != &form || child->objectName().startsWith("qt_") || child->size().isEmpty()) {
+            continue; // the parts Qt makes inside its own widgets, and their pop-ups
         }
         const QRect inWindow(child->mapTo(&form, QPoint(0, 0)), child->size());
         QVERIFY2(form.rect().contains(inWindow), qPrintable(child->objectName() + QStringLiteral(" %1,%2 %3x%4")
@@ -151,7 +181,7 @@ void TestImportForm::pagesAndTheirChecks()
     QCOMPARE(form.page(), 0);
 
     widgets(form).FilenameEdit1->setText(
-        home.write("p.txt", importfixture::gbk("工号|姓名|性别\r\n001|张三|\r\n1;2\r\n")));
+        home.write("p.txt", importfixture::gbk("编号|名字|备注\r\n001|张三|\r\n1;2\r\n")));
     widgets(form).Edit1->setText("|");
     widgets(form).RadioButton5->setChecked(true);
     form.BitBtn2Click();
@@ -210,7 +240,7 @@ void TestImportForm::fileBox()
     QCOMPARE(widgets(form).FilenameEdit1->text(), utf8);
     QCOMPARE(widgets(form).GroupBox3->title(), QStringLiteral("文件") + utf8 + QStringLiteral("预览"));
     QCOMPARE(widgets(form).Memo1->toPlainText(), QStringLiteral("工号,姓名\n甲,乙\n"));
-    QCOMPARE(widgets(form).EncodingLabel->text(), QStringLiteral("编码：UTF-8（带BOM）"));
+    QCOMPARE(widgets(form).EncodingLabel->text(), QStringLiteral("编码：UTF-8（带BOM），共2行"));
 
     // A name that cannot be read still names the preview; the old file's text does not stay under it.
     const QString missing = home.folder() + "/nothing.csv";
@@ -399,4 +429,134 @@ void TestImportForm::menuEntryRefusesAGuest()
 }
 
 QTEST_MAIN(TestImportForm)
+void TestImportForm::theHeadingLineAssignsItsColumns()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    form.present();
+    widgets(form).FilenameEdit1->setText(home.write("h.csv", "工号, 姓名 ,NATIVE,爱好\nH1,甲,北京,x\n"));
+    form.BitBtn2Click();
+    QCOMPARE(form.page(), 1);
+    QCOMPARE(heading(form, 1), QStringLiteral("工号"));
+    QCOMPARE(heading(form, 2), QStringLiteral("姓名"));
+    QCOMPARE(heading(form, 3), QStringLiteral("籍贯"));
+    QCOMPARE(heading(form, 4), QString());
+    QVERIFY(!form.lines().ticked(0));
+    QVERIFY(!offered(form, 4).contains(QStringLiteral("籍贯")));
+    // Every column can still be changed.
+    assign(form, 3, "联系地址");
+    QCOMPARE(heading(form, 3), QStringLiteral("联系地址"));
+    QVERIFY(offered(form, 4).contains(QStringLiteral("籍贯")));
+}
+
+void TestImportForm::aSavedMappingIsChosenForTheNextFile()
+{
+    Fixture home;
+    QDir(home.folder()).mkpath(QStringLiteral("data"));
+    Timportform form(home.context.context);
+    form.present();
+    widgets(form).FilenameEdit1->setText(home.write("a.csv", "编号,名字,电话\nM1,甲,1\n"));
+    form.BitBtn2Click();
+    assign(form, 1, "工号");
+    assign(form, 2, "姓名");
+    assign(form, 3, "手机");
+    widgets(form).MappingCombo->setEditText(QStringLiteral("人事处"));
+    widgets(form).SaveMappingButton->click();
+    QCOMPARE(home.context.ui.lastText(), QStringLiteral("映射已经保存为[人事处]"));
+
+    form.BitBtn1Click();
+    widgets(form).FilenameEdit1->setText(home.write("b.csv", "No,Name,Tel\nM2,乙,2\n"));
+    form.BitBtn2Click();
+    QCOMPARE(heading(form, 1), QString());
+    QComboBox& mappings = *widgets(form).MappingCombo;
+    QCOMPARE(mappings.count(), 1);
+    QCOMPARE(mappings.itemText(0), QStringLiteral("人事处"));
+    mappings.setCurrentIndex(0);
+    emit mappings.activated(0);
+    QCOMPARE(heading(form, 1), QStringLiteral("工号"));
+    QCOMPARE(heading(form, 2), QStringLiteral("姓名"));
+    QCOMPARE(heading(form, 3), QStringLiteral("手机"));
+    form.BitBtn2Click();
+    QCOMPARE(form.page(), 2);
+}
+
+void TestImportForm::existingPersonsAreUpdatedWhenChosen()
+{
+    Fixture home;
+    Timportform form(home.context.context);
+    form.present();
+    widgets(form).CheckBox1->setChecked(false);
+    widgets(form).FilenameEdit1->setText(home.write("u.csv", "工号,姓名\nA001,张三丰\n"));
+    form.BitBtn2Click();
+    QCOMPARE(widgets(form).ExistingCombo->currentText(), QStringLiteral("跳过并报告"));
+    widgets(form).ExistingCombo->setCurrentIndex(1);
+    QCOMPARE(widgets(form).ExistingCombo->currentText(), QStringLiteral("用文件中的值更新"));
+    form.BitBtn2Click();
+    form.BitBtn3Click();
+    QVERIFY(widgets(form).Memo2->toPlainText().contains(QStringLiteral("在列表第1处,工号A001已更新")));
+    QCOMPARE(home.context.dm.db->selectValue(QStringLiteral("SELECT name FROM person WHERE ID='A001'")),
+             QVariant(QStringLiteral("张三丰")));
+}
+
+void TestImportForm::aLongFileIsListedAtOnceAndReadOnWhileTheWizardWaits()
+{
+    Fixture home;
+    QByteArray text = "工号,姓名\n";
+    for (int i = 0; i < 12000; ++i) {
+        text += "L" + QByteArray::number(i) + ",某\n";
+    }
+    Timportform form(home.context.context);
+    form.present();
+    const QString path = home.write("long.csv", text);
+    home.context.ui.choose({path});
+    form.BrowseButton1Click();
+    // The preview's count goes on in portions; the line list shows its first rows at once.
+    QVERIFY(widgets(form).EncodingLabel->text().endsWith(QStringLiteral("……")));
+    QTRY_COMPARE(widgets(form).EncodingLabel->text(), QStringLiteral("编码：UTF-8，共12001行"));
+    form.BitBtn2Click();
+    QCOMPARE(widgets(form).ListView1->model()->rowCount(), importing::LineList::FirstPortion);
+    widgets(form).Button3->click(); // 全不选 also holds for the rows still to come
+    QTRY_COMPARE(widgets(form).ListView1->model()->rowCount(), 12001);
+    QVERIFY(!form.lines().ticked(12000));
+    QCOMPARE(widgets(form).ListView1->model()->index(12000, 1).data().toString(), QStringLiteral("L11999"));
+}
+
+void TestImportForm::anXlsxStaffListWithHeadingsImportsWithoutMappingByHand()
+{
+    Fixture home;
+    installShippedSettings(home);
+    const QString book = home.folder() + QStringLiteral("/staff.xlsx");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(ROSTER_SOURCE_DIR "/tests/exchange/stafflist.py"), book, QStringLiteral("200")});
+    QVERIFY(python.waitForFinished(60000));
+    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    Timportform form(home.context.context);
+    form.present();
+    form.show();
+    widgets(form).CheckBox1->setChecked(false);
+    home.context.ui.choose({book});
+    form.BrowseButton1Click();
+    QVERIFY(home.context.ui.shown.last().text.contains(QStringLiteral("Excel 工作簿(*.xlsx)|*.xlsx")));
+    QVERIFY(widgets(form).Memo1->toPlainText().startsWith(QStringLiteral("工号\t姓名\t性别\t出生日期")));
+    QTRY_COMPARE(widgets(form).EncodingLabel->text(), QStringLiteral("编码：Excel 工作簿，共201行"));
+    grabIfAsked(form, "import-xlsx-1-preview");
+    form.BitBtn2Click();
+    const QStringList expected = {"工号", "姓名",         "性别",     "生日", "身份证号",
+                                  "部门", "参加工作时间", "联系地址", "手机"};
+    for (int column = 1; column <= expected.size(); ++column) {
+        QCOMPARE(heading(form, column), expected[column - 1]);
+    }
+    grabIfAsked(form, "import-xlsx-2-columns");
+    form.BitBtn2Click();
+    form.BitBtn3Click();
+    grabIfAsked(form, "import-xlsx-3-report");
+    const QString report = widgets(form).Memo2->toPlainText();
+    QVERIFY2(report.contains(QStringLiteral("在列表第3处,字段身份证号导入失败!")), qPrintable(report));
+    QCOMPARE(home.stored().size(), 2 + 200);
+    QCOMPARE(home.context.dm.db->selectValue(QStringLiteral("SELECT Count(*) FROM person WHERE age > 0 AND "
+                                                            "workage > 0 AND addr LIKE '北京市海淀区, *'")),
+             QVariant(200));
+}
+
 #include "test_importform.moc"

@@ -1,11 +1,14 @@
 #include "exchange/importfile.h"
 #include "exchange/importmapping.h"
 #include "exchange/importrun.h"
+#include "exchange/importsource.h"
 #include "importfixture.h"
 #include "platform/errors.h"
+#include "platform/textfile.h"
 #include "support/scriptedinteraction.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 using importfixture::Installation;
 using importfixture::Recorder;
@@ -23,8 +26,8 @@ struct Prepared
     {
         assign(captions);
     }
-    /// A file's lines with the faults of their bytes; captions beyond its columns are left out.
-    Prepared(const importing::FileText& file, const QStringList& captions) : lines(file, u',')
+    /// A source's rows with their faults; captions beyond its columns are left out.
+    Prepared(std::unique_ptr<importing::RowSource> source, const QStringList& captions) : lines(std::move(source))
     {
         assign(captions.mid(0, lines.dataColumns()));
     }
@@ -86,6 +89,17 @@ private slots:
     void dryRunReportsWhatTheRunReportsAndStoresNothing();
     void filesOfEachEncodingImportTheSameRows();
     void theViewIsShownAtMostEvery100ms();
+
+    void quotedFields_data();
+    void quotedFields();
+    void aSpreadsheetCsvInGbkWithCrLfAndInUtf8WithBomGivesTheSameRows();
+    void anUnclosedQuoteFailsItsLineAndTheRestIsImported();
+    void headingsAssignTheirFields_data();
+    void headingsAssignTheirFields();
+    void aSavedMappingAssignsTheColumnsOfAnotherFile();
+    void existingPersonsAreUpdatedWithTheAssignedFieldsOnly();
+    void theDryRunReportsWhatAnUpdateWouldDo();
+    void importedPersonsGetTheirAgesAndYearsOfService();
 };
 
 void TestImportRules::parse_data()
@@ -100,9 +114,8 @@ void TestImportRules::parse_data()
         << "," << 3 << QList<QStringList>{{"工号", "姓名", "性别"}, {"001", "张三", ""}, {"002", "李四", "女"}};
     QTest::newRow("another separator does not cut") << "1;2\n3,4"
                                                     << "," << 1 << QList<QStringList>{{"1;2"}, {"3", "4"}};
-    QTest::newRow("其他 with |, quotes kept and cut inside")
-        << "a|\"b|c\"\rd"
-        << "|" << 3 << QList<QStringList>{{"a", "\"b", "c\""}, {"d"}};
+    QTest::newRow("其他 with |, a quoted field keeps it") << "a|\"b|c\"\rd"
+                                                          << "|" << 2 << QList<QStringList>{{"a", "b|c"}, {"d"}};
     QTest::newRow("tab, a trailing line break starts no line") << "a\tb\n\n"
                                                                << "\t" << 2 << QList<QStringList>{{"a", "b"}, {""}};
 }
@@ -331,7 +344,7 @@ void TestImportRules::impossibleValuesAreFieldFailuresWithTheirReason()
     Installation home;
     ScriptedInteraction ui;
     Recorder view;
-    const Prepared file(importing::decode(bytes), captions);
+    const Prepared file(std::make_unique<importing::DelimitedSource>(bytes, u','), captions);
     importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
     QCOMPARE(view.lines.size(), report.size() + 2);
     for (int i = 0; i < report.size(); ++i) {
@@ -380,9 +393,9 @@ void TestImportRules::linesAreCheckedAgainstTheFilesEncoding()
     Installation home;
     ScriptedInteraction ui;
     Recorder view;
-    const importing::FileText text = importing::decode(bytes);
-    QCOMPARE(importing::encodingName(text.encoding), encoding);
-    const Prepared file(text, {"工号", "姓名", "籍贯"});
+    auto source = std::make_unique<importing::DelimitedSource>(bytes, u',');
+    QCOMPARE(importing::encodingName(source->encoding()), encoding);
+    const Prepared file(std::move(source), {"工号", "姓名", "籍贯"});
     importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
     QCOMPARE(view.lines.size(), report.size() + 2);
     for (int i = 0; i < report.size(); ++i) {
@@ -584,7 +597,7 @@ void TestImportRules::filesOfEachEncodingImportTheSameRows()
         ScriptedInteraction ui;
         Recorder view;
         const QString path = home.write(QStringLiteral("persons.txt"), bytes);
-        const Prepared file(importing::readFile(path).text, {"工号", "姓名", "籍贯"}, u'|');
+        const Prepared file(importing::openSource(path, u'|'), {"工号", "姓名", "籍贯"});
         importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
         const auto stored = rows(home, "SELECT ID,name,native FROM person WHERE ID LIKE \"J*\" ORDER BY ID");
         QCOMPARE(stored.size(), 2);
@@ -614,6 +627,212 @@ void TestImportRules::theViewIsShownAtMostEvery100ms()
     QVERIFY2(view.progressShows >= 2 && view.progressShows <= 12, qPrintable(QString::number(view.progressShows)));
     QVERIFY(view.shows <= view.progressShows);
     QCOMPARE(view.lines.size(), 2); // every line arrives, batched
+}
+
+void TestImportRules::quotedFields_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<QStringList>>("fields");
+    QTest::addColumn<QStringList>("rowFaults"); ///< by row, "" for a row without fault
+
+    QTest::newRow("separator inside quotes")
+        << "1,\"北京市海淀区, 某路1号\",x" << QList<QStringList>{{"1", "北京市海淀区, 某路1号", "x"}}
+        << QStringList{""};
+    QTest::newRow("doubled quote") << "\"他说\"\"好\"\"\",\"\"\"\"" << QList<QStringList>{{"他说\"好\"", "\""}}
+                                   << QStringList{""};
+    QTest::newRow("line breaks inside quotes, LF and CR LF")
+        << "a,\"第一行\n第二行\",b\r\nc,\"x\r\ny\",d"
+        << QList<QStringList>{{"a", "第一行\n第二行", "b"}, {"c", "x\r\ny", "d"}} << QStringList{"", ""};
+    QTest::newRow("empty quoted and unquoted fields")
+        << "\"\",,\"\"" << QList<QStringList>{{"", "", ""}} << QStringList{""};
+    QTest::newRow("a quote inside an unquoted field stays")
+        << "5\"寸,ab\"c\"" << QList<QStringList>{{"5\"寸", "ab\"c\""}} << QStringList{""};
+    QTest::newRow("text after a closing quote on the same line is kept")
+        << "\"ab\"c,d" << QList<QStringList>{{"abc", "d"}} << QStringList{""};
+    QTest::newRow("a quote that never closes fails its line only")
+        << "1,\"甲,x\n2,乙,y\n3,丙,z" << QList<QStringList>{{"1", "\"甲", "x"}, {"2", "乙", "y"}, {"3", "丙", "z"}}
+        << QStringList{"引号没有闭合", "", ""};
+    QTest::newRow("a stray quote is not closed by a later field's quotes")
+        << "1,\"甲,x\n2,\"乙\",y\n3,丙,z" << QList<QStringList>{{"1", "\"甲", "x"}, {"2", "乙", "y"}, {"3", "丙", "z"}}
+        << QStringList{"引号没有闭合", "", ""};
+}
+
+void TestImportRules::quotedFields()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<QStringList>, fields);
+    QFETCH(QStringList, rowFaults);
+    const LineList lines(text, u',');
+    QCOMPARE(lines.rowCount(), fields.size());
+    for (int row = 0; row < fields.size(); ++row) {
+        QCOMPARE(lines.fields(row), fields[row]);
+        QCOMPARE(lines.row(row).rowFault, rowFaults[row]);
+    }
+}
+
+void TestImportRules::aSpreadsheetCsvInGbkWithCrLfAndInUtf8WithBomGivesTheSameRows()
+{
+    // As a spreadsheet program saves "CSV (逗号分隔)" and "CSV UTF-8": quotes only where needed.
+    const QString text =
+        QStringLiteral("工号,姓名,联系地址,手机\r\nK1,欧阳娜娜,\"广东省佛山市, 禅城区\",13900000001\r\n"
+                       "K2,李晓,\"内蒙古\"\"草原\"\"路\",13900000002\r\n");
+    QList<QList<QVariantList>> stored;
+    QList<QList<QStringList>> read;
+    for (const QByteArray& bytes : {importfixture::gbk(text), QByteArray("\xEF\xBB\xBF") + text.toUtf8()}) {
+        Installation home;
+        ScriptedInteraction ui;
+        Recorder view;
+        const Prepared file(importing::openSource(home.write("persons.csv", bytes), u','),
+                            {"工号", "姓名", "联系地址", "手机"});
+        QList<QStringList> fields;
+        for (int row = 0; row < file.lines.rowCount(); ++row) {
+            fields << file.lines.fields(row);
+        }
+        read << fields;
+        QCOMPARE(importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view).errors, 0);
+        stored << rows(home, "SELECT ID,name,addr,mphone FROM person WHERE ID LIKE \"K*\" ORDER BY ID");
+    }
+    QCOMPARE(read[0], read[1]);
+    QCOMPARE(stored[0], stored[1]);
+    QCOMPARE(stored[0], (QList<QVariantList>{{"K1", "欧阳娜娜", "广东省佛山市, 禅城区", "13900000001"},
+                                             {"K2", "李晓", "内蒙古\"草原\"路", "13900000002"}}));
+}
+
+void TestImportRules::anUnclosedQuoteFailsItsLineAndTheRestIsImported()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名,联系地址\nV1,甲,\"东路\nV2,乙,西路\nV3,丙,\"南路, 1号\"\n"),
+                        {"工号", "姓名", "联系地址"});
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+    QCOMPARE(view.lines,
+             QStringList({"开始导入记录!", "在列表第1处,该行导入失败!（引号没有闭合）", "数据导入过程结束!"}));
+    QCOMPARE(result.failedRows, 1);
+    QCOMPARE(result.errors, 1);
+    QCOMPARE(rows(home, "SELECT ID,addr FROM person WHERE ID LIKE \"V*\" ORDER BY ID"),
+             (QList<QVariantList>{{"V2", "西路"}, {"V3", "南路, 1号"}}));
+}
+
+void TestImportRules::headingsAssignTheirFields_data()
+{
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<QStringList>("captions"); ///< by column, "-" for a column left free
+    QTest::addColumn<QList<int>>("unmapped");
+
+    QTest::newRow("menu captions") << QStringList{"工号", "姓名", "身份证号"} << QStringList{"工号", "姓名", "身份证号"}
+                                   << QList<int>{};
+    QTest::newRow("field names, letter case and blanks ignored")
+        << QStringList{" id", "NAME ", "card ID", "Dept_1"} << QStringList{"工号", "姓名", "身份证号", "二级部门"}
+        << QList<int>{};
+    QTest::newRow("the export's captions")
+        << QStringList{"出生日期", "家庭住址", "入本单位时间", "主修专业"}
+        << QStringList{"生日", "联系地址", "本单位工作时间", "所学专业"} << QList<int>{};
+    QTest::newRow("unknown, empty and repeated headings stay free")
+        << QStringList{"工号", "爱好", "", "姓名", "name", "备注"} << QStringList{"工号", "-", "-", "姓名", "-", "-"}
+        << QList<int>{2, 3, 5, 6};
+}
+
+void TestImportRules::headingsAssignTheirFields()
+{
+    QFETCH(QStringList, headings);
+    QFETCH(QStringList, captions);
+    QFETCH(QList<int>, unmapped);
+    // The shipped settings as the installation writes them (GBK).
+    QFile shipped(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data/sysdata.ini"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QTemporaryDir folder;
+    const QString ini = folder.filePath(QStringLiteral("sysdata.ini"));
+    textfile::writeLines(ini, textfile::splitLines(QString::fromUtf8(shipped.readAll())));
+    ColumnMap columns;
+    columns.reset(int(headings.size()) + 1);
+    QCOMPARE(columns.assignByHeadings(headings, importing::headingTags(ini)), unmapped);
+    QCOMPARE(columns.captions(), captions);
+}
+
+void TestImportRules::aSavedMappingAssignsTheColumnsOfAnotherFile()
+{
+    Installation home;
+    QDir(home.folder()).mkpath(QStringLiteral("data"));
+    ScriptedInteraction ui;
+    Recorder view;
+    Prepared first(QStringLiteral("编号,名字,备注,电话\nW1,甲,x,1\n"), {"工号", "姓名", "", "手机"});
+    importing::savedmappings::save(QStringLiteral("人事处花名册"), first.columns.captions());
+    importing::savedmappings::save(QStringLiteral("其他"), {"姓名", "工号"});
+    QCOMPARE(importing::savedmappings::names(), QStringList({"人事处花名册", "其他"}));
+
+    // Next month's list: the same columns, headings nobody can map.
+    Prepared second(QStringLiteral("No.,Name,Note,Tel\nW2,乙,y,2\nW3,丙,z,3\n"), {});
+    second.columns.applyCaptions(importing::savedmappings::captions(QStringLiteral("人事处花名册")));
+    QCOMPARE(second.columns.captions(), QStringList({"工号", "姓名", "-", "手机"}));
+    QCOMPARE(importing::runImport(home.dm, second.lines, second.columns, noBackup(), ui, view).errors, 0);
+    QCOMPARE(rows(home, "SELECT ID,name,mphone FROM person WHERE ID LIKE \"W*\" ORDER BY ID"),
+             (QList<QVariantList>{{"W2", "乙", "2"}, {"W3", "丙", "3"}}));
+    QVERIFY_THROWS_EXCEPTION(FileError, importing::savedmappings::save(QStringLiteral("a=b"), {"工号"}));
+}
+
+void TestImportRules::existingPersonsAreUpdatedWithTheAssignedFieldsOnly()
+{
+    Installation home;
+    home.dm.db->executeScript(QStringLiteral("UPDATE person SET phone='010-1', native='河北' WHERE ID='A001'"));
+    ScriptedInteraction ui;
+    const QString text = QStringLiteral("工号,姓名,联系电话\na001,张三丰,010-2\nX1,新人,010-3\n");
+    {
+        // 跳过并报告: the second 工号 is refused as always.
+        Recorder view;
+        const Prepared file(text, {"工号", "姓名", "联系电话"});
+        const auto result = importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+        QCOMPARE(result.failedRows, 1);
+        QVERIFY(view.lines[1].startsWith(QStringLiteral("在列表第1处,数据库追加记录失败!")));
+    }
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名,联系电话\na001,张三丰,010-2\nX2,新人二,010-4\n"),
+                        {"工号", "姓名", "联系电话"});
+    RunOptions options = noBackup();
+    options.updateExisting = true;
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, options, ui, view);
+    QCOMPARE(view.lines, QStringList({"开始导入记录!", "在列表第1处,工号a001已更新", "数据导入过程结束!"}));
+    QCOMPARE(result.updatedRows, 1);
+    QCOMPARE(result.storedRows, 2); // a 工号 not there yet is a new person
+    // The stored 工号 keeps its letters; the fields the file does not have keep their values.
+    QCOMPARE(rows(home, "SELECT ID,name,phone,native,status FROM person WHERE ID='A001'"),
+             (QList<QVariantList>{{"A001", "张三丰", "010-2", "河北", 1}}));
+    QCOMPARE(home.stored(), QStringList({"A001", "A002", "X1", "X2"}));
+}
+
+void TestImportRules::theDryRunReportsWhatAnUpdateWouldDo()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    const Prepared file(QStringLiteral("工号,姓名\nA002,李四四\nY1,新人\n"), {"工号", "姓名"});
+    RunOptions options = noBackup();
+    options.updateExisting = true;
+    options.dryRun = true;
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, options, ui, view);
+    QCOMPARE(view.lines, QStringList({"开始导入记录!", "在列表第1处,工号A002已更新", "数据导入过程结束!",
+                                      "（只检查不导入：以上结果没有写入数据库）"}));
+    QCOMPARE(result.updatedRows, 1);
+    QCOMPARE(result.storedRows, 2);
+    QCOMPARE(rows(home, "SELECT name FROM person WHERE ID='A002'"), QList<QVariantList>{{"李四"}});
+    QCOMPARE(home.stored(), QStringList({"A001", "A002"}));
+}
+
+void TestImportRules::importedPersonsGetTheirAgesAndYearsOfService()
+{
+    Installation home;
+    home.dm.clock = [] { return QDateTime(QDate(2009, 6, 15), QTime(9, 0)); };
+    ScriptedInteraction ui;
+    Recorder view;
+    // The file's own 年龄 gives way to the birth date; without a date a field keeps what it has.
+    const Prepared file(QStringLiteral("工号,姓名,生日,参加工作时间,本单位工作时间,年龄\n"
+                                       "G1,甲,1980-06-15,1999-07-01,2010-01-01,99\n"
+                                       "G2,乙,,2009-06-14,,40\n"
+                                       "G3,丙,1980-06-16,,,\n"),
+                        {"工号", "姓名", "生日", "参加工作时间", "本单位工作时间", "年龄"});
+    QCOMPARE(importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view).errors, 0);
+    QCOMPARE(rows(home, "SELECT ID,age,workage,hereworkage FROM person WHERE ID LIKE \"G*\" ORDER BY ID"),
+             (QList<QVariantList>{{"G1", 29, 9, 0}, {"G2", 40, 0, QVariant()}, {"G3", 28, QVariant(), QVariant()}}));
 }
 
 QTEST_MAIN(TestImportRules)

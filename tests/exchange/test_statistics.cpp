@@ -23,6 +23,8 @@ private slots:
     void extensions();
     void everySampleRunsWithRows();
     void agegroupUsesItsParametersTwice();
+    void anEmptyAgeCountsAsUnknown_data();
+    void anEmptyAgeCountsAsUnknown();
     void writingStatementIsRefused_data();
     void writingStatementIsRefused();
     void missingFileIsNamed();
@@ -158,13 +160,52 @@ void TestStatistics::agegroupUsesItsParametersTwice()
     const auto d = stats::parseDefinition(QStringLiteral("agegroup.sql(30,40,50)"), paths::sqlpath());
     const engine::ResultSet result = stats::run(db, d);
     QCOMPARE(result.columns, (QStringList{"年龄段", "人数", "最小年龄", "最大年龄"}));
-    const QStringList bands{"30岁以下", "30-40岁", "40-50岁", "50岁以上"};
+    const QStringList bands{"未知", "30岁以下", "30-40岁", "40-50岁", "50岁以上"};
     qint64 people = 0;
     for (const QVariantList& row : result.rows) {
         QVERIFY2(bands.contains(row[0].toString()), qPrintable(row[0].toString()));
         people += row[1].toLongLong();
     }
     QCOMPARE(people, db.selectValue(QStringLiteral("SELECT Count(*) FROM person WHERE status = 1")).toLongLong());
+}
+
+void TestStatistics::anEmptyAgeCountsAsUnknown_data()
+{
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("topBand");
+    QTest::newRow("age") << "agegroup.sql(30,40,50)"
+                         << "age"
+                         << "50岁以上";
+    QTest::newRow("years here") << "servicegroup.sql(5,10,20)"
+                                << "hereworkage"
+                                << "20年以上";
+}
+
+/// Persons whose derived years were never computed have none: they are not the oldest.
+void TestStatistics::anEmptyAgeCountsAsUnknown()
+{
+    QFETCH(QString, definition);
+    QFETCH(QString, column);
+    QFETCH(QString, topBand);
+    StatsHome home;
+    engine::Database db;
+    db.open(home.db.path());
+    const auto bandCounts = [&] {
+        QMap<QString, qint64> counts;
+        for (const QVariantList& row : stats::run(db, stats::parseDefinition(definition, paths::sqlpath())).rows) {
+            counts.insert(row[0].toString(), row[1].toLongLong());
+        }
+        return counts;
+    };
+    const QMap<QString, qint64> before = bandCounts();
+    db.executeScript(
+        QStringLiteral("INSERT INTO person(ID,name,status,%1) VALUES ('U1','甲',1,NULL),('U2','乙',1,NULL),"
+                       "('U3','丙',1,99)")
+            .arg(column));
+    const QMap<QString, qint64> after = bandCounts();
+    QCOMPARE(after.value(QStringLiteral("未知")), before.value(QStringLiteral("未知")) + 2);
+    QCOMPARE(after.value(topBand), before.value(topBand) + 1);
 }
 
 void TestStatistics::writingStatementIsRefused_data()

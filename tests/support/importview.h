@@ -4,6 +4,7 @@
 #include "support/widgetlookup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +38,9 @@ struct ImportView
     QPushButton* Button2 = widgetNamed<QPushButton>(form, "Button2PushButton");
     QPushButton* Button3 = widgetNamed<QPushButton>(form, "Button3PushButton");
     QPushButton* Button4 = widgetNamed<QPushButton>(form, "Button4PushButton");
+    QPushButton* SaveMappingButton = widgetNamed<QPushButton>(form, "SaveMappingButtonPushButton");
+    QComboBox* MappingCombo = widgetNamed<QComboBox>(form, "MappingComboBox");
+    QComboBox* ExistingCombo = widgetNamed<QComboBox>(form, "ExistingComboBox");
     QTableView* ListView1 = widgetNamed<QTableView>(form, "ListView1TableView");
     QMenu* PopupMenu1 = widgetNamed<QMenu>(form, "PopupMenu1");
     QPlainTextEdit* Memo2 = widgetNamed<QPlainTextEdit>(form, "Memo2PlainTextEdit");

@@ -235,8 +235,9 @@ int runImport(const QStringList& args)
     if (args.contains(QStringLiteral("--archive"))) {
         return runArchiveImport(args);
     }
-    const QString usageText = QStringLiteral("用法：roster-cli import 文件 --columns 各列字段名 [--separator 字符] "
-                                             "[--first-line] [--clear] [--check] [--no-backup] [--home 文件夹]");
+    const QString usageText = QStringLiteral("用法：roster-cli import 文件 [--columns 各列字段名] [--separator 字符] "
+                                             "[--first-line] [--update] [--clear] [--check] [--no-backup] "
+                                             "[--home 文件夹]");
     QString spec;
     QString separatorText = QStringLiteral(",");
     bool hasSpec = false;
@@ -252,6 +253,8 @@ int runImport(const QStringList& args)
             separatorText = args[++i];
         } else if (arg == QLatin1String("--first-line")) {
             firstLine = true;
+        } else if (arg == QLatin1String("--update")) {
+            options.updateExisting = true;
         } else if (arg == QLatin1String("--clear")) {
             options.clearFirst = true;
         } else if (arg == QLatin1String("--check")) {
@@ -263,7 +266,7 @@ int runImport(const QStringList& args)
         }
     }
     Options common;
-    if (!parseOptions(rest, common) || common.positional.size() != 1 || !hasSpec) {
+    if (!parseOptions(rest, common) || common.positional.size() != 1) {
         err() << usageText << Qt::endl;
         return 2;
     }
@@ -279,11 +282,38 @@ int runImport(const QStringList& args)
         err() << QStringLiteral("请选择要导入的文件") << ' ' << file << Qt::endl;
         return 1;
     }
-    importing::LineList lines(importing::readFile(file),
-                              importing::separatorChar(importing::Separator::Other, separatorText));
-    lines.setTicked(0, firstLine);
+    const std::unique_ptr<importing::RowSource> source =
+        importing::openSource(file, importing::separatorChar(importing::Separator::Other, separatorText));
+    // The first row counts the columns and may name their fields; the run reads it again.
+    const qint64 start = source->position();
+    importing::SourceRow first;
+    if (!source->next(first)) {
+        err() << QStringLiteral("该文件不存在或者不能打开，请重新选择！") << ' ' << file << Qt::endl;
+        return 1;
+    }
+    source->seek(start);
+    const int dataColumns = int(first.fields.size());
     QString problem;
-    const importing::ColumnMap columns = columnsFromSpec(spec, lines.dataColumns(), problem);
+    importing::ColumnMap columns;
+    if (hasSpec) {
+        columns = columnsFromSpec(spec, dataColumns, problem);
+    } else {
+        // The heading line names the fields; it is not imported.
+        firstLine = false;
+        columns.reset(dataColumns + 1);
+        const QList<int> unmapped =
+            columns.assignByHeadings(first.texts(), importing::headingTags(paths::sysinifile()));
+        QStringList named;
+        for (const int column : unmapped) {
+            named << QStringLiteral("第%1栏“%2”").arg(column).arg(first.fields.value(column - 1).toString());
+        }
+        if (!named.isEmpty()) {
+            problem = QStringLiteral("以下栏目的标题不是字段名，请用 --columns 指定（不导入的栏目写 -）：") +
+                      named.join(QStringLiteral("，"));
+        } else if (!columns.idAndNameAssigned()) {
+            problem = QStringLiteral("工号和姓名字段必须指定!");
+        }
+    }
     if (!problem.isEmpty()) {
         err() << problem << Qt::endl << usageText << Qt::endl;
         return 2;
@@ -296,7 +326,8 @@ int runImport(const QStringList& args)
     dm.db->setFileName(database);
     dm.db->open();
     PrintedRun view;
-    const importing::RunResult result = importing::runImport(dm, lines, columns, options, answers, view);
+    const importing::RunResult result = importing::runImport(
+        dm, *source, [firstLine](int row) { return row > 0 || firstLine; }, 0, columns, options, answers, view);
     if (result.outcome == importing::Outcome::BackupFailed) {
         return 1;
     }

@@ -102,9 +102,40 @@ Statement& RowAppender::insertFor(const QByteArray& set)
     return *insert;
 }
 
-void RowAppender::store()
+Statement& RowAppender::updateFor(const QByteArray& set, int keyIndex)
 {
-    Statement& insert = insertFor(m_set);
+    QByteArray key = set;
+    key.append(char('A' + keyIndex % 26)).append(QByteArray::number(keyIndex));
+    std::unique_ptr<Statement>& update = m_updates[key];
+    if (!update) {
+        // The parameters are numbered as the INSERT's; the key's own is used in WHERE only, so the
+        // stored key keeps its letter case.
+        QStringList assignments;
+        int parameter = 0;
+        int keyParameter = 0;
+        for (int i = 0; i < set.size(); ++i) {
+            if (set[i] != '1') {
+                continue;
+            }
+            ++parameter;
+            if (i == keyIndex) {
+                keyParameter = parameter;
+            } else {
+                assignments << QStringLiteral("%1=?%2").arg(m_quotedColumns[i]).arg(parameter);
+            }
+        }
+        const QString where = QStringLiteral(" WHERE %1=?%2").arg(m_quotedColumns[keyIndex]).arg(keyParameter);
+        // With nothing but the key set, the row is only looked for.
+        update = std::make_unique<Statement>(
+            m_db, assignments.isEmpty()
+                      ? QStringLiteral("UPDATE %1 SET %2=%2").arg(m_quotedTable, m_quotedColumns[keyIndex]) + where
+                      : QStringLiteral("UPDATE %1 SET %2").arg(m_quotedTable, assignments.join(u',')) + where);
+    }
+    return *update;
+}
+
+void RowAppender::bindRow(Statement& statement)
+{
     int parameter = 0;
     for (int i = 0; i < m_set.size(); ++i) {
         if (m_set[i] != '1') {
@@ -114,21 +145,40 @@ void RowAppender::store()
         if (m_inText[size_t(i)]) {
             // Bound from the buffer, which outlives the step, without a copy.
             const QByteArray& text = m_texts[size_t(i)];
-            sqlite3_bind_text64(insert.handle(), parameter, text.constData(), sqlite3_uint64(text.size()),
+            sqlite3_bind_text64(statement.handle(), parameter, text.constData(), sqlite3_uint64(text.size()),
                                 SQLITE_STATIC, SQLITE_UTF8);
         } else {
-            insert.bind(parameter, m_values[i]);
+            statement.bind(parameter, m_values[i]);
         }
     }
+}
+
+void RowAppender::runRow(Statement& statement)
+{
     runAgain(*m_savepoint);
     try {
-        runAgain(insert);
+        runAgain(statement);
     } catch (const DbError&) {
         runAgain(*m_rollback);
         runAgain(*m_release);
         throw;
     }
     runAgain(*m_release);
+}
+
+void RowAppender::store()
+{
+    Statement& insert = insertFor(m_set);
+    bindRow(insert);
+    runRow(insert);
+}
+
+bool RowAppender::storeOver(int keyIndex)
+{
+    Statement& update = updateFor(m_set, keyIndex);
+    bindRow(update);
+    runRow(update);
+    return sqlite3_changes(m_db.handle()) > 0;
 }
 
 QList<qint64> rowidsOf(Database& db, const QString& table)

@@ -39,9 +39,18 @@ public:
     void setText(int index, QStringView text);
     /// Stores the row begun. A failure rolls the row back to its savepoint and throws DbError.
     void store();
+    /// Stores the row begun over the table's row whose column `keyIndex` (which must be set) has
+    /// the same value in the column's collation: the columns set replace that row's, every other
+    /// column keeps its value. False, with nothing changed, when there is no such row. A failure
+    /// rolls the row back to its savepoint and throws DbError.
+    bool storeOver(int keyIndex);
 
 private:
     Statement& insertFor(const QByteArray& set);
+    Statement& updateFor(const QByteArray& set, int keyIndex);
+    void bindRow(Statement& statement);
+    /// Runs the statement under the row's savepoint.
+    void runRow(Statement& statement);
 
     Database& m_db;
     QString m_quotedTable;
@@ -54,6 +63,7 @@ private:
     // Prepared once for the whole run: a bulk run spends its time on the rows, not on finding
     // its statements again.
     std::map<QByteArray, std::unique_ptr<Statement>> m_inserts; ///< by the columns set
+    std::map<QByteArray, std::unique_ptr<Statement>> m_updates; ///< by the columns set and the key's
     std::unique_ptr<Statement> m_savepoint;
     std::unique_ptr<Statement> m_release;
     std::unique_ptr<Statement> m_rollback;
