@@ -131,7 +131,7 @@ DelimitedSource::DelimitedSource(const QString& path, QChar separator)
 {
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        throw FileError(QStringLiteral("无法打开文件 %1：%2").arg(path, file->errorString()));
+        throw FileError(fileFailureText(QStringLiteral("无法打开文件 %1").arg(path), file->errorString()));
     }
     m_device = std::move(file);
     start();

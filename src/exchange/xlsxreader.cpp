@@ -1,5 +1,7 @@
 #include "exchange/xlsxreader.h"
 
+#include "platform/errors.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -330,7 +332,7 @@ bool XlsxReader::open(const QString& path, QString* error)
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return fail(QStringLiteral("无法打开文件 %1：%2").arg(shown, file.errorString()), error);
+        return fail(fileFailureText(QStringLiteral("无法打开文件 %1").arg(shown), file.errorString()), error);
     }
     file.close();
 
@@ -361,7 +363,7 @@ bool XlsxReader::open(const QString& path, QString* error)
         book->readStyles(stylesPart, damage);
     }
     if (!damage.isEmpty()) {
-        return fail(QStringLiteral("Excel 工作簿 %1 已损坏：%2").arg(shown, damage), error);
+        return fail(QStringLiteral("Excel 工作簿 %1 已损坏（%2）").arg(shown, damage), error);
     }
     m_book = std::move(book);
     return openSheet(m_book->sheetNames.first(), error);
@@ -412,7 +414,7 @@ bool XlsxReader::readRow(QStringList& fields, QVector<bool>* lostDigits)
         }
         if (!isElement(xml, QLatin1String("row"))) {
             if (xml.hasError()) {
-                m_error = QStringLiteral("Excel 工作簿 %1 已损坏：%2")
+                m_error = QStringLiteral("Excel 工作簿 %1 已损坏（%2）")
                               .arg(QDir::toNativeSeparators(m_path), xml.errorString());
             }
             m_sheet.reset();
@@ -440,7 +442,7 @@ bool XlsxReader::readRow(QStringList& fields, QVector<bool>* lostDigits)
     if (xml.hasError() || !m_error.isEmpty()) {
         if (m_error.isEmpty()) {
             m_error =
-                QStringLiteral("Excel 工作簿 %1 已损坏：%2").arg(QDir::toNativeSeparators(m_path), xml.errorString());
+                QStringLiteral("Excel 工作簿 %1 已损坏（%2）").arg(QDir::toNativeSeparators(m_path), xml.errorString());
         }
         m_sheet.reset();
         fields.clear();

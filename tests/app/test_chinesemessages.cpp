@@ -178,7 +178,7 @@ void TestChineseMessages::provokedFailuresSpeakChinese()
         texts = shownBy([&] { db.selectRows(QStringLiteral("SELECT ID FROM person")); });
         holder.executeScript(QStringLiteral("ROLLBACK"));
     } else if (failure == "import of a folder") {
-        texts = shownBy([&] { importing::readFile(file.folder()); });
+        texts = shownBy([&] { importing::openSource(file.folder(), u','); });
     } else if (failure == "full disk during import") {
         FullFileSystem disk;
         if (!disk.mounted()) {

@@ -192,7 +192,7 @@ void TestXlsxReader::truncatedSheetStopsWithReason()
     QVERIFY2(reader.open(path, &error), qPrintable(error));
     // The rows before the cut are given; then the reading stops with the reason, not as an end.
     QCOMPARE(readAll(reader).size(), 4);
-    QVERIFY2(reader.error().startsWith(QStringLiteral("Excel 工作簿 %1 已损坏：").arg(QDir::toNativeSeparators(path))),
+    QVERIFY2(reader.error().startsWith(QStringLiteral("Excel 工作簿 %1 已损坏（").arg(QDir::toNativeSeparators(path))),
              qPrintable(reader.error()));
 }
 
