@@ -73,6 +73,25 @@ importing::ColumnMap columnsFromSpec(const QString& spec, int dataColumns, QStri
     return columns;
 }
 
+/// The columns the heading line names; `problem` names every column whose heading is no field.
+importing::ColumnMap columnsFromHeadings(const importing::SourceRow& headings, int dataColumns, QString& problem)
+{
+    importing::ColumnMap columns;
+    columns.reset(dataColumns + 1);
+    const QList<int> unmapped = columns.assignByHeadings(headings.texts(), importing::headingTags(paths::sysinifile()));
+    QStringList named;
+    for (const int column : unmapped) {
+        named << QStringLiteral("第%1栏“%2”").arg(column).arg(headings.fields.value(column - 1).toString());
+    }
+    if (!named.isEmpty()) {
+        problem = QStringLiteral("以下栏目的标题不是字段名，请用 --columns 指定（不导入的栏目写 -）：") +
+                  named.join(QStringLiteral("，"));
+    } else if (!columns.idAndNameAssigned()) {
+        problem = QStringLiteral("工号和姓名字段必须指定!");
+    }
+    return columns;
+}
+
 } // namespace
 
 int runStat(const QStringList& args)
@@ -300,19 +319,7 @@ int runImport(const QStringList& args)
     } else {
         // The heading line names the fields; it is not imported.
         firstLine = false;
-        columns.reset(dataColumns + 1);
-        const QList<int> unmapped =
-            columns.assignByHeadings(first.texts(), importing::headingTags(paths::sysinifile()));
-        QStringList named;
-        for (const int column : unmapped) {
-            named << QStringLiteral("第%1栏“%2”").arg(column).arg(first.fields.value(column - 1).toString());
-        }
-        if (!named.isEmpty()) {
-            problem = QStringLiteral("以下栏目的标题不是字段名，请用 --columns 指定（不导入的栏目写 -）：") +
-                      named.join(QStringLiteral("，"));
-        } else if (!columns.idAndNameAssigned()) {
-            problem = QStringLiteral("工号和姓名字段必须指定!");
-        }
+        columns = columnsFromHeadings(first, dataColumns, problem);
     }
     if (!problem.isEmpty()) {
         err() << problem << Qt::endl << usageText << Qt::endl;

@@ -623,28 +623,8 @@ void Dataset::openCursor()
         condition = jet::translateCondition(m_filter, db.schema(), tr.isSimpleSelect ? tr.table : QString());
     }
 
-    // Describe the result; a keyset needs every column to be a plain column of the one table.
-    bool keyset = tr.isSimpleSelect;
-    {
-        Statement probe(db, tr.sql);
-        sqlite3_stmt* stmt = probe.handle();
-        const int count = probe.columnCount();
-        for (int i = 0; i < count; ++i) {
-            FieldInfo info;
-            info.name = probe.columnName(i);
-            const char* origin = sqlite3_column_origin_name(stmt, i);
-            const char* table = sqlite3_column_table_name(stmt, i);
-            const char* declared = sqlite3_column_decltype(stmt, i);
-            info.origin = origin ? QString::fromUtf8(origin) : QString();
-            if (!origin || !table || QString::fromUtf8(table).compare(tr.table, Qt::CaseInsensitive) != 0) {
-                keyset = false;
-            }
-            info.kind =
-                declared ? kindOf(jet::SchemaInfo::kindFromDeclaredType(QString::fromUtf8(declared))) : FieldKind::Text;
-            m_fieldIndex.insert(info.name.toCaseFolded(), int(m_fields.size()));
-            m_fields.push_back(info);
-        }
-    }
+    // A keyset needs every column to be a plain column of the one table.
+    const bool keyset = describeColumns(tr.sql, tr.table) && tr.isSimpleSelect;
 
     if (keyset) {
         m_table = tr.table;
@@ -701,9 +681,36 @@ void Dataset::openCursor()
     }
 
     m_keyset = false;
-    const QString sql =
-        condition.isEmpty() ? tr.sql : QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(tr.sql, condition);
-    Statement stmt(db, sql);
+    loadSnapshot(condition.isEmpty() ? tr.sql : QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(tr.sql, condition));
+}
+
+bool Dataset::describeColumns(const QString& sql, const QString& table)
+{
+    bool plain = true;
+    Statement probe(*m_database, sql);
+    sqlite3_stmt* stmt = probe.handle();
+    const int count = probe.columnCount();
+    for (int i = 0; i < count; ++i) {
+        FieldInfo info;
+        info.name = probe.columnName(i);
+        const char* origin = sqlite3_column_origin_name(stmt, i);
+        const char* from = sqlite3_column_table_name(stmt, i);
+        const char* declared = sqlite3_column_decltype(stmt, i);
+        info.origin = origin ? QString::fromUtf8(origin) : QString();
+        if (!origin || !from || QString::fromUtf8(from).compare(table, Qt::CaseInsensitive) != 0) {
+            plain = false;
+        }
+        info.kind =
+            declared ? kindOf(jet::SchemaInfo::kindFromDeclaredType(QString::fromUtf8(declared))) : FieldKind::Text;
+        m_fieldIndex.insert(info.name.toCaseFolded(), int(m_fields.size()));
+        m_fields.push_back(info);
+    }
+    return plain;
+}
+
+void Dataset::loadSnapshot(const QString& sql)
+{
+    Statement stmt(*m_database, sql);
     const int count = stmt.columnCount();
     std::vector<bool> kindKnown(m_fields.size(), false);
     for (size_t i = 0; i < m_fields.size(); ++i) {

@@ -254,6 +254,11 @@ private:
     };
 
     void openCursor();
+    /// Reads the result's column names, origins and kinds; whether every column is a plain
+    /// column of `table` (the condition of a keyset).
+    bool describeColumns(const QString& sql, const QString& table);
+    /// Reads the whole result of `sql` into memory: a query a keyset cannot serve.
+    void loadSnapshot(const QString& sql);
     void loadKeys();
     /// Whether the keyset can be read in steps: every order term understood and an index that
     /// gives the rows in that order, so that no step sorts.
