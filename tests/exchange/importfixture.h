@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QtTest>
 
@@ -73,5 +74,18 @@ struct Recorder : importing::RunView
     int shows = 0;         ///< batches of report lines
     int progressShows = 0; ///< showings of the panels
 };
+
+/// A staff list of `rows` persons under a heading row, written by openpyxl as a spreadsheet
+/// program would (see stafflist.py); the reason when it could not be written.
+inline QString writeStaffList(const QString& path, int rows)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(ROSTER_SOURCE_DIR "/tests/exchange/stafflist.py"), path, QString::number(rows)});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        return QStringLiteral("stafflist.py failed: ") + QString::fromLocal8Bit(python.readAllStandardError());
+    }
+    return {};
+}
 
 } // namespace importfixture

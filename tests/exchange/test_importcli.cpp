@@ -5,7 +5,6 @@
 #include "support/foreignlock.h"
 
 #include <QFileInfo>
-#include <QProcess>
 
 using importfixture::Installation;
 
@@ -206,11 +205,8 @@ void TestImportCli::anXlsxStaffListImportsByItsHeadings()
     Installation home;
     installSettings(home);
     const QString book = home.folder() + QStringLiteral("/staff.xlsx");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(ROSTER_SOURCE_DIR "/tests/exchange/stafflist.py"), book, QStringLiteral("20")});
-    QVERIFY(python.waitForFinished(60000));
-    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const QString written = importfixture::writeStaffList(book, 20);
+    QVERIFY2(written.isEmpty(), qPrintable(written));
     const auto result = runCli(home, {book});
     // The one ID number typed as a number has lost its last digits: refused at its line.
     QCOMPARE(result.exitCode, 1);

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -526,11 +525,8 @@ void TestImportForm::anXlsxStaffListWithHeadingsImportsWithoutMappingByHand()
     Fixture home;
     installShippedSettings(home);
     const QString book = home.folder() + QStringLiteral("/staff.xlsx");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(ROSTER_SOURCE_DIR "/tests/exchange/stafflist.py"), book, QStringLiteral("200")});
-    QVERIFY(python.waitForFinished(60000));
-    QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+    const QString written = importfixture::writeStaffList(book, 200);
+    QVERIFY2(written.isEmpty(), qPrintable(written));
     Timportform form(home.context.context);
     form.present();
     form.show();
