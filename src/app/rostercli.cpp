@@ -64,12 +64,16 @@
 #include "platform/errors.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMap>
 #include <QTextStream>
 
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 using cli::err;
 
@@ -108,6 +112,14 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv)
     if (argc > 1 && qstrcmp(argv[1], "card") == 0) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            // A scheduled job has no desktop session: the drawing gets a private runtime folder,
+            // which Qt would otherwise make itself with an English warning in the job's output.
+            const QString runtime = QDir::tempPath() + QStringLiteral("/roster-runtime-%1").arg(getuid());
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         }
         return std::make_unique<QGuiApplication>(argc, argv);
     }

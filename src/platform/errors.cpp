@@ -2,13 +2,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 QString exceptionText(const std::exception& e)
 {
     if (auto* roster = dynamic_cast<const RosterError*>(&e)) {
         return roster->message();
     }
-    return QString::fromUtf8(e.what());
+    // A failure the program does not know by name: said in Chinese, the library's own text kept
+    // for whoever reads the report.
+    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+        return causeMessage(QStringLiteral("内存不足，操作没有完成"), QString::fromUtf8(e.what()));
+    }
+    return causeMessage(QStringLiteral("程序内部出错，操作没有完成"), QString::fromUtf8(e.what()));
 }
 
 QString causeMessage(const QString& sentence, const QString& detail)

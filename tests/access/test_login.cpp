@@ -149,7 +149,7 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("empty table") << false << QStringList{kChoose};
         QTest::newRow("unreadable table is shown")
-            << true << QStringList{QStringLiteral("no such table: password"), kChoose};
+            << true << QStringList{QStringLiteral("无法读取用户表（no such table: password）"), kChoose};
     }
 
     void emptyOrUnreadablePasswordTableOffersNoName()

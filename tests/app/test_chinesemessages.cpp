@@ -7,6 +7,7 @@
 #include "exchange/importrun.h"
 #include "platform/errorboundary.h"
 #include "platform/paths.h"
+#include "support/chineserule.h"
 #include "support/clirun.h"
 #include "support/fullfilesystem.h"
 #include "support/scriptedinteraction.h"
@@ -23,37 +24,6 @@
 namespace {
 
 const char* const twoPersons = "INSERT INTO person(ID,name,status) VALUES ('A001','张三',1), ('A002','李四',1);";
-
-/// The words of a shown text that a clerk would have to read as English: runs of three or more
-/// ASCII letters outside the brackets that hold a lower layer's own text (（…）), outside paths,
-/// file names and options, other than the program's own names.
-QStringList englishWords(const QString& text)
-{
-    QString outside;
-    int depth = 0;
-    for (const QChar c : text) {
-        if (c == u'（') {
-            ++depth;
-        } else if (c == u'）') {
-            depth = std::max(0, depth - 1);
-        } else if (depth == 0) {
-            outside += c;
-        }
-    }
-    static const QRegularExpression path(QStringLiteral("[^\\s：，。；“”]*[/\\\\][^\\s：，。；“”]*"));
-    static const QRegularExpression fileName(QStringLiteral("[A-Za-z0-9_-]+\\.[A-Za-z0-9]{1,4}\\b"));
-    static const QRegularExpression ownNames(
-        QStringLiteral("roster-cli|--[A-Za-z-]+|\\bRoster\\b|\\bSQL\\b|\\bSELECT\\b"));
-    outside.replace(path, QStringLiteral(" "))
-        .replace(fileName, QStringLiteral(" "))
-        .replace(ownNames, QStringLiteral(" "));
-    QStringList words;
-    static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
-    for (auto match = word.globalMatch(outside); match.hasNext();) {
-        words << match.next().captured();
-    }
-    return words;
-}
 
 /// A data module on a database file at `path`, logged in as the administrator.
 struct Installation
@@ -216,7 +186,7 @@ void TestChineseMessages::provokedFailuresSpeakChinese()
     }
     QVERIFY2(!texts.isEmpty(), "the failure showed nothing");
     for (const QString& text : std::as_const(texts)) {
-        QVERIFY2(englishWords(text).isEmpty(), qPrintable(text));
+        QVERIFY2(chineserule::englishWords(text).isEmpty(), qPrintable(text));
     }
 }
 
@@ -266,7 +236,7 @@ void TestChineseMessages::anUncreatableLockIsReportedOnce()
     const clirun::Result result = clirun::run({"compact", "--home", file.folder()});
     QCOMPARE(result.err.count(QStringLiteral("无法创建锁文件")), 1);
     for (const QString& line : result.err.split(u'\n', Qt::SkipEmptyParts)) {
-        QVERIFY2(englishWords(line).isEmpty(), qPrintable(line));
+        QVERIFY2(chineserule::englishWords(line).isEmpty(), qPrintable(line));
     }
 }
 
@@ -274,12 +244,13 @@ void TestChineseMessages::theRuleFindsEnglish()
 {
     // The rule itself: English outside brackets is found, a path, a file name or a bracketed
     // detail is not.
-    QCOMPARE(englishWords(QStringLiteral("cannot commit - no transaction is active")),
+    QCOMPARE(chineserule::englishWords(QStringLiteral("cannot commit - no transaction is active")),
              (QStringList{"cannot", "commit", "transaction", "active"}));
-    QCOMPARE(englishWords(QStringLiteral("无法打开文件 /tmp/a b/x.csv：Is a directory")), QStringList{"directory"});
-    QVERIFY(
-        englishWords(QStringLiteral("无法打开数据库文件 roster5.dat（unable to open database file: /x/roster5.dat）"))
-            .isEmpty());
+    QCOMPARE(chineserule::englishWords(QStringLiteral("无法打开文件 /tmp/a b/x.csv：Is a directory")),
+             QStringList{"directory"});
+    QVERIFY(chineserule::englishWords(
+                QStringLiteral("无法打开数据库文件 roster5.dat（unable to open database file: /x/roster5.dat）"))
+                .isEmpty());
 }
 
 QTEST_MAIN(TestChineseMessages)

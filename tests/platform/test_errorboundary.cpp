@@ -69,7 +69,8 @@ private slots:
         QTest::newRow("the system's error shows its message")
             << int(Failure::Roster) << QStringList{QStringLiteral("无法写入文件 a.txt")} << false;
         QTest::newRow("any std::exception shows its text")
-            << int(Failure::Standard) << QStringList{QStringLiteral("bad_alloc-like failure")} << false;
+            << int(Failure::Standard)
+            << QStringList{QStringLiteral("程序内部出错，操作没有完成（bad_alloc-like failure）")} << false;
         QTest::newRow("an abort says nothing") << int(Failure::Abort) << QStringList() << false;
     }
 
@@ -131,8 +132,9 @@ private slots:
         QTest::newRow("the action's own failure shows the rule's text")
             << int(Failure::Roster) << "search: 无法写入文件 a.txt"
             << "查询条件有错，请检查！";
-        QTest::newRow("so does any other exception") << int(Failure::Standard) << "search: bad_alloc-like failure"
-                                                     << "查询条件有错，请检查！";
+        QTest::newRow("so does any other exception")
+            << int(Failure::Standard) << "search: 程序内部出错，操作没有完成（bad_alloc-like failure）"
+            << "查询条件有错，请检查！";
         QTest::newRow("a full disk is named, the engine's text in brackets")
             << -1 << "search: 磁盘已满：database or disk is full"
             << "磁盘已满，无法写入数据库（database or disk is full）";

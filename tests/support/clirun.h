@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chineserule.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -21,8 +23,11 @@ inline Result run(const QStringList& args, const QByteArray& input = {})
     process.write(input);
     process.closeWriteChannel();
     process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    const Result result{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+                        QString::fromUtf8(process.readAllStandardError())};
+    // What the administrator reads of a failure must be Chinese, whatever the test provoked.
+    chineserule::expectChinese(result.err, __FILE__, __LINE__);
+    return result;
 }
 
 } // namespace clirun

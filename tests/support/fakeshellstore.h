@@ -24,7 +24,7 @@ public:
     QList<access::UserRecord> users() override
     {
         if (failUsers) {
-            throw RosterError("no such table: password");
+            throw RosterError("无法读取用户表（no such table: password）");
         }
         return userRows;
     }

@@ -1,5 +1,7 @@
 #include "scriptedinteraction.h"
 
+#include "chineserule.h"
+
 #include <stdexcept>
 
 using interaction::MessageKind;
@@ -45,6 +47,8 @@ void ScriptedInteraction::message(MessageKind kind, const QString& caption, cons
     const Kind k = kind == MessageKind::Error     ? Kind::Error
                    : kind == MessageKind::Warning ? Kind::Warning
                                                   : Kind::Information;
+    // Every message any test provokes is one a user could read: it must be Chinese.
+    chineserule::expectChinese(text, __FILE__, __LINE__);
     shown.append({k, caption, text});
     if (whileShown) {
         whileShown(Shown(shown.last())); // a copy: the handler may show more
@@ -53,6 +57,7 @@ void ScriptedInteraction::message(MessageKind kind, const QString& caption, cons
 
 bool ScriptedInteraction::question(const QString& caption, const QString& text)
 {
+    chineserule::expectChinese(text, __FILE__, __LINE__);
     shown.append({Kind::Question, caption, text});
     if (whileShown) {
         whileShown(Shown(shown.last())); // a copy: the handler may show more

@@ -205,7 +205,7 @@ int runExport(const QStringList& args)
             const bool known = std::any_of(list.cbegin(), list.cend(),
                                            [&](const exporting::ExportField& f) { return f.caption == caption; });
             if (!known) {
-                err() << QStringLiteral("输出字段“%1”不在 %2 的 export 一节中").arg(caption, paths::sysinifile())
+                err() << QStringLiteral("输出字段“%1”不在 %2 的 [export] 一节中").arg(caption, paths::sysinifile())
                       << Qt::endl;
                 return 1;
             }
