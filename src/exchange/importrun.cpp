@@ -172,6 +172,11 @@ public:
             }
             m_derived.push_back({date, at, derived.pastOnly});
         }
+        if (m_nameColumn >= 0) {
+            // The pinyin key is written with the row: one statement per person, not two.
+            m_pinyinAt = int(fieldNames.size());
+            fieldNames << QStringLiteral("namekey") << QStringLiteral("nameinitials") << QStringLiteral("namespell");
+        }
         m_wantsDate.assign(m_assigned.size(), false);
         m_dates.resize(m_assigned.size());
         for (const Derived& derived : m_derived) {
@@ -197,6 +202,13 @@ public:
             setField(i, row, k);
         }
         setDerived();
+        if (m_pinyinAt >= 0) {
+            const pinyinkey::Key name =
+                pinyinkey::keyOf(row.fields.value(m_assigned[m_nameColumn].column - 1).toString());
+            m_appender->setText(m_pinyinAt, name.full);
+            m_appender->setText(m_pinyinAt + 1, name.initials);
+            m_appender->setText(m_pinyinAt + 2, name.spelled);
+        }
         const QString key =
             m_keyColumn < 0 ? QString() : row.fields.value(m_assigned[m_keyColumn].column - 1).toString();
         try {
@@ -204,18 +216,18 @@ public:
                 ++m_result.storedRows;
                 ++m_result.updatedRows;
                 m_batch.append(QStringLiteral("在列表第%1处,工号%2已更新").arg(i).arg(key));
-                const qint64 person =
-                    m_db.selectValue(QStringLiteral("SELECT rowid FROM person WHERE ID = ?1"), {key}).toLongLong();
-                if (m_nameColumn >= 0) {
-                    // A new name needs a new pinyin key; the run fills the missing ones at its end.
-                    m_db.execute(QStringLiteral("UPDATE person SET namekey = NULL WHERE rowid = ?1"), {person});
+                if (m_cardColumn >= 0) {
+                    reportIdNumber(
+                        i,
+                        m_db.selectValue(QStringLiteral("SELECT rowid FROM person WHERE ID = ?1"), {key}).toLongLong());
                 }
-                reportIdNumber(i, person);
                 return;
             }
             m_appender->store();
             ++m_result.storedRows;
-            reportIdNumber(i, m_db.lastInsertRowId());
+            if (m_cardColumn >= 0) {
+                reportIdNumber(i, m_db.lastInsertRowId());
+            }
             reportOrphans(m_orphans, key, i, m_batch);
         } catch (const engine::TransactionLost&) {
             // The rows before it are gone with the transaction: the run cannot go on.
@@ -326,6 +338,7 @@ private:
     int m_keyColumn = -1;
     int m_cardColumn = -1;
     int m_nameColumn = -1;
+    int m_pinyinAt = -1; ///< the first of the three pinyin key columns among the appender's
 };
 
 void importRows(engine::Database& db, RowSource& rows, const RowTicks& ticked, int totalRows, const ColumnMap& columns,
@@ -396,7 +409,6 @@ RunResult runImport(Tdm& dm, RowSource& rows, const RowTicks& ticked, int totalR
             const QDateTime local = dm.now();
             importRows(db, rows, ticked, totalRows, columns, options, QDateTime(local.date(), local.time(), Qt::UTC),
                        batch, result);
-            pinyinkey::fillMissing(db); // the imported persons' pinyin keys
             if (options.dryRun) {
                 transaction.rollback();
             } else {

@@ -196,8 +196,9 @@ void TestImportCli::updateOverwritesExistingPersons()
     QCOMPARE(updated.exitCode, 0);
     QVERIFY(updated.out.contains(QStringLiteral("在列表第1处,工号A001已更新")));
     QCOMPARE(home.stored(), QStringList({"A001", "A002", "U1"}));
-    QCOMPARE(home.dm.db->selectRows(QStringLiteral("SELECT name,phone FROM person WHERE ID='A001'")),
-             (QList<QVariantList>{{"张三丰", "010-9"}}));
+    // The renamed person sorts and is found by his new name.
+    QCOMPARE(home.dm.db->selectRows(QStringLiteral("SELECT name,phone,namekey FROM person WHERE ID='A001'")),
+             (QList<QVariantList>{{"张三丰", "010-9", "zhang san feng"}}));
 }
 
 void TestImportCli::anXlsxStaffListImportsByItsHeadings()

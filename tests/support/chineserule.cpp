@@ -34,7 +34,8 @@ QStringList englishWords(const QString& text)
         "roster-cli( [a-z-]+)?|--[A-Za-z-]+|\\[[A-Za-z]+\\]|\\b(Roster|SQL|SELECT|html|Web|GBK|Microsoft|Access)\\b|"
         "\\b(txt|csv|htm|rtf|doc|docx|xls|xlsx|pdf)\\b"));
     // A usage line names the commands and options as they are typed.
-    static const QRegularExpression usage(QStringLiteral("^用法：.*(\\n[ \\t]+.*)*"), QRegularExpression::MultilineOption);
+    static const QRegularExpression usage(QStringLiteral("^用法：.*(\\n[ \\t]+.*)*"),
+                                          QRegularExpression::MultilineOption);
     outside.replace(usage, QStringLiteral(" "));
     outside.replace(quoted, QStringLiteral(" ")).replace(address, QStringLiteral(" "));
     outside.replace(path, QStringLiteral(" "))
