@@ -12,6 +12,7 @@
 #include "benchdb.h"
 
 #include "data/dmunit.h"
+#include "data/idnumber.h"
 #include "exchange/importmapping.h"
 #include "exchange/importrun.h"
 #include "exchange/importsource.h"
@@ -29,6 +30,15 @@ namespace {
 
 QTextStream out(stdout);
 
+/// A valid identity number of a person born on `birth`, as an office's list holds them: the
+/// import checks every number it is given and reports the wrong ones.
+QString idNumber(const QDate& birth, int i)
+{
+    const QString first17 = QStringLiteral("110101") + birth.toString(QStringLiteral("yyyyMMdd")) +
+                            QStringLiteral("%1").arg(i % 1000, 3, 10, QChar(u'0'));
+    return first17 + idnumber::checkDigit(first17);
+}
+
 /// One line of the file: the 29 fields in the table's order, then picture, comments and status.
 QByteArray line(int i, int lines)
 {
@@ -41,7 +51,7 @@ QByteArray line(int i, int lines)
                                 birth.toString(Qt::ISODate),
                                 QStringLiteral("汉族"),
                                 QStringLiteral("已婚"),
-                                QStringLiteral("1101011950%1").arg(i, 8, 10, QChar(u'0')),
+                                idNumber(birth, i),
                                 QStringLiteral("010-6%1").arg(i % 10000000, 7, 10, QChar(u'0')),
                                 QString(),
                                 QStringLiteral("139%1").arg(i, 8, 10, QChar(u'0')),

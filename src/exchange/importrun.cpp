@@ -158,6 +158,8 @@ public:
         }
         m_keyColumn = int(fieldNames.indexOf(QStringLiteral("ID")));
         m_cardColumn = int(fieldNames.indexOf(QStringLiteral("cardID")));
+        m_birthColumn = int(fieldNames.indexOf(QStringLiteral("birth")));
+        m_sexColumn = int(fieldNames.indexOf(QStringLiteral("sex")));
         m_nameColumn = int(fieldNames.indexOf(QStringLiteral("name")));
         for (const agerule::DerivedField& derived : agerule::derivedFields()) {
             const int date = int(fieldNames.indexOf(QLatin1String(derived.date)));
@@ -217,16 +219,17 @@ public:
                 ++m_result.updatedRows;
                 m_batch.append(QStringLiteral("在列表第%1处,工号%2已更新").arg(i).arg(key));
                 if (m_cardColumn >= 0) {
-                    reportIdNumber(
-                        i,
-                        m_db.selectValue(QStringLiteral("SELECT rowid FROM person WHERE ID = ?1"), {key}).toLongLong());
+                    // The person as he now stands: the file's fields over his stored ones.
+                    const qint64 person =
+                        m_db.selectValue(QStringLiteral("SELECT rowid FROM person WHERE ID = ?1"), {key}).toLongLong();
+                    reportIdNumber(i, idnumberaudit::rowFindings(m_db, person, m_now.date()));
                 }
                 return;
             }
             m_appender->store();
             ++m_result.storedRows;
             if (m_cardColumn >= 0) {
-                reportIdNumber(i, m_db.lastInsertRowId());
+                reportIdNumber(i, newRowFindings(row));
             }
             reportOrphans(m_orphans, key, i, m_batch);
         } catch (const engine::TransactionLost&) {
@@ -292,10 +295,20 @@ private:
         }
     }
 
-    /// What is wrong with the stored row's identity number, said after its row; the row stays.
-    void reportIdNumber(int i, qint64 person)
+    /// The findings about a new row's identity number, from the row's own birth date and sex.
+    QStringList newRowFindings(const SourceRow& row) const
     {
-        for (const QString& finding : idnumberaudit::rowFindings(m_db, person, m_now.date())) {
+        const auto text = [this, &row](int column) {
+            return column < 0 ? QString() : row.fields.value(m_assigned[column].column - 1).toString().trimmed();
+        };
+        return idnumber::findings(idnumber::normalized(text(m_cardColumn)), dateOf(text(m_birthColumn)).date(),
+                                  text(m_sexColumn), m_now.date());
+    }
+
+    /// What is wrong with the stored row's identity number, said after its row; the row stays.
+    void reportIdNumber(int i, const QStringList& findings)
+    {
+        for (const QString& finding : findings) {
             m_batch.append(QStringLiteral("在列表第%1处,").arg(i) + finding);
         }
     }
@@ -337,6 +350,8 @@ private:
     std::vector<QDateTime> m_dates; ///< the dates of the row's assigned columns
     int m_keyColumn = -1;
     int m_cardColumn = -1;
+    int m_birthColumn = -1;
+    int m_sexColumn = -1;
     int m_nameColumn = -1;
     int m_pinyinAt = -1; ///< the first of the three pinyin key columns among the appender's
 };
