@@ -174,6 +174,12 @@ void TestSchemaVersion::newerFileIsRefusedNamingBothVersions()
     QVERIFY(!QFile::exists(dbfile::beforeUpgradeCopyOf(file.path())));
     // Nor is it taken as sound by a restore or a backup.
     QVERIFY(!dbfile::check(file.path()).sound());
+    // roster-cli check names it newer, not damaged.
+    const clirun::Result checked = clirun::run({"check", "--home", file.folder()});
+    QCOMPARE(checked.exitCode, 1);
+    QVERIFY2(checked.err.contains(dbfile::NewerSchema::describe(newer)) &&
+                 !checked.err.contains(QStringLiteral("已损坏")),
+             qPrintable(checked.err));
 }
 
 void TestSchemaVersion::fileThatCannotBeBackedUpIsNeitherUpgradedNorOpened()

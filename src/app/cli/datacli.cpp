@@ -124,6 +124,12 @@ int runCheck(const QStringList& args)
     }
     const QString database = dbfile::configuredPath();
     const dbfile::Check result = dbfile::check(database);
+    if (result.version > schemaversion::current()) {
+        // Not damaged: made by a newer program, which alone can check it.
+        err() << QStringLiteral("数据库文件 %1 不能由本程序检查：").arg(database)
+              << dbfile::NewerSchema::describe(result.version) << Qt::endl;
+        return 1;
+    }
     if (!result.sound()) {
         err() << QStringLiteral("数据库文件 %1 已损坏：").arg(database) << '\n'
               << result.problems.mid(0, 20).join(u'\n') << Qt::endl;
