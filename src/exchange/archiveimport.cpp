@@ -290,19 +290,34 @@ void ArchiveRun::updatePerson(SheetRows& rows, const QStringList& fields, const 
 
 void ArchiveRun::deriveYears()
 {
+    const auto& fields = agerule::derivedFields();
+    QStringList dates;
+    for (const agerule::DerivedField& field : fields) {
+        dates << u'[' + QLatin1String(field.date) + u']';
+    }
+    const QString select = QStringLiteral("SELECT %1 FROM person WHERE ID=?").arg(dates.join(u','));
     for (auto it = m_persons.cbegin(); it != m_persons.cend(); ++it) {
         if (it.value() != PersonOutcome::Added && it.value() != PersonOutcome::Updated) {
             continue;
         }
         const QString key = m_existing.value(it.key());
-        for (const agerule::DerivedField& field : agerule::derivedFields()) {
-            const QVariant date = m_db.selectValue(
-                QStringLiteral("SELECT [%1] FROM person WHERE ID=?").arg(QLatin1String(field.date)), {key});
-            const QVariant years = derivedYears(date.toString(), m_now, field.pastOnly);
+        const QList<QVariantList> stored = m_db.selectRows(select, {key});
+        if (stored.isEmpty()) {
+            continue;
+        }
+        // One statement per person for the years of all his dates.
+        QStringList assignments;
+        QVariantList values;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const QVariant years = derivedYears(stored[0].value(int(i)).toString(), m_now, fields[i].pastOnly);
             if (!years.isNull()) {
-                m_db.execute(QStringLiteral("UPDATE person SET [%1]=? WHERE ID=?").arg(QLatin1String(field.target)),
-                             {years, key});
+                assignments << u'[' + QLatin1String(fields[i].target) + QStringLiteral("]=?");
+                values << years;
             }
+        }
+        if (!assignments.isEmpty()) {
+            values << key;
+            m_db.execute(QStringLiteral("UPDATE person SET %1 WHERE ID=?").arg(assignments.join(u',')), values);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "exchange/importrun.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -74,6 +75,19 @@ struct Recorder : importing::RunView
     int shows = 0;         ///< batches of report lines
     int progressShows = 0; ///< showings of the panels
 };
+
+/// Writes the shipped data/sysdata.ini into the installation at `folder` as the installation does
+/// (GBK): its export captions name fields too.
+inline void installShippedSettings(const QString& folder)
+{
+    QFile shipped(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data/sysdata.ini"));
+    if (!shipped.open(QIODevice::ReadOnly)) {
+        qFatal("no shipped sysdata.ini");
+    }
+    QDir(folder).mkpath(QStringLiteral("data"));
+    textfile::writeLines(folder + QStringLiteral("/data/sysdata.ini"),
+                         textfile::splitLines(QString::fromUtf8(shipped.readAll())));
+}
 
 /// A staff list of `rows` persons under a heading row, written by openpyxl as a spreadsheet
 /// program would (see stafflist.py); the reason when it could not be written.

@@ -15,19 +15,6 @@ clirun::Result runCli(const Installation& home, const QStringList& args)
     return clirun::run(QStringList{"import", "--home", home.folder()} + args);
 }
 
-/// The shipped data/sysdata.ini in the installation, as the installation writes it (GBK): its
-/// export captions name fields too.
-void installSettings(const Installation& home)
-{
-    QFile shipped(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data/sysdata.ini"));
-    if (!shipped.open(QIODevice::ReadOnly)) {
-        qFatal("no shipped sysdata.ini");
-    }
-    QDir(home.folder()).mkpath(QStringLiteral("data"));
-    textfile::writeLines(home.folder() + QStringLiteral("/data/sysdata.ini"),
-                         textfile::splitLines(QString::fromUtf8(shipped.readAll())));
-}
-
 } // namespace
 
 /// roster-cli import: the wizard's run from the command line, with its report and exit codes.
@@ -204,7 +191,7 @@ void TestImportCli::updateOverwritesExistingPersons()
 void TestImportCli::anXlsxStaffListImportsByItsHeadings()
 {
     Installation home;
-    installSettings(home);
+    importfixture::installShippedSettings(home.folder());
     const QString book = home.folder() + QStringLiteral("/staff.xlsx");
     const QString written = importfixture::writeStaffList(book, 20);
     QVERIFY2(written.isEmpty(), qPrintable(written));

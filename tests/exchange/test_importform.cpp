@@ -73,19 +73,6 @@ QStringList panels(Timportform& form)
     return texts;
 }
 
-/// The shipped data/sysdata.ini as the installation writes it (GBK): its export captions name
-/// fields too.
-void installShippedSettings(const Fixture& home)
-{
-    QFile shipped(QStringLiteral(ROSTER_SOURCE_DIR "/install/roster/data/sysdata.ini"));
-    if (!shipped.open(QIODevice::ReadOnly)) {
-        qFatal("no shipped sysdata.ini");
-    }
-    QDir(home.folder()).mkpath(QStringLiteral("data"));
-    textfile::writeLines(home.folder() + QStringLiteral("/data/sysdata.ini"),
-                         textfile::splitLines(QString::fromUtf8(shipped.readAll())));
-}
-
 /// Saves the window's picture into $ROSTER_SCREENSHOTS, when set, for a person to look at.
 void grabIfAsked(QWidget& window, const char* name)
 {
@@ -523,7 +510,7 @@ void TestImportForm::aLongFileIsListedAtOnceAndReadOnWhileTheWizardWaits()
 void TestImportForm::anXlsxStaffListWithHeadingsImportsWithoutMappingByHand()
 {
     Fixture home;
-    installShippedSettings(home);
+    importfixture::installShippedSettings(home.folder());
     const QString book = home.folder() + QStringLiteral("/staff.xlsx");
     const QString written = importfixture::writeStaffList(book, 200);
     QVERIFY2(written.isEmpty(), qPrintable(written));
