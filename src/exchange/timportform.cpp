@@ -553,17 +553,27 @@ void Timportform::BrowseButton1Click()
         QStringLiteral("请选择要导入的文件"),
         QStringLiteral("文本文件(*.CSV ; *.TXT)|*.csv;*.txt|Excel 工作簿(*.xlsx)|*.xlsx"), sourceFolder());
     lastfolders::rememberFile(lastfolders::Purpose::Import, chosen);
-    if (chosen.isEmpty() || TArchiveImportForm::offerFor(m_context, chosen, this)) {
+    if (chosen.isEmpty() || offerArchiveImport(chosen)) {
         return;
     }
     FilenameEdit1->setText(chosen);
     loadPreview(chosen);
 }
 
+bool Timportform::offerArchiveImport(const QString& fileName)
+{
+    // The box loses its focus many times; the clerk is asked once about a name.
+    if (fileName == m_archiveOffered) {
+        return false;
+    }
+    m_archiveOffered = fileName;
+    return TArchiveImportForm::offerFor(m_context, fileName, this);
+}
+
 void Timportform::FilenameEdit1Exit()
 {
     const QString name = FilenameEdit1->text();
-    if (name.isEmpty()) {
+    if (name.isEmpty() || offerArchiveImport(name)) {
         return;
     }
     try {

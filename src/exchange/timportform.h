@@ -128,6 +128,9 @@ private:
     QWidget* addPage(const QString& step, const QString& task);
     void showPage(int page);
     void loadPreview(const QString& fileName);
+    /// Offers a whole-archive workbook to the archive import, once for each name however it was
+    /// given (chosen or typed); whether the clerk took the offer.
+    bool offerArchiveImport(const QString& fileName);
     void parseFile();
     /// The reader's turn: the preview's rows counted on and the line list read on, a portion each.
     void readOn();
@@ -146,6 +149,7 @@ private:
     std::unique_ptr<importing::RowSource> m_counted; ///< the preview's file, its rows counted
     int m_countedRows = 0;
     QString m_kindText;
+    QString m_archiveOffered; ///< the last name offered to the archive import
     int m_menuColumn = 0;
     bool m_placed = false;
 };

@@ -46,6 +46,7 @@ class TestArchiveForm : public QObject
 private slots:
     void wizardOffersTheArchiveImport();
     void declinedOfferStaysInTheWizard();
+    void typedArchiveNameIsOfferedOnce();
     void otherFilesAreNotOffered();
 };
 
@@ -85,6 +86,30 @@ void TestArchiveForm::declinedOfferStaysInTheWizard()
     QCOMPARE(wizard.findChild<TArchiveImportForm*>(), nullptr);
     QCOMPARE(widgetNamed<QLineEdit>(wizard, "FilenameEdit1LineEdit")->text(), home.archive);
     QCOMPARE(testdb::personIds(home.file.path()), QStringList{"A001"});
+}
+
+void TestArchiveForm::typedArchiveNameIsOfferedOnce()
+{
+    Fixture home;
+    ScriptedInteraction& ui = home.context.ui;
+    Timportform wizard(home.context.context);
+    auto* name = widgetNamed<QLineEdit>(wizard, "FilenameEdit1LineEdit");
+    name->setText(home.archive);
+    ui.answer({false});
+    wizard.FilenameEdit1Exit();
+    QCOMPARE(ui.texts(),
+             QStringList{"该工作簿含有“人员”工作表，是整库导出的工作簿。\n是否整库导入（人员及各项明细）？"});
+    // Declined: the workbook is previewed as a staff list, and leaving the box again asks nothing.
+    wizard.FilenameEdit1Exit();
+    QCOMPARE(ui.texts().size(), 1);
+    QCOMPARE(wizard.findChild<TArchiveImportForm*>(), nullptr);
+
+    // A name typed into a new wizard is offered, and taken.
+    Timportform again(home.context.context);
+    widgetNamed<QLineEdit>(again, "FilenameEdit1LineEdit")->setText(home.archive);
+    ui.answer({true});
+    again.FilenameEdit1Exit();
+    QVERIFY(again.findChild<TArchiveImportForm*>() != nullptr);
 }
 
 void TestArchiveForm::otherFilesAreNotOffered()
