@@ -44,7 +44,9 @@ CREATE TABLE person (
     status      INTEGER      DEFAULT 1,
     namekey     VARCHAR(120),
     nameinitials VARCHAR(20),
-    namespell   VARCHAR(120)
+    namespell   VARCHAR(120),
+    retirekind  VARCHAR(20)  COLLATE NOCASE,
+    retiremonth VARCHAR(7)
 );
 CREATE INDEX person_status ON person(status);
 CREATE INDEX person_name ON person(name);
@@ -53,6 +55,7 @@ CREATE INDEX person_nameinitials ON person(nameinitials);
 CREATE INDEX person_namespell ON person(namespell);
 CREATE INDEX person_status_id ON person(status, ID);
 CREATE INDEX person_status_name ON person(status, namekey, name);
+CREATE INDEX person_status_retiremonth ON person(status, retiremonth);
 
 CREATE TABLE family (
     id          VARCHAR(20)  COLLATE NOCASE,
@@ -168,4 +171,4 @@ CREATE TABLE password (
 CREATE INDEX "key" ON password(key);
 CREATE INDEX subkey ON password(isadmin);
 
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;

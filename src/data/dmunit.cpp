@@ -4,6 +4,7 @@
 #include "data/detailpages.h"
 #include "data/personrecords.h"
 #include "data/pinyinkey.h"
+#include "data/retirementrule.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -69,7 +70,10 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     persontable->setObjectName(QStringLiteral("persontable"));
     persontable->setTableName(QStringLiteral("person"));
     persontable->beforeDelete = [this](engine::Dataset& d) { personBeforeDelete(d); };
-    persontable->beforePost = &pinyinkey::stamp;
+    persontable->beforePost = [](engine::Dataset& d) {
+        pinyinkey::stamp(d);
+        retirementrule::stamp(d);
+    };
 
     tblpass = new engine::Table(db, this);
     tblpass->setObjectName(QStringLiteral("tblpass"));
@@ -204,6 +208,7 @@ void Tdm::personqueryAfterScroll(engine::Dataset&)
 void Tdm::personqueryBeforePost(engine::Dataset& dataset)
 {
     pinyinkey::stamp(dataset);
+    retirementrule::stamp(dataset);
     const engine::Field id = dataset.field(QStringLiteral("id"));
     const QString newId = id.asString();
     const QString oldId = engine::fieldText(id.oldValue(), id.kind());

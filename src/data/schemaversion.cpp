@@ -2,6 +2,7 @@
 
 #include "data/engine/database.h"
 #include "data/pinyinkey.h"
+#include "data/retirementrule.h"
 #include "data/schema.h"
 
 namespace schemaversion {
@@ -29,6 +30,14 @@ const QList<Step>& steps()
           {QStringLiteral("addrbook"),
            {QStringLiteral("namekey"), QStringLiteral("nameinitials"), QStringLiteral("namespell")}}},
          &pinyinkey::fillMissing},
+        // 2: the retirement category and the retirement month it gives, kept with the person so
+        // that the reminder and statistics read the month; the index serves the reminder's count,
+        // read again after every change of a person.
+        {QStringLiteral("ALTER TABLE person ADD COLUMN retirekind VARCHAR(20) COLLATE NOCASE;"
+                        "ALTER TABLE person ADD COLUMN retiremonth VARCHAR(7);"
+                        "CREATE INDEX person_status_retiremonth ON person(status, retiremonth);"),
+         {{QStringLiteral("person"), {QStringLiteral("retirekind"), QStringLiteral("retiremonth")}}},
+         &retirementrule::fillAll},
     };
     return list;
 }

@@ -8,6 +8,7 @@
 #include "data/engine/table.h"
 #include "data/engine/valuecheck.h"
 #include "data/pinyinkey.h"
+#include "data/retirementrule.h"
 #include "exchange/archivebook.h"
 #include "exchange/xlsxreader.h"
 #include "platform/errors.h"
@@ -175,6 +176,11 @@ std::optional<QVariant> ArchiveRun::value(const SheetRows& rows, const SheetRows
             const QVariant status = archivebook::statusValue(text);
             return status.isValid() ? std::optional<QVariant>(status) : std::nullopt;
         }
+        if (table == archivebook::personSheet().table && column.field == QLatin1String("retirekind") &&
+            !retirementrule::isAcceptedText(text)) {
+            fieldFailed(rows, column.caption, retirementrule::refusalText());
+            return std::nullopt;
+        }
         const auto kind = m_db.schema().columnKind(table, column.field);
         return engine::storedValueOfText(text, engine::fieldKindOf(kind.value_or(jet::ColumnKind{})));
     } catch (const engine::ValueRefused& e) {
@@ -295,6 +301,9 @@ void ArchiveRun::deriveYears()
     for (const agerule::DerivedField& field : fields) {
         dates << u'[' + QLatin1String(field.date) + u']';
     }
+    // The retirement month follows the stored birth date, sex and category as the years do.
+    const int retirementInputs = int(dates.size());
+    dates << QStringLiteral("[birth],[sex],[retirekind]");
     const QString select = QStringLiteral("SELECT %1 FROM person WHERE ID=?").arg(dates.join(u','));
     for (auto it = m_persons.cbegin(); it != m_persons.cend(); ++it) {
         if (it.value() != PersonOutcome::Added && it.value() != PersonOutcome::Updated) {
@@ -305,7 +314,7 @@ void ArchiveRun::deriveYears()
         if (stored.isEmpty()) {
             continue;
         }
-        // One statement per person for the years of all his dates.
+        // One statement per person for the years of all his dates and his retirement month.
         QStringList assignments;
         QVariantList values;
         for (size_t i = 0; i < fields.size(); ++i) {
@@ -315,10 +324,13 @@ void ArchiveRun::deriveYears()
                 values << years;
             }
         }
-        if (!assignments.isEmpty()) {
-            values << key;
-            m_db.execute(QStringLiteral("UPDATE person SET %1 WHERE ID=?").arg(assignments.join(u',')), values);
-        }
+        const QVariantList& row = stored[0];
+        const QString month = retirementrule::storedMonth(row.value(retirementInputs).toString(),
+                                                          row.value(retirementInputs + 1).toString(),
+                                                          row.value(retirementInputs + 2).toString());
+        assignments << QStringLiteral("[retiremonth]=?");
+        values << (month.isEmpty() ? QVariant() : QVariant(month)) << key;
+        m_db.execute(QStringLiteral("UPDATE person SET %1 WHERE ID=?").arg(assignments.join(u',')), values);
     }
 }
 

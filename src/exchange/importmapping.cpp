@@ -41,6 +41,7 @@ const QList<MenuEntry>& fieldMenu()
         {27, QStringLiteral("政治面貌"), QStringLiteral("political")},
         {28, QStringLiteral("职称"), QStringLiteral("technical")},
         {29, QStringLiteral("职务"), QStringLiteral("duty")},
+        {30, QStringLiteral("退休类别"), QStringLiteral("retirekind")},
         {CancelTag, QStringLiteral("[取消本字段]"), QString()},
     };
     return entries;

@@ -12,8 +12,8 @@ namespace importing {
 
 /// The menu entry that clears a column's field.
 constexpr int CancelTag = 99;
-/// One mask position per menu entry: 29 fields and the cancel entry.
-constexpr int MaskLength = 30;
+/// One mask position per menu entry: 30 fields and the cancel entry.
+constexpr int MaskLength = 31;
 
 struct MenuEntry
 {
@@ -22,7 +22,8 @@ struct MenuEntry
     QString field; ///< the column of table person; empty for the cancel entry
 };
 
-/// The field menu in its order: 工号 (tag 1) to 职务 (tag 29), then "[取消本字段]" (tag 99).
+/// The field menu in its order: 工号 (tag 1) to 职务 (tag 29), 退休类别 (tag 30), then "[取消本字段]"
+/// (tag 99).
 const QList<MenuEntry>& fieldMenu();
 /// The field of table person a tag names; empty for any other tag.
 QString fieldOfTag(int tag);

@@ -10,6 +10,7 @@
 #include "data/idnumberaudit.h"
 #include "data/personrecords.h"
 #include "data/pinyinkey.h"
+#include "data/retirementrule.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -161,6 +162,7 @@ public:
         m_birthColumn = int(fieldNames.indexOf(QStringLiteral("birth")));
         m_sexColumn = int(fieldNames.indexOf(QStringLiteral("sex")));
         m_nameColumn = int(fieldNames.indexOf(QStringLiteral("name")));
+        m_kindColumn = int(fieldNames.indexOf(QStringLiteral("retirekind")));
         for (const agerule::DerivedField& derived : agerule::derivedFields()) {
             const int date = int(fieldNames.indexOf(QLatin1String(derived.date)));
             if (date < 0) {
@@ -178,6 +180,11 @@ public:
             // The pinyin key is written with the row: one statement per person, not two.
             m_pinyinAt = int(fieldNames.size());
             fieldNames << QStringLiteral("namekey") << QStringLiteral("nameinitials") << QStringLiteral("namespell");
+        }
+        if (m_birthColumn >= 0 || m_sexColumn >= 0 || m_kindColumn >= 0) {
+            // The retirement month follows the three fields it is computed from.
+            m_retireAt = int(fieldNames.size());
+            fieldNames << QStringLiteral("retiremonth");
         }
         m_wantsDate.assign(m_assigned.size(), false);
         m_dates.resize(m_assigned.size());
@@ -200,10 +207,15 @@ public:
         for (const Derived& derived : m_derived) {
             m_dates[size_t(derived.dateColumn)] = QDateTime();
         }
+        m_retireInputs = {};
         for (int k = 0; k < m_assigned.size(); ++k) {
             setField(i, row, k);
         }
         setDerived();
+        if (m_retireAt >= 0) {
+            m_appender->setText(
+                m_retireAt, retirementrule::storedMonth(m_retireInputs.birth, m_retireInputs.sex, m_retireInputs.kind));
+        }
         if (m_pinyinAt >= 0) {
             const pinyinkey::Key name =
                 pinyinkey::keyOf(row.fields.value(m_assigned[m_nameColumn].column - 1).toString());
@@ -218,6 +230,10 @@ public:
                 ++m_result.storedRows;
                 ++m_result.updatedRows;
                 m_batch.append(QStringLiteral("在列表第%1处,工号%2已更新").arg(i).arg(key));
+                if (m_retireAt >= 0) {
+                    // The fields the file did not give are the stored ones.
+                    updateRetirement(key);
+                }
                 if (m_cardColumn >= 0) {
                     // The person as he now stands: the file's fields over his stored ones.
                     const qint64 person =
@@ -258,6 +274,10 @@ private:
             stored = false;
             reason = QStringLiteral("表格中存为数字，15位以后的数字已丢失");
         }
+        if (stored && k == m_kindColumn && !retirementrule::isAcceptedText(row.fields[at].toString())) {
+            stored = false;
+            reason = retirementrule::refusalText();
+        }
         if (stored) {
             try {
                 if (k == m_cardColumn) {
@@ -268,6 +288,7 @@ private:
                 if (m_wantsDate[size_t(k)]) {
                     m_dates[size_t(k)] = dateOf(row.fields[at]);
                 }
+                keepRetirementInput(k, row.fields[at].toString().trimmed());
             } catch (const engine::ValueRefused& e) {
                 stored = false;
                 reason = e.reason();
@@ -293,6 +314,33 @@ private:
             m_batch.append(
                 QStringLiteral("在列表第%1处,身份证号%2是15位的旧号码，已存为18位%3").arg(i).arg(number, stored));
         }
+    }
+
+    /// The stored birth date, sex and retirement category of the row, which its retirement month
+    /// is computed from.
+    void keepRetirementInput(int k, const QString& text)
+    {
+        if (k == m_birthColumn) {
+            m_retireInputs.birth = text;
+        } else if (k == m_sexColumn) {
+            m_retireInputs.sex = text;
+        } else if (k == m_kindColumn) {
+            m_retireInputs.kind = text;
+        }
+    }
+
+    /// The retirement month of an updated person, from his row as it now stands.
+    void updateRetirement(const QString& key)
+    {
+        const QList<QVariantList> stored =
+            m_db.selectRows(QStringLiteral("SELECT birth, sex, retirekind FROM person WHERE ID = ?1"), {key});
+        if (stored.isEmpty()) {
+            return;
+        }
+        const QString month = retirementrule::storedMonth(stored[0].value(0).toString(), stored[0].value(1).toString(),
+                                                          stored[0].value(2).toString());
+        m_db.execute(QStringLiteral("UPDATE person SET retiremonth = ?1 WHERE ID = ?2"),
+                     {month.isEmpty() ? QVariant() : QVariant(month), key});
     }
 
     /// The findings about a new row's identity number, from the row's own birth date and sex.
@@ -353,7 +401,15 @@ private:
     int m_birthColumn = -1;
     int m_sexColumn = -1;
     int m_nameColumn = -1;
+    int m_kindColumn = -1;
     int m_pinyinAt = -1; ///< the first of the three pinyin key columns among the appender's
+    int m_retireAt = -1; ///< retiremonth among the appender's columns
+    struct
+    {
+        QString birth;
+        QString sex;
+        QString kind;
+    } m_retireInputs;
 };
 
 void importRows(engine::Database& db, RowSource& rows, const RowTicks& ticked, int totalRows, const ColumnMap& columns,

@@ -78,6 +78,9 @@ private slots:
     void spanRule();
     void recalcages();
     void recalcagesReportsProgressAndRefreshes();
+    void storingAPersonKeepsHisRetirementMonth_data();
+    void storingAPersonKeepsHisRetirementMonth();
+    void recalcagesRecomputesTheRetirementMonth();
 };
 
 void TestDmunit::objectsAndDefaults()
@@ -454,6 +457,72 @@ void TestDmunit::recalcagesReportsProgressAndRefreshes()
     });
     QCOMPARE(done, (QList<int>{1, 2, 3}));
     QCOMPARE(m.dm.personquery->field(QStringLiteral("age")).asInteger(), 29);
+}
+
+void TestDmunit::storingAPersonKeepsHisRetirementMonth_data()
+{
+    QTest::addColumn<QString>("birth");
+    QTest::addColumn<QString>("sex");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariant>("month");
+    QTest::newRow("a man without a category") << "1965-01-20"
+                                              << "男"
+                                              << "" << QVariant("2025-02");
+    QTest::newRow("a woman of the 55 category") << "1971-04-02"
+                                                << "女"
+                                                << "女职工（原55岁）" << QVariant("2026-08");
+    QTest::newRow("a woman without a category") << "1971-04-02"
+                                                << "女"
+                                                << "" << QVariant();
+    QTest::newRow("no birth date") << ""
+                                   << "男"
+                                   << "" << QVariant();
+}
+
+void TestDmunit::storingAPersonKeepsHisRetirementMonth()
+{
+    QFETCH(QString, birth);
+    QFETCH(QString, sex);
+    QFETCH(QString, kind);
+    QFETCH(QVariant, month);
+    Module m;
+    // A month left from before: whatever the new fields give replaces it.
+    m.dm.db->execute(QStringLiteral("UPDATE person SET retiremonth = '1999-01'"));
+    const auto stored = [&m](const QString& id) {
+        return m.dm.db->selectValue(QStringLiteral("SELECT retiremonth FROM person WHERE ID = ?1"), {id});
+    };
+    // Through the person query (the browser) ...
+    m.dm.personquery->open();
+    testdb::moveToPerson(*m.dm.personquery, QStringLiteral("A001"));
+    m.dm.personquery->edit();
+    m.dm.personquery->field(QStringLiteral("birth")).setAsString(birth);
+    m.dm.personquery->field(QStringLiteral("sex")).setAsString(sex);
+    m.dm.personquery->field(QStringLiteral("retirekind")).setAsString(kind);
+    m.dm.personquery->post();
+    QCOMPARE(stored(QStringLiteral("A001")), month);
+    // ... and through the whole-table object.
+    m.dm.persontable->open();
+    testdb::moveToPerson(*m.dm.persontable, QStringLiteral("A002"));
+    m.dm.persontable->edit();
+    m.dm.persontable->field(QStringLiteral("birth")).setAsString(birth);
+    m.dm.persontable->field(QStringLiteral("sex")).setAsString(sex);
+    m.dm.persontable->field(QStringLiteral("retirekind")).setAsString(kind);
+    m.dm.persontable->post();
+    QCOMPARE(stored(QStringLiteral("A002")), month);
+}
+
+void TestDmunit::recalcagesRecomputesTheRetirementMonth()
+{
+    Module m;
+    // Months written by hand or by a program that does not know them.
+    m.dm.db->execute(QStringLiteral("UPDATE person SET sex = '男', retiremonth = '1999-01'"));
+    m.dm.db->execute(QStringLiteral("UPDATE person SET birth = '1976-09-30', retirekind = '' WHERE ID = 'A002'"));
+    m.dm.clock = [] { return at(QStringLiteral("2009-06-15 09:00")); };
+    m.dm.recalcages();
+    const auto rows = m.dm.db->selectRows(QStringLiteral("SELECT ID, retiremonth FROM person ORDER BY ID"));
+    // A001 born 1980-06 (at the cap), A002 born 1976-09 (the first at the cap); B"7's birth is no
+    // date, so nothing is computed for him.
+    QCOMPARE(rows, (QList<QVariantList>{{"A001", "2043-06"}, {"A002", "2039-09"}, {"B\"7", QVariant()}}));
 }
 
 QTEST_GUILESS_MAIN(TestDmunit)

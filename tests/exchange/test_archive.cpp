@@ -1,5 +1,6 @@
 #include "data/dmunit.h"
 #include "data/pinyinkey.h"
+#include "data/retirementrule.h"
 #include "exchange/archiveexport.h"
 #include "exchange/archiveimport.h"
 #include "exchange/workbookwriter.h"
@@ -113,6 +114,7 @@ private slots:
     void existingPersons_data();
     void existingPersons();
     void refusedValuesAreReportedAtTheirRow();
+    void importedPersonsGetTheirRetirementMonths();
     void unreadableWorkbookChangesNothing();
     void damagedDetailSheetChangesNothing();
     void commandLineRoundTrip();
@@ -150,7 +152,7 @@ void TestArchive::workbookHasASheetPerList()
     const Rows persons = readSheet(path, QStringLiteral("人员"));
     const QStringList heading = persons.first();
     QCOMPARE(heading.mid(0, 4), (QStringList{"工号", "姓名", "性别", "生日"}));
-    QCOMPARE(heading.mid(heading.size() - 3), (QStringList{"职务", "备注", "状态"}));
+    QCOMPARE(heading.mid(heading.size() - 4), (QStringList{"职务", "退休类别", "备注", "状态"}));
     QVERIFY(!heading.contains(QStringLiteral("年龄")) && !heading.contains(QStringLiteral("工龄")));
     const QStringList departed = persons.last();
     QCOMPARE(departed.first(), QStringLiteral("007"));
@@ -258,6 +260,32 @@ void TestArchive::refusedValuesAreReportedAtTheirRow()
     // The move without a date is stored without one, under the person it belongs to.
     QCOMPARE(home.table(QStringLiteral("redeployments")),
              (Rows{{"B001", "<NULL>", "部门", "<NULL>", "<NULL>", "<NULL>"}}));
+}
+
+void TestArchive::importedPersonsGetTheirRetirementMonths()
+{
+    Home home(QStringLiteral(
+        "INSERT INTO person(ID,name,sex,birth,retiremonth) VALUES ('A001','张三','男','1980-06-15','1999-01');"));
+    const QString path = home.file.folder() + QStringLiteral("/book.xlsx");
+    // A001's stored month gives way to the one of her new fields; C002's category is of no law
+    // and is refused, so nothing is computed for her.
+    writeBook(path, {{"人员",
+                      {{"工号", "姓名", "性别", "生日", "退休类别"},
+                       {"A001", "张三", "女", "1975-02-10", "女职工（原50岁）"},
+                       {"C001", "甲", "男", "1965-01-20", ""},
+                       {"C002", "乙", "女", "1971-04-02", "女干部"},
+                       {"C003", "丙", "女", "1984-10-02", "女职工（原50岁）"}}}});
+    importing::ArchiveOptions options;
+    options.existing = ExistingPerson::Update;
+    const importing::ArchiveResult result = importing::importArchive(home.dm, path, options, Now);
+    const QString report = result.report.join(u'\n');
+    const QString refused =
+        QStringLiteral("在工作表“人员”第4行,字段退休类别导入失败!（%1）").arg(retirementrule::refusalText());
+    QVERIFY2(report.contains(refused), qPrintable(report));
+    QCOMPARE(result.errors, 1);
+    QCOMPARE(
+        home.dm.db->selectRows(QStringLiteral("SELECT ID, retiremonth FROM person ORDER BY ID")),
+        (QList<QVariantList>{{"A001", "2025-03"}, {"C001", "2025-02"}, {"C002", QVariant()}, {"C003", "2039-09"}}));
 }
 
 void TestArchive::unreadableWorkbookChangesNothing()

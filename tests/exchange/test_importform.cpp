@@ -243,7 +243,7 @@ void TestImportForm::headingsTakeFields()
     Timportform form(home.context.context);
     widgets(form).FilenameEdit1->setText(home.write("p.csv", "a,b,c\n"));
     form.BitBtn2Click();
-    QCOMPARE(offered(form, 1).size(), 30);
+    QCOMPARE(offered(form, 1).size(), 31);
     assign(form, 1, "工号");
     QCOMPARE(heading(form, 1), QStringLiteral("工号"));
     QVERIFY(!offered(form, 2).contains("工号"));
@@ -253,7 +253,7 @@ void TestImportForm::headingsTakeFields()
     QVERIFY(!offered(form, 2).contains("姓名"));
     assign(form, 1, "[取消本字段]");
     QCOMPARE(heading(form, 1), QString());
-    QCOMPARE(offered(form, 3).size(), 30);
+    QCOMPARE(offered(form, 3).size(), 31);
     // "序号" opens no menu.
     form.ListView1ColumnClick(0);
     QVERIFY(!widgets(form).PopupMenu1->isVisible());

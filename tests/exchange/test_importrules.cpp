@@ -1,3 +1,4 @@
+#include "data/retirementrule.h"
 #include "exchange/importfile.h"
 #include "exchange/importmapping.h"
 #include "exchange/importrun.h"
@@ -100,6 +101,8 @@ private slots:
     void existingPersonsAreUpdatedWithTheAssignedFieldsOnly();
     void theDryRunReportsWhatAnUpdateWouldDo();
     void importedPersonsGetTheirAgesAndYearsOfService();
+    void importedPersonsGetTheirRetirementMonth();
+    void anUpdateComputesTheRetirementMonthFromTheStoredFields();
 };
 
 void TestImportRules::parse_data()
@@ -188,14 +191,15 @@ void TestImportRules::separatorChoices()
 
 void TestImportRules::maskFollowsTheAssignments()
 {
-    QCOMPARE(importing::fieldMenu().size(), 30);
+    QCOMPARE(importing::fieldMenu().size(), 31);
     QCOMPARE(importing::fieldMenu().last().caption, QStringLiteral("[取消本字段]"));
     QCOMPARE(importing::fieldOfTag(8), QStringLiteral("cardID"));
-    QCOMPARE(importing::fieldOfTag(30), QString());
+    QCOMPARE(importing::fieldOfTag(30), QStringLiteral("retirekind"));
+    QCOMPARE(importing::fieldOfTag(31), QString());
 
     ColumnMap columns;
     columns.reset(4); // 序号 and three data columns
-    QCOMPARE(columns.mask(), QString(30, u'T'));
+    QCOMPARE(columns.mask(), QString(31, u'T'));
     QVERIFY(!columns.choose(0, 1)); // 序号 takes no field
     QVERIFY(columns.choose(1, 1));
     QVERIFY(!columns.idAndNameAssigned()); // 工号 without 姓名
@@ -208,17 +212,17 @@ void TestImportRules::maskFollowsTheAssignments()
     QVERIFY(columns.choose(2, 1));
     QVERIFY(columns.idAndNameAssigned());
     QVERIFY(columns.choose(3, 3));
-    QCOMPARE(columns.mask(), QStringLiteral("FFF") + QString(27, u'T'));
+    QCOMPARE(columns.mask(), QStringLiteral("FFF") + QString(28, u'T'));
     // The cancel entry clears the column and offers its field again.
     QVERIFY(columns.choose(3, importing::CancelTag));
     QVERIFY(!columns.isAssigned(3));
     QVERIFY(columns.offered(3));
     QVERIFY(columns.choose(3, importing::CancelTag)); // on a free column: nothing to offer again
-    QCOMPARE(columns.mask(), QStringLiteral("FF") + QString(28, u'T'));
+    QCOMPARE(columns.mask(), QStringLiteral("FF") + QString(29, u'T'));
 
     // Shown again, the wizard offers what the headings leave.
     columns.rebuildMask();
-    QCOMPARE(columns.mask(), QStringLiteral("FF") + QString(28, u'T'));
+    QCOMPARE(columns.mask(), QStringLiteral("FF") + QString(29, u'T'));
     QVERIFY(columns.idAndNameAssigned());
     QCOMPARE(columns.assigned().size(), 2);
     QCOMPARE(columns.assigned().first().field, QStringLiteral("name"));
@@ -833,6 +837,56 @@ void TestImportRules::importedPersonsGetTheirAgesAndYearsOfService()
     QCOMPARE(importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view).errors, 0);
     QCOMPARE(rows(home, "SELECT ID,age,workage,hereworkage FROM person WHERE ID LIKE \"G*\" ORDER BY ID"),
              (QList<QVariantList>{{"G1", 29, 9, 0}, {"G2", 40, 0, QVariant()}, {"G3", 28, QVariant(), QVariant()}}));
+}
+
+void TestImportRules::importedPersonsGetTheirRetirementMonth()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    // A category of no law is a failed field: the person is stored without it, and a woman
+    // without a category gets no month.
+    const Prepared file(QStringLiteral("工号,姓名,性别,生日,退休类别\n"
+                                       "R1,甲,男,1965-01-20,\n"
+                                       "R2,乙,女,1971-04-02,女职工（原55岁）\n"
+                                       "R3,丙,女,1984-11-30,女职工（原50岁）\n"
+                                       "R4,丁,女,1971-04-02,女工人\n"
+                                       "R5,戊,男,,男职工（原60岁）\n"),
+                        {"工号", "姓名", "性别", "生日", "退休类别"});
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+    QCOMPARE(result.errors, 1);
+    QCOMPARE(result.storedRows, 5);
+    QVERIFY2(view.lines.contains(
+                 QStringLiteral("在列表第4处,字段退休类别导入失败!（%1）").arg(retirementrule::refusalText())),
+             qPrintable(view.lines.join(u'\n')));
+    QCOMPARE(rows(home, "SELECT ID,retirekind,retiremonth FROM person WHERE ID LIKE \"R*\" ORDER BY ID"),
+             (QList<QVariantList>{{"R1", QVariant(), "2025-02"},
+                                  {"R2", "女职工（原55岁）", "2026-08"},
+                                  {"R3", "女职工（原50岁）", "2039-11"},
+                                  {"R4", QVariant(), QVariant()},
+                                  {"R5", "男职工（原60岁）", QVariant()}}));
+}
+
+void TestImportRules::anUpdateComputesTheRetirementMonthFromTheStoredFields()
+{
+    Installation home;
+    home.dm.db->executeScript(
+        QStringLiteral("UPDATE person SET sex='女', birth='1975-02-10', retiremonth='1999-01' WHERE ID='A001';"
+                       "UPDATE person SET sex='男', birth='1976-08-01', retiremonth='1999-01' WHERE ID='A002';"));
+    ScriptedInteraction ui;
+    Recorder view;
+    // A001 gets her category, A002 a new birth date: each month follows the stored other fields.
+    const Prepared file(QStringLiteral("工号,退休类别,生日\nA001,女职工（原50岁）,\nA002,,1976-09-01\n"),
+                        {"工号", "退休类别", ""});
+    RunOptions options = noBackup();
+    options.updateExisting = true;
+    QCOMPARE(importing::runImport(home.dm, file.lines, file.columns, options, ui, view).updatedRows, 2);
+    QCOMPARE(rows(home, "SELECT ID,retiremonth FROM person ORDER BY ID"),
+             (QList<QVariantList>{{"A001", "2025-03"}, {"A002", "2039-07"}}));
+    Recorder second;
+    const Prepared births(QStringLiteral("工号,生日\nA002,1976-09-01\n"), {"工号", "生日"});
+    QCOMPARE(importing::runImport(home.dm, births.lines, births.columns, options, ui, second).updatedRows, 1);
+    QCOMPARE(rows(home, "SELECT retiremonth FROM person WHERE ID='A002'"), (QList<QVariantList>{{"2039-09"}}));
 }
 
 QTEST_MAIN(TestImportRules)

@@ -1,6 +1,7 @@
 #include "testdb.h"
 
 #include "data/engine/dbfile.h"
+#include "data/retirementrule.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,9 @@ std::unique_ptr<engine::Database> memory(const QString& rows, bool withSample)
 {
     auto db = std::make_unique<engine::Database>();
     db->openMemory(scripts(rows, withSample).join(u'\n'));
+    if (withSample) {
+        retirementrule::fillAll(*db); // as roster-cli create-db gives the sample its months
+    }
     return db;
 }
 
@@ -54,6 +58,11 @@ TempFile::TempFile(const QString& rows, bool withSample)
 {
     m_path = QDir(m_dir.path()).filePath(QStringLiteral("roster5.dat"));
     engine::createDatabaseFile(m_path, scripts(rows, withSample));
+    if (withSample) {
+        engine::Database db;
+        db.open(m_path);
+        retirementrule::fillAll(db); // as roster-cli create-db gives the sample its months
+    }
 }
 
 void makeDatabase(const QString& path, const QString& rows)

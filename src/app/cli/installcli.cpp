@@ -3,6 +3,7 @@
 #include "data/engine/database.h"
 #include "data/engine/dbfile.h"
 #include "data/pinyinkey.h"
+#include "data/retirementrule.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
 
@@ -36,7 +37,8 @@ int createDb(const QString& folder)
                                         readUtf8(sourceFolder() + QStringLiteral("/sample.sql"))});
     engine::Database db;
     db.open(target);
-    pinyinkey::fillMissing(db); // the sample's persons and contacts get their pinyin keys
+    pinyinkey::fillMissing(db);  // the sample's persons and contacts get their pinyin keys
+    retirementrule::fillAll(db); // and the persons their retirement months
     QTextStream(stdout) << "created " << target << Qt::endl;
     return 0;
 }
