@@ -8,8 +8,13 @@ ReminderBar::ReminderBar(QWidget* parent) : QLabel(parent)
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
-        emit listRequested(link == QLatin1String("birthdays") ? reminders::List::Birthdays
-                                                              : reminders::List::Contracts);
+        if (link == QLatin1String("birthdays")) {
+            emit listRequested(reminders::List::Birthdays);
+        } else if (link == QLatin1String("retirements")) {
+            emit listRequested(reminders::List::Retirements);
+        } else {
+            emit listRequested(reminders::List::Contracts);
+        }
     });
     hide();
 }
@@ -17,9 +22,11 @@ ReminderBar::ReminderBar(QWidget* parent) : QLabel(parent)
 void ReminderBar::showCounts(const reminders::Counts& counts)
 {
     setText(QStringLiteral("<span style=\"white-space:pre\">本月过生日：<a href=\"birthdays\">%1人</a>  "
-                           "合同即将到期：<a href=\"contracts\">%2人</a></span>")
+                           "合同即将到期：<a href=\"contracts\">%2人</a>  "
+                           "即将退休：<a href=\"retirements\">%3人</a></span>")
                 .arg(counts.birthdays)
-                .arg(counts.contracts));
+                .arg(counts.contracts)
+                .arg(counts.retirements));
     setVisible(counts.any());
 }
 

@@ -1,16 +1,50 @@
 #include "tools/reminders.h"
 
+#include "data/retirementrule.h"
+
 namespace reminders {
+
+namespace {
+
+/// The months between the birth and the retirement month, as "60岁" or "60岁1个月".
+const QString kRetirementMonths = QStringLiteral("DateDiff('m', person.birth, person.retiremonth & '-01')");
+
+QStringList retirementLines(const QDate& today, int monthsAhead)
+{
+    const QString last = retirementrule::monthText(QDate(today.year(), today.month(), 1).addMonths(monthsAhead));
+    const QString months = kRetirementMonths;
+    return {
+        // A man without a category is of the men's: the list names the one his month follows.
+        QStringLiteral("SELECT person.id AS 工号, person.name AS 姓名, person.dept AS 部门, person.birth AS 生日, "
+                       "IIf(Nz(person.retirekind, '') = '', '%1', person.retirekind) AS 退休类别, "
+                       "Int(%2 / 12) & '岁' & IIf(%2 Mod 12 = 0, '', (%2 Mod 12) & '个月') AS 退休年龄, "
+                       "person.retiremonth AS 退休日期 ")
+            .arg(retirementrule::categoryTexts().first(), months),
+        QStringLiteral("FROM person "),
+        QStringLiteral("WHERE person.status=1 and person.retiremonth <> '' and person.retiremonth <= '%1' ").arg(last),
+        QStringLiteral("ORDER BY person.retiremonth, person.id "),
+    };
+}
+
+} // namespace
 
 QString caption(List list)
 {
-    return list == List::Birthdays ? QStringLiteral("本月过生日的员工") : QStringLiteral("一个月内合同到期的员工");
+    switch (list) {
+    case List::Birthdays:
+        return QStringLiteral("本月过生日的员工");
+    case List::Contracts:
+        return QStringLiteral("一个月内合同到期的员工");
+    case List::Retirements:
+        break;
+    }
+    return QStringLiteral("即将退休的员工");
 }
 
-QStringList sqlLines(List list)
+QStringList sqlLines(List list, const QDate& today, int monthsAhead)
 {
-    // The texts, trailing blanks included, are those the lists have always run; the translator
-    // turns them into SQLite.
+    // The texts of the first two, trailing blanks included, are those the lists have always run;
+    // the translator turns them into SQLite.
     if (list == List::Birthdays) {
         return {
             QStringLiteral("SELECT person.name AS 姓名,month(person.birth) & '月' & day(person.birth) & '日'  AS 生日, "
@@ -18,6 +52,9 @@ QStringList sqlLines(List list)
             QStringLiteral("WHERE Month([person.birth]) = Month(date()) and person.status=1  "),
             QStringLiteral("order by day(person.birth) "),
         };
+    }
+    if (list == List::Retirements) {
+        return retirementLines(today, monthsAhead);
     }
     return {
         QStringLiteral("SELECT person.name as 姓名, contracts.start_date as 起始日期 ,contracts.end_date as 到期日,  "
@@ -30,18 +67,24 @@ QStringList sqlLines(List list)
     };
 }
 
-engine::ResultSet select(engine::Database& db, List list)
+engine::ResultSet select(engine::Database& db, List list, const QDate& today, int monthsAhead)
 {
-    return db.select(sqlLines(list).join(u' '));
+    return db.select(sqlLines(list, today, monthsAhead).join(u' '));
 }
 
-Counts counts(engine::Database& db)
+Counts counts(engine::Database& db, const QDate& today)
 {
     // The bar counts persons: one with two contracts ending is one person to speak to. The list's
     // own conditions pick them, so the count and the list never disagree on who is meant.
-    const QStringList contracts = sqlLines(List::Contracts);
+    const QStringList contracts = sqlLines(List::Contracts, today);
     const QString persons = QStringLiteral("SELECT DISTINCT person.id ") + contracts.at(1) + u' ' + contracts.at(2);
-    return {int(select(db, List::Birthdays).rows.size()), int(db.select(persons).rows.size())};
+    const QStringList retirements = sqlLines(List::Retirements, today);
+    const QString retiring = QStringLiteral("SELECT Count(*) ") + retirements.at(1) + u' ' + retirements.at(2);
+    Counts counts;
+    counts.birthdays = int(select(db, List::Birthdays, today).rows.size());
+    counts.contracts = int(db.select(persons).rows.size());
+    counts.retirements = db.selectValue(retiring).toInt();
+    return counts;
 }
 
 } // namespace reminders

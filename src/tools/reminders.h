@@ -2,34 +2,43 @@
 
 #include "data/engine/database.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
-/// The two reminder lists drawn from the personnel data: the persons in service whose birthday
-/// falls in the current month, and the contracts of persons in service that end within 30 days.
-/// Both are the Jet queries the lists have always run; "today" is the engine's Date().
+/// The reminder lists drawn from the personnel data: the persons in service whose birthday falls
+/// in the current month, the contracts of persons in service that end within 30 days, and the
+/// persons in service who reach their retirement month within the next months. The first two are
+/// the Jet queries the lists have always run, whose "today" is the engine's Date(); the retirement
+/// list compares with the date it is given, the data module's clock, so tests set it.
 namespace reminders {
 
 enum class List
 {
     Birthdays,
     Contracts,
+    Retirements,
 };
+
+/// How many months past the current one the retirement list looks.
+constexpr int RetirementMonthsAhead = 6;
 
 /// The caption of the list's group box (and its heading on the command line).
 QString caption(List list);
-/// The query's lines, each one SQL line.
-QStringList sqlLines(List list);
+/// The query's lines, each one SQL line. The retirement list names the persons whose retirement
+/// month is at most `today`'s month + `monthsAhead`, those past it included.
+QStringList sqlLines(List list, const QDate& today, int monthsAhead = RetirementMonthsAhead);
 /// Runs the list's query and reads every row.
-engine::ResultSet select(engine::Database& db, List list);
+engine::ResultSet select(engine::Database& db, List list, const QDate& today, int monthsAhead = RetirementMonthsAhead);
 
 /// How many persons each list names now.
 struct Counts
 {
     int birthdays = 0;
     int contracts = 0; ///< persons, however many of their contracts end
-    bool any() const { return birthdays > 0 || contracts > 0; }
+    int retirements = 0;
+    bool any() const { return birthdays > 0 || contracts > 0 || retirements > 0; }
 };
-Counts counts(engine::Database& db);
+Counts counts(engine::Database& db, const QDate& today);
 
 } // namespace reminders

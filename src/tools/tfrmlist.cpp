@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmList::TfrmList(WindowContext& context, QWidget* parent) : QDialog(parent), m_ui(context.ui())
+TfrmList::TfrmList(WindowContext& context, QWidget* parent) : QDialog(parent), m_ui(context.ui()), m_dm(context.dm())
 {
     setObjectName(QStringLiteral("frmListDialog"));
     setWindowTitle(QStringLiteral("提醒"));
@@ -44,7 +44,7 @@ void TfrmList::openList(reminders::List list)
 {
     GroupBox1->setTitle(reminders::caption(list));
     m_query->close();
-    m_query->setSql(reminders::sqlLines(list));
+    m_query->setSql(reminders::sqlLines(list, m_dm.now().date()));
     m_query->open();
 
     QList<DataGrid::Column> columns;

@@ -8,6 +8,7 @@ class DataGrid;
 class QGroupBox;
 class QPushButton;
 class QVBoxLayout;
+class Tdm;
 class WindowContext;
 
 namespace interaction {
@@ -30,7 +31,8 @@ public:
 
     explicit TfrmList(WindowContext& context, QWidget* parent = nullptr);
 
-    /// Names the list in the group box, runs its query and fills the grid.
+    /// Names the list in the group box, runs its query as of the data module's clock and fills
+    /// the grid.
     void openList(reminders::List list);
 
     engine::Query* query() const { return m_query; }
@@ -45,6 +47,7 @@ private:
     QPushButton* BitBtn1 = nullptr; ///< "确定"
 
     interaction::Interaction& m_ui;
+    Tdm& m_dm;
     engine::Query* m_query = nullptr;
     QVBoxLayout* m_groupLayout = nullptr;
 };

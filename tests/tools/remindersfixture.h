@@ -32,3 +32,22 @@ inline QString reminderRows(const QDate& today)
                .arg(in(30), in(10), in(29), in(0), in(-1), in(5));
     return sql.join(u'\n');
 }
+
+/// "Today" of the retirement fixture below.
+inline const QDate retirementToday(2026, 6, 15);
+
+/// Persons with their retirement months as the rule gives them, for the retirement list as of
+/// retirementToday (limit 2026-12): listed, by month, 甲 (2020-03, long past), 乙 (a woman of the 55
+/// category, 2026-08), 丙 (2026-11) and 丁 (2026-12, the last month in reach); not listed 戊
+/// (2027-01), 己 (departed) and 庚 (a woman without a category: no month).
+inline QString retirementRows()
+{
+    return QStringLiteral("INSERT INTO person(ID,name,sex,birth,dept,status,retirekind,retiremonth) VALUES"
+                          " ('T4','丁','男','1966-07-20','销售部',1,NULL,'2026-12'), "
+                          "('T1','甲','男','1960-03-10','生产部',1,NULL,'2020-03'),"
+                          " ('T2','乙','女','1971-04-02','技术部',1,'女职工（原55岁）','2026-08'),"
+                          " ('T3','丙','男','1966-06-01','生产部',1,'','2026-11'), "
+                          "('T5','戊','男','1966-08-01','销售部',1,NULL,'2027-01'),"
+                          " ('T6','己','男','1960-01-01','生产部',2,NULL,'2020-01'), "
+                          "('T7','庚','女','1960-01-01','技术部',1,NULL,NULL);");
+}

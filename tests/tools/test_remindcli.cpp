@@ -1,8 +1,97 @@
+#include "data/retirementrule.h"
 #include "remindersfixture.h"
 #include "support/clirun.h"
 #include "support/testdb.h"
 
 #include <QTest>
+
+#include <optional>
+
+namespace {
+
+struct Retiring
+{
+    QDate birth;
+    QString sex;
+    QString kind;
+    int ageMonths = 0;
+};
+
+/// A person born to retire in `month` (of whichever category reaches it first), with the rule's
+/// own age for him; not born in `today`'s month, so that he has no birthday in the birthday list.
+/// Not every month is reached: where a step adds a month, the month between is nobody's.
+std::optional<Retiring> retiringIn(const QDate& month, const QDate& today)
+{
+    const QString target = retirementrule::monthText(month);
+    const QList<std::pair<QString, QString>> categories{{QStringLiteral("男"), QString()},
+                                                        {QStringLiteral("女"), QStringLiteral("女职工（原55岁）")},
+                                                        {QStringLiteral("女"), QStringLiteral("女职工（原50岁）")}};
+    for (const auto& [sex, kind] : categories) {
+        for (QDate birth(1940, 1, 10); birth.year() < 2010; birth = birth.addMonths(1)) {
+            const auto retirement = retirementrule::retirementOf(birth, sex, kind);
+            if (retirement && retirementrule::monthText(retirement->month) == target &&
+                birth.month() != today.month()) {
+                return Retiring{birth, sex, kind, retirement->ageMonths};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+/// Three persons on the job: one retired two years or more ago, one retiring within six months
+/// (as late as can be), one after them; and what the list prints for each.
+struct RetirementFixture
+{
+    explicit RetirementFixture(const QDate& today)
+    {
+        const QDate month(today.year(), today.month(), 1);
+        // The month searched from, and the direction of the search.
+        const QList<std::pair<int, int>> searches{{-25, -1}, {6, -1}, {7, 1}};
+        QStringList values;
+        for (int i = 0; i < searches.size(); ++i) {
+            int offset = searches[i].first;
+            std::optional<Retiring> person;
+            while (!(person = retiringIn(month.addMonths(offset), today))) {
+                offset += searches[i].second;
+            }
+            const QDate retires = month.addMonths(offset);
+            offsets << offset;
+            const QString id = QStringLiteral("R%1").arg(i + 1);
+            values << QStringLiteral("('%1','退%2','%3','%4','人事部',1,'%5','%6')")
+                          .arg(id, QString::number(i + 1), person->sex, person->birth.toString(Qt::ISODate),
+                               person->kind, retirementrule::monthText(retires));
+            lines << QStringList{id,
+                                 QStringLiteral("退%1").arg(i + 1),
+                                 QStringLiteral("人事部"),
+                                 person->birth.toString(Qt::ISODate),
+                                 person->kind.isEmpty() ? retirementrule::categoryTexts().first() : person->kind,
+                                 retirementrule::ageText(person->ageMonths),
+                                 retirementrule::monthText(retires)}
+                             .join(u'\t') +
+                         u'\n';
+        }
+        sql = QStringLiteral("INSERT INTO person(ID,name,sex,birth,dept,status,retirekind,retiremonth) VALUES ") +
+              values.join(u',') + u';';
+    }
+
+    /// The printed list looking `monthsAhead` months past this one.
+    QString listed(int monthsAhead) const
+    {
+        QString text = QStringLiteral("即将退休的员工\n工号\t姓名\t部门\t生日\t退休类别\t退休年龄\t退休日期\n");
+        for (int i = 0; i < lines.size(); ++i) {
+            if (offsets[i] <= monthsAhead) {
+                text += lines[i];
+            }
+        }
+        return text;
+    }
+
+    QString sql;
+    QStringList lines;  ///< by retirement month
+    QList<int> offsets; ///< months from this one
+};
+
+} // namespace
 
 /// roster-cli remind: the lists with their headings as tab-separated UTF-8.
 class TestRemindCli : public QObject
@@ -26,9 +115,19 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
-        QTest::newRow("both") << QStringList{"remind"} << 0 << birthdays + "\n" + contracts;
+        const RetirementFixture retiring(today);
+        const QString retirements = retiring.listed(6);
+        QTest::newRow("every list") << QStringList{"remind"} << 0 << birthdays + "\n" + contracts + "\n" + retirements;
         QTest::newRow("birthdays") << QStringList{"remind", "birthdays"} << 0 << birthdays;
         QTest::newRow("contracts") << QStringList{"remind", "contracts"} << 0 << contracts;
+        QTest::newRow("retirements, six months ahead") << QStringList{"remind", "retirements"} << 0 << retirements;
+        const int last = retiring.offsets.last();
+        QTest::newRow("retirements, as far as the last one")
+            << QStringList{"remind", "retirements", "--months", QString::number(last)} << 0 << retiring.listed(last);
+        QTest::newRow("retirements, this month")
+            << QStringList{"remind", "--months", "0", "retirements"} << 0 << retiring.listed(0);
+        QTest::newRow("months not a number") << QStringList{"remind", "retirements", "--months", "six"} << 2 << "";
+        QTest::newRow("months missing") << QStringList{"remind", "retirements", "--months"} << 2 << "";
         QTest::newRow("unknown list") << QStringList{"remind", "holidays"} << 2 << "";
         QTest::newRow("two lists named") << QStringList{"remind", "birthdays", "contracts"} << 2 << "";
     }
@@ -38,7 +137,7 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(int, exitCode);
         QFETCH(QString, out);
-        testdb::TempFile file(reminderRows(QDate::currentDate()));
+        testdb::TempFile file(reminderRows(QDate::currentDate()) + RetirementFixture(QDate::currentDate()).sql);
         const clirun::Result result = clirun::run(args + QStringList{"--home", file.folder()});
         QCOMPARE(result.exitCode, exitCode);
         QCOMPARE(result.out, out);

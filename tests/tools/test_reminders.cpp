@@ -40,7 +40,7 @@ private slots:
         QFETCH(QStringList, rows);
         const QDate today = QDate::currentDate();
         auto db = testdb::memory(reminderRows(today));
-        const engine::ResultSet result = reminders::select(*db, List(list));
+        const engine::ResultSet result = reminders::select(*db, List(list), today);
         if (QDate::currentDate() != today) {
             QSKIP("midnight passed during the test");
         }
@@ -58,15 +58,69 @@ private slots:
 
     void countsArePersonsNotContracts()
     {
-        auto db = testdb::memory(reminderRows(QDate::currentDate()));
-        const reminders::Counts counts = reminders::counts(*db);
+        const QDate today = QDate::currentDate();
+        auto db = testdb::memory(reminderRows(today));
+        const reminders::Counts counts = reminders::counts(*db, today);
         QCOMPARE(counts.birthdays, 3);
         // Three contracts end, two of them 一号's: two persons.
-        QCOMPARE(int(reminders::select(*db, reminders::List::Contracts).rows.size()), 3);
+        QCOMPARE(int(reminders::select(*db, reminders::List::Contracts, today).rows.size()), 3);
         QCOMPARE(counts.contracts, 2);
         QVERIFY(counts.any());
         auto empty = testdb::memory();
-        QVERIFY(!reminders::counts(*empty).any());
+        QVERIFY(!reminders::counts(*empty, today).any());
+    }
+
+    void retirementsAsOfTheGivenDate_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("monthsAhead");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("six months: past months and up to 2026-12")
+            << retirementToday << reminders::RetirementMonthsAhead << QStringList{"T1", "T2", "T3", "T4"};
+        QTest::newRow("the last day of the month reaches no further")
+            << QDate(2026, 6, 30) << reminders::RetirementMonthsAhead << QStringList{"T1", "T2", "T3", "T4"};
+        QTest::newRow("a month later 2027-01 is in reach")
+            << QDate(2026, 7, 1) << reminders::RetirementMonthsAhead << QStringList{"T1", "T2", "T3", "T4", "T5"};
+        QTest::newRow("this month only") << QDate(2026, 8, 1) << 0 << QStringList{"T1", "T2"};
+        QTest::newRow("years before, only those past theirs") << QDate(2021, 1, 1) << 6 << QStringList{"T1"};
+    }
+
+    void retirementsAsOfTheGivenDate()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, monthsAhead);
+        QFETCH(QStringList, ids);
+        auto db = testdb::memory(retirementRows());
+        const engine::ResultSet result = reminders::select(*db, List::Retirements, today, monthsAhead);
+        QStringList shown;
+        for (const QVariantList& row : result.rows) {
+            shown << row.first().toString();
+        }
+        QCOMPARE(shown, ids);
+        if (monthsAhead == reminders::RetirementMonthsAhead) {
+            QCOMPARE(reminders::counts(*db, today).retirements, int(ids.size()));
+        }
+    }
+
+    void retirementListColumns()
+    {
+        auto db = testdb::memory(retirementRows());
+        const engine::ResultSet result = reminders::select(*db, List::Retirements, retirementToday);
+        QCOMPARE(result.columns, (QStringList{"工号", "姓名", "部门", "生日", "退休类别", "退休年龄", "退休日期"}));
+        QStringList shown;
+        for (const QVariantList& row : result.rows) {
+            QStringList fields;
+            for (const QVariant& value : row) {
+                fields << value.toString();
+            }
+            shown << fields.join(u'|');
+        }
+        // A man without a category is shown with the men's.
+        QCOMPARE(shown, (QStringList{"T1|甲|生产部|1960-03-10|男职工（原60岁）|60岁|2020-03",
+                                     "T2|乙|技术部|1971-04-02|女职工（原55岁）|55岁4个月|2026-08",
+                                     "T3|丙|生产部|1966-06-01|男职工（原60岁）|60岁5个月|2026-11",
+                                     "T4|丁|销售部|1966-07-20|男职工（原60岁）|60岁5个月|2026-12"}));
+        QCOMPARE(reminders::caption(List::Retirements), QStringLiteral("即将退休的员工"));
     }
 };
 

@@ -115,6 +115,7 @@ private slots:
         bindReminderCommands(mainform);
         QVERIFY(mainform.birthdayEntry()->isEnabled());
         QVERIFY(mainform.contractEntry()->isEnabled());
+        QVERIFY(mainform.retirementEntry()->isEnabled());
         auto* bar = mainform.findChild<ReminderBar*>();
         QVERIFY(bar);
         QVERIFY(bar->isHidden()); // nothing before a login
@@ -131,13 +132,13 @@ private slots:
         });
         mainform.runlink(command::Relogin);
         QVERIFY(!bar->isHidden());
-        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：2人"));
+        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：2人  即将退休：0人"));
         QCOMPARE(bar->parentWidget(), mainform.clock()->parentWidget());
 
         // A new contract shows at the next login.
         dm.db->execute("INSERT INTO contracts(person_id,end_date) VALUES('P2',date())");
         mainform.runlink(command::Relogin);
-        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：3人"));
+        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：3人  即将退休：0人"));
 
         QString caption;
         closeNextList(&caption);
@@ -146,6 +147,12 @@ private slots:
         closeNextList(&caption);
         mainform.birthdayEntry()->trigger();
         QCOMPARE(caption, QString("本月过生日的员工"));
+        closeNextList(&caption);
+        emit bar->linkActivated("retirements");
+        QCOMPARE(caption, QString("即将退休的员工"));
+        closeNextList(&caption);
+        mainform.retirementEntry()->trigger();
+        QCOMPARE(caption, QString("即将退休的员工"));
         QVERIFY(ui.texts().isEmpty());
     }
 
@@ -168,7 +175,43 @@ private slots:
         now = now.addSecs(2);
         clock.tick();
         QVERIFY(!bar.isHidden());
-        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人"));
+        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人  即将退休：0人"));
+    }
+
+    /// The retirement count and list are read as of the data module's clock each time they are
+    /// shown: a later day reaches further.
+    void retirementCountAndListFollowTheClock()
+    {
+        ScriptedInteraction ui;
+        testdb::TempFile file(retirementRows());
+        Tdm dm(ui);
+        dm.db->open(file.path());
+        QDate today = retirementToday;
+        dm.clock = [&today] { return QDateTime(today, QTime(8, 0)); };
+        WindowContext context(dm);
+        context.setQuitHandler([] {});
+        QWidget owner;
+        AlarmClock clock(&owner);
+        ReminderBar bar(&owner);
+        ReminderDesk desk(context, clock, bar);
+        desk.refreshCounts();
+        QVERIFY2(bar.plainText().endsWith(QString("即将退休：4人")), qPrintable(bar.plainText()));
+        const auto listed = [&context] {
+            TfrmList form(context);
+            form.openList(reminders::List::Retirements);
+            QAbstractItemModel* model = widgets(form).DBGrid1->model();
+            QStringList ids{widgets(form).GroupBox1->title()};
+            for (int row = 0; row < model->rowCount(); ++row) {
+                ids << model->index(row, 0).data().toString();
+            }
+            return ids;
+        };
+        QCOMPARE(listed(), (QStringList{"即将退休的员工", "T1", "T2", "T3", "T4"}));
+
+        today = QDate(2026, 7, 1);
+        desk.refreshCounts();
+        QVERIFY2(bar.plainText().endsWith(QString("即将退休：5人")), qPrintable(bar.plainText()));
+        QCOMPARE(listed(), (QStringList{"即将退休的员工", "T1", "T2", "T3", "T4", "T5"}));
     }
 
     void countsFollowStatusChangesDeletionsAndFileChanges()
@@ -185,26 +228,26 @@ private slots:
         ReminderBar bar(&owner);
         ReminderDesk desk(context, clock, bar);
         desk.refreshCounts();
-        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人"));
+        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人  即将退休：0人"));
 
         // 外月 leaves: his contract no longer counts.
         dm.personquery->setMacro("where", "WHERE id = 'P6'");
         dm.personquery->open();
         ui.answer({true});
         QVERIFY(statuschange::changeStatus(dm, statuschange::Status::Departed));
-        QTRY_COMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：1人"));
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：1人  即将退休：0人"));
 
         // 一号 is deleted, his birthday and both his contracts with him.
         dm.personquery->close();
         dm.personquery->setMacro("where", "WHERE id = 'P1'");
         dm.personquery->open();
         dm.personquery->remove();
-        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：0人"));
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：0人  即将退休：0人"));
 
         // A change of the whole file, as an import or a restore makes it.
         dm.changeDatabaseFile(
             [&dm] { dm.db->execute("INSERT INTO contracts(person_id,end_date) VALUES('P2',date())"); });
-        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人"));
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人  即将退休：0人"));
     }
 };
 
