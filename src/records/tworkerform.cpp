@@ -4,6 +4,7 @@
 #include "data/detailpages.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
+#include "data/retirementrule.h"
 #include "dataaware/choicebox.h"
 #include "dataaware/datagrid.h"
 #include "dataaware/dateedit.h"
@@ -20,6 +21,7 @@
 #include "records/codelist.h"
 #include "records/deptdropform.h"
 #include "records/idnumberentry.h"
+#include "records/persondates.h"
 #include "records/photos.h"
 #include "records/statuschange.h"
 #include "records/tfrmredeploy.h"
@@ -67,7 +69,8 @@ struct PersonField
         Choice,
         Fixed,
         Date,
-        Dept
+        Dept,
+        Shown ///< read-only, computed for the page (field names no column)
     } kind;
 };
 
@@ -78,14 +81,18 @@ const PersonField kPersonFields[] = {
     {"folk", u"民族", PersonField::Choice},
     {"birth", u"生日", PersonField::Date},
     {"age", u"年龄", PersonField::Text},
+    {"retireAge", u"退休年龄", PersonField::Shown},
+    {"retireMonth", u"退休日期", PersonField::Shown},
     {"education", u"文化程度", PersonField::Choice},
     {"ismarry", u"婚姻状况", PersonField::Fixed},
     {"sex", u"性别", PersonField::Fixed},
+    {"retirekind", u"退休类别", PersonField::Fixed},
     {"political", u"政治面貌", PersonField::Choice},
     {"cardID", u"身份证号", PersonField::Text},
     {"native", u"籍贯", PersonField::Text},
     {"date1", u"参加工作时间", PersonField::Date},
     {"workage", u"工龄", PersonField::Text},
+    {"annualLeave", u"年休假", PersonField::Shown},
     {"isworker", u"职工类型", PersonField::Choice},
     {"date2", u"入本单位时间", PersonField::Date},
     {"hereworkage", u"本单位工龄", PersonField::Text},
@@ -104,12 +111,16 @@ const PersonField kPersonFields[] = {
     {"addr", u"家庭住址", PersonField::Text},
 };
 
-/// The two fields whose lists are fixed: the sex and the marriage (whose last entry is empty).
+/// The fields whose lists are fixed: the sex, the retirement category (whose first entry is empty)
+/// and the marriage (whose last entry is empty).
 QComboBox* fixedChoices(const QString& field, QWidget* parent)
 {
     auto* combo = new QComboBox(parent);
     if (field == QLatin1String("sex")) {
         combo->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    } else if (field == QLatin1String("retirekind")) {
+        combo->addItem(QString());
+        combo->addItems(retirementrule::categoryTexts());
     } else {
         combo->addItems({QStringLiteral("未婚"), QStringLiteral("已婚"), QStringLiteral("离异"), QStringLiteral("再婚"),
                          QString()});
@@ -317,11 +328,11 @@ void Tworkerform::createPersonPage()
     auto* grid = new QGridLayout(personPage);
     grid->setContentsMargins(4, 6, 4, 6);
     grid->setHorizontalSpacing(3);
-    grid->setVerticalSpacing(5);
+    grid->setVerticalSpacing(3);
 
     // Three columns of label and box, filled top to bottom in tab order; the photo stands right.
     constexpr int pairsPerRow = 3;
-    constexpr int rowsPerColumn = 10;
+    constexpr int rowsPerColumn = 11;
     // The boxes are made in tab order, which is the focus chain's order.
     int i = 0;
     for (const PersonField& f : kPersonFields) {
@@ -343,10 +354,19 @@ void Tworkerform::createPersonPage()
         case PersonField::Dept:
             box = addPersonChoiceBox(field, f.kind == PersonField::Dept);
             break;
+        case PersonField::Shown: {
+            auto* shown = new QLineEdit(personPage);
+            shown->setReadOnly(true);
+            shown->setFocusPolicy(Qt::NoFocus);
+            box = shown;
+            break;
+        }
         }
         box->setObjectName(field + QStringLiteral("Box"));
         m_personBoxes.insert(field.toLower(), box);
-        bindPersonBox(box, field);
+        if (f.kind != PersonField::Shown) {
+            bindPersonBox(box, field);
+        }
 
         const int row = i % rowsPerColumn;
         const int column = (i / rowsPerColumn) * 2;
@@ -392,6 +412,14 @@ void Tworkerform::showIdNumberMark()
     const QStringList findings = idnumberentry::findingsOf(*m_dm.personquery, m_dm.now().date());
     idNumberMark->setToolTip(findings.join(u'\n'));
     idNumberMark->setVisible(!findings.isEmpty());
+}
+
+void Tworkerform::showPersonDates()
+{
+    const persondates::Shown shown = persondates::shownFor(*m_dm.personquery, m_dm.now().date());
+    qobject_cast<QLineEdit*>(personBox(QStringLiteral("retireAge")))->setText(shown.retirementAge);
+    qobject_cast<QLineEdit*>(personBox(QStringLiteral("retireMonth")))->setText(shown.retirementMonth);
+    qobject_cast<QLineEdit*>(personBox(QStringLiteral("annualLeave")))->setText(shown.annualLeave);
 }
 
 void Tworkerform::leaveIdNumber()
@@ -589,18 +617,28 @@ void Tworkerform::createConnections()
             guarded(m_context.ui(), this, &Tworkerform::leaveBirth));
     connect(qobject_cast<QLineEdit*>(personBox("cardID")), &QLineEdit::editingFinished, this,
             guarded(m_context.ui(), this, &Tworkerform::leaveIdNumber));
-    // The mark follows the shown person and every change of his number, birth date or sex.
+    // The mark and the dates follow the shown person and every change of his row.
     for (auto signal : {&engine::Dataset::currentRowChanged, &engine::Dataset::rowChanged}) {
         connect(m_dm.personquery, signal, this, guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
+        connect(m_dm.personquery, signal, this, guarded(m_context.ui(), this, &Tworkerform::showPersonDates));
     }
     connect(m_dm.personquery, &engine::Dataset::datasetReset, this,
             guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
+    connect(m_dm.personquery, &engine::Dataset::datasetReset, this,
+            guarded(m_context.ui(), this, &Tworkerform::showPersonDates));
     connect(m_dm.personquery, &engine::Dataset::stateChanged, this,
             guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
+    connect(m_dm.personquery, &engine::Dataset::stateChanged, this,
+            guarded(m_context.ui(), this, &Tworkerform::showPersonDates));
     connect(qobject_cast<DateEdit*>(personBox("date1")), &DateEdit::editingFinished, this,
             guarded(m_context.ui(), this, &Tworkerform::leaveDate1));
     connect(qobject_cast<DateEdit*>(personBox("date2")), &DateEdit::editingFinished, this,
             guarded(m_context.ui(), this, &Tworkerform::leaveDate2));
+    // A choice of 性别 or 退休类别 is written into the row first (bound before), then shown.
+    for (const char* field : {"sex", "retirekind"}) {
+        connect(qobject_cast<QComboBox*>(personBox(QLatin1String(field))), &QComboBox::activated, this,
+                guarded(m_context.ui(), this, &Tworkerform::showPersonDates));
+    }
     connect(&m_dm, &Tdm::databaseChanged, this, guarded(m_context.ui(), this, &Tworkerform::reloadAfterFileChange));
     qApp->installEventFilter(this);
 }
@@ -637,6 +675,8 @@ void Tworkerform::showEvent(QShowEvent* event)
     // shows the current person's photo as every later move does.
     m_photos->setPhotoOnDisk(m_photoOnDisk);
     runGuarded(m_context.ui(), [this] { openQueries(); });
+    // Shown again whenever the window is: the annual leave is counted to today.
+    runGuarded(m_context.ui(), [this] { showPersonDates(); });
     personGrid->setFocus();
     applyRights();
     filePhoto->setVisible(m_photoOnDisk);
@@ -1004,11 +1044,13 @@ void Tworkerform::recomputeYears(const QString& dateField, const QString& target
 void Tworkerform::leaveBirth()
 {
     recomputeYears(QStringLiteral("birth"), QStringLiteral("age"), false);
+    showPersonDates();
 }
 
 void Tworkerform::leaveDate1()
 {
     recomputeYears(QStringLiteral("date1"), QStringLiteral("workage"), true);
+    showPersonDates();
 }
 
 void Tworkerform::leaveDate2()

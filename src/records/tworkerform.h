@@ -111,6 +111,8 @@ private:
     void createStamp();
     QWidget* idNumberCell(QWidget* box);
     void showIdNumberMark();
+    /// 退休年龄, 退休日期 and 年休假 of the current person, as of the data module's clock.
+    void showPersonDates();
     void createDetailPages();
     void createButtons();
     void createConnections();

@@ -23,6 +23,7 @@ private slots:
     void extensions();
     void everySampleRunsWithRows();
     void agegroupUsesItsParametersTwice();
+    void retirementsByYearOfTheNextFiveYears();
     void anEmptyAgeCountsAsUnknown_data();
     void anEmptyAgeCountsAsUnknown();
     void writingStatementIsRefused_data();
@@ -167,6 +168,42 @@ void TestStatistics::agegroupUsesItsParametersTwice()
         people += row[1].toLongLong();
     }
     QCOMPARE(people, db.selectValue(QStringLiteral("SELECT Count(*) FROM person WHERE status = 1")).toLongLong());
+}
+
+/// From this month to the end of the fourth year after this one; neither those past their month
+/// nor the departed count.
+void TestStatistics::retirementsByYearOfTheNextFiveYears()
+{
+    StatsHome home;
+    engine::Database db;
+    db.open(home.db.path());
+    db.execute(QStringLiteral("DELETE FROM person"));
+    const QDate today = QDate::currentDate();
+    const QDate month(today.year(), today.month(), 1);
+    const auto add = [&db](const QString& id, const QDate& retires, int status) {
+        db.execute(QStringLiteral("INSERT INTO person(ID,name,status,retiremonth) VALUES (?1,'某',?2,?3)"),
+                   {id, status, retires.toString(QStringLiteral("yyyy-MM"))});
+    };
+    add(QStringLiteral("P1"), month.addMonths(-1), 1);
+    add(QStringLiteral("P2"), month, 1);
+    add(QStringLiteral("P3"), month.addYears(1), 1);
+    add(QStringLiteral("P4"), month.addYears(1), 1);
+    add(QStringLiteral("P5"), QDate(today.year() + 4, 12, 1), 1);
+    add(QStringLiteral("P6"), QDate(today.year() + 5, 1, 1), 1);
+    add(QStringLiteral("P7"), month.addYears(2), 2);
+    const auto d = stats::parseDefinition(
+        stats::definitionValue(paths::sysinifile(), QStringLiteral("今后五年退休人数")), paths::sqlpath());
+    const engine::ResultSet result = stats::run(db, d);
+    if (QDate::currentDate() != today) {
+        QSKIP("midnight passed during the test");
+    }
+    QCOMPARE(result.columns, (QStringList{"退休年份", "人数"}));
+    QStringList rows;
+    for (const QVariantList& row : result.rows) {
+        rows << row[0].toString() + u'|' + row[1].toString();
+    }
+    QCOMPARE(rows, (QStringList{QStringLiteral("%1|1").arg(today.year()), QStringLiteral("%1|2").arg(today.year() + 1),
+                                QStringLiteral("%1|1").arg(today.year() + 4)}));
 }
 
 void TestStatistics::anEmptyAgeCountsAsUnknown_data()

@@ -608,15 +608,53 @@ private slots:
         QVERIFY(QApplication::focusWidget() == grid || grid->isAncestorOf(QApplication::focusWidget()));
     }
 
+    /// 退休年龄, 退休日期 and 年休假 follow the person shown, a changed 退休类别, and the clock at
+    /// each showing of the window.
+    void personPageShowsRetirementAndAnnualLeave()
+    {
+        Browser b(QString::fromUtf8("INSERT INTO person(ID,name,status,sex,birth,date1) VALUES"
+                                    " ('A001','张伟',1,'男','1965-01-20','2000-07-01'),"
+                                    " ('A002','李娜',1,'女','1971-04-02','1999-07-02'),"
+                                    " ('A003','张敏',1,'女',NULL,NULL);"));
+        const auto shown = [&b](const char* field) {
+            return qobject_cast<QLineEdit*>(b.form->personBox(QLatin1String(field)))->text();
+        };
+        b.moveTo("A001"); // the clock stands at 2009-06-15
+        QCOMPARE(shown("retireAge"), QString("60岁1个月"));
+        QCOMPARE(shown("retireMonth"), QString("2025-02"));
+        QCOMPARE(shown("annualLeave"), QString("5天"));
+        QVERIFY(qobject_cast<QLineEdit*>(b.form->personBox("retireMonth"))->isReadOnly());
+        b.moveTo("A002");
+        QCOMPARE(shown("retireMonth"), QString("未设退休类别"));
+        QCOMPARE(shown("annualLeave"), QString("5天")); // under 10 years
+        auto* kind = qobject_cast<QComboBox*>(b.form->personBox("retirekind"));
+        QCOMPARE(kind->count(), 4);
+        kind->setCurrentIndex(kind->findText("女职工（原55岁）"));
+        emit kind->activated(kind->currentIndex());
+        QCOMPARE(shown("retireAge"), QString("55岁4个月"));
+        QCOMPARE(shown("retireMonth"), QString("2026-08"));
+        widgets(*b.form).saveLink->click();
+        QCOMPARE(b.stored("SELECT retiremonth FROM person WHERE ID='A002'").toString(), QString("2026-08"));
+        // Her tenth anniversary: shown again, the window counts to the new today.
+        b.form->hide();
+        b.dm.clock = [] { return QDateTime(QDate(2009, 7, 2), QTime(9, 0)); };
+        b.form->show();
+        b.moveTo("A002");
+        QCOMPARE(shown("annualLeave"), QString("10天"));
+        b.moveTo("A003");
+        QCOMPARE(shown("retireMonth"), QString());
+        QCOMPARE(shown("annualLeave"), QString());
+    }
+
     void tabOrderFollowsThePersonFields()
     {
         Browser b;
         QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
-        const QStringList fields{"id",      "name",     "folk",      "birth",       "age",      "education",
-                                 "ismarry", "sex",      "political", "cardID",      "native",   "date1",
-                                 "workage", "isworker", "date2",     "hereworkage", "aboutpay", "dept",
-                                 "dept_1",  "dept_2",   "duty",      "technical",   "phone",    "call",
-                                 "mphone",  "school",   "subject",   "gdate",       "addr"};
+        const QStringList fields{"id",      "name",    "folk",       "birth",     "age",         "education",
+                                 "ismarry", "sex",     "retirekind", "political", "cardID",      "native",
+                                 "date1",   "workage", "isworker",   "date2",     "hereworkage", "aboutpay",
+                                 "dept",    "dept_1",  "dept_2",     "duty",      "technical",   "phone",
+                                 "call",    "mphone",  "school",     "subject",   "gdate",       "addr"};
         b.personBoxFocus("id");
         for (const QString& field : fields) {
             QWidget* box = b.form->personBox(field);
