@@ -328,7 +328,7 @@ void Tworkerform::createPersonPage()
     auto* grid = new QGridLayout(personPage);
     grid->setContentsMargins(4, 6, 4, 6);
     grid->setHorizontalSpacing(3);
-    grid->setVerticalSpacing(3);
+    grid->setVerticalSpacing(5);
 
     // Three columns of label and box, filled top to bottom in tab order; the photo stands right.
     constexpr int pairsPerRow = 3;
@@ -379,6 +379,8 @@ void Tworkerform::createPersonPage()
         grid->addWidget(cell, row, column + 1, 1, field == QLatin1String("addr") ? 2 : 1);
         ++i;
     }
+    // The page's spare height goes below the last row, not into the rows whose boxes could grow.
+    grid->setRowStretch(rowsPerColumn, 1);
     // The first and last columns hold the long texts (identity card, telephones, schools).
     grid->setColumnStretch(1, 4);
     grid->setColumnStretch(3, 3);
