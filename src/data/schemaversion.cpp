@@ -29,6 +29,11 @@ const QList<Step>& steps()
           {QStringLiteral("addrbook"),
            {QStringLiteral("namekey"), QStringLiteral("nameinitials"), QStringLiteral("namespell")}}},
          &pinyinkey::fillMissing},
+        // 2: the end of a contract's probation (试用期至), which the probation rules of the labour
+        // contract law check against the contract's term; older contracts start without one.
+        {QStringLiteral("ALTER TABLE contracts ADD COLUMN probation_end DATE;"),
+         {{QStringLiteral("contracts"), {QStringLiteral("probation_end")}}},
+         {}},
     };
     return list;
 }
