@@ -11,5 +11,6 @@ void bindReminderCommands(Tmainform& mainform)
     auto* desk = new ReminderDesk(mainform.context(), *mainform.clock(), *bar);
     mainform.bindEntry(mainform.birthdayEntry(), [desk] { desk->openList(reminders::List::Birthdays); });
     mainform.bindEntry(mainform.contractEntry(), [desk] { desk->openList(reminders::List::Contracts); });
+    mainform.bindEntry(mainform.contractLawEntry(), [desk] { desk->openList(reminders::List::ContractLaw); });
     QObject::connect(&mainform, &Tmainform::loggedIn, desk, &ReminderDesk::refreshCounts);
 }

@@ -38,8 +38,9 @@
 //   roster-cli passwd USER [--home DIR]
 //                                      sets a user's password from standard input (the way back in
 //                                      for an administrator who has forgotten his)
-//   roster-cli remind [birthdays|contracts] [--home DIR]
-//                                      prints the reminder lists with their headings
+//   roster-cli remind [birthdays|contracts|contract-law] [--home DIR]
+//                                      prints the reminder lists with their headings (without a
+//                                      name the birthdays and the contracts)
 //   roster-cli export --format doc|xls|web [--fields CAPTION,...] [--found CONDITION] [--out FILE]
 //                     [--home DIR]         writes the export wizard's document of every person, or of
 //                                      the persons on the job that CONDITION finds, with the fields
@@ -90,7 +91,8 @@ int usage()
            "文件夹]\n"
            "       roster-cli check [--ids] [--home 文件夹] | compact [--home 文件夹] | repair [文件] [--home 文件夹]\n"
            "       roster-cli upgrade [--home 文件夹]\n"
-           "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind [birthdays|contracts] "
+           "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind "
+           "[birthdays|contracts|contract-law] "
            "[--home "
            "文件夹]\n"
            "       roster-cli export --format doc|xls|web [--fields 字段名,...] [--found 条件] [--out 文件] "

@@ -8,8 +8,9 @@ ReminderBar::ReminderBar(QWidget* parent) : QLabel(parent)
     setTextFormat(Qt::RichText);
     setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
-        emit listRequested(link == QLatin1String("birthdays") ? reminders::List::Birthdays
-                                                              : reminders::List::Contracts);
+        emit listRequested(link == QLatin1String("birthdays")      ? reminders::List::Birthdays
+                           : link == QLatin1String("contract-law") ? reminders::List::ContractLaw
+                                                                   : reminders::List::Contracts);
     });
     hide();
 }
@@ -17,9 +18,11 @@ ReminderBar::ReminderBar(QWidget* parent) : QLabel(parent)
 void ReminderBar::showCounts(const reminders::Counts& counts)
 {
     setText(QStringLiteral("<span style=\"white-space:pre\">本月过生日：<a href=\"birthdays\">%1人</a>  "
-                           "合同即将到期：<a href=\"contracts\">%2人</a></span>")
+                           "合同即将到期：<a href=\"contracts\">%2人</a>  "
+                           "劳动合同提醒：<a href=\"contract-law\">%3人</a></span>")
                 .arg(counts.birthdays)
-                .arg(counts.contracts));
+                .arg(counts.contracts)
+                .arg(counts.contractLaw));
     setVisible(counts.any());
 }
 

@@ -65,7 +65,9 @@ void ReminderDesk::refreshCounts()
 {
     // The counts only point the way to the lists, which report a failure themselves: a database
     // that cannot be read hides them instead of showing an error after every login and midnight.
-    if (!ignoreErrors("reminder counts", [this] { m_bar.showCounts(reminders::counts(*m_context.dm().db)); })) {
+    if (!ignoreErrors("reminder counts", [this] {
+            m_bar.showCounts(reminders::counts(*m_context.dm().db, m_context.dm().now().date()));
+        })) {
         m_bar.hide();
     }
 }

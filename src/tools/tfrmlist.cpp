@@ -3,6 +3,7 @@
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/datagrid.h"
+#include "dataaware/gridwidths.h"
 #include "desk/windowcontext.h"
 
 #include "platform/screencentre.h"
@@ -10,9 +11,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
-TfrmList::TfrmList(WindowContext& context, QWidget* parent) : QDialog(parent), m_ui(context.ui())
+TfrmList::TfrmList(WindowContext& context, QWidget* parent) : QDialog(parent), m_ui(context.ui()), m_dm(context.dm())
 {
     setObjectName(QStringLiteral("frmListDialog"));
     setWindowTitle(QStringLiteral("提醒"));
@@ -44,19 +47,49 @@ void TfrmList::openList(reminders::List list)
 {
     GroupBox1->setTitle(reminders::caption(list));
     m_query->close();
-    m_query->setSql(reminders::sqlLines(list));
+    delete DBGrid1;
+    DBGrid1 = nullptr;
+    delete computedRows;
+    computedRows = nullptr;
+    const QStringList sql = reminders::sqlLines(list);
+    if (sql.isEmpty()) {
+        showComputedRows(reminders::select(*m_dm.db, list, m_dm.now().date()));
+        return;
+    }
+    m_query->setSql(sql);
     m_query->open();
 
     QList<DataGrid::Column> columns;
     for (const QString& name : m_query->fieldNames()) {
         columns.append({name, name, ColumnWidth});
     }
-    delete DBGrid1;
     DBGrid1 = new DataGrid(m_ui, m_query, columns, GroupBox1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1DataGrid"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_groupLayout->addWidget(DBGrid1);
+}
+
+void TfrmList::showComputedRows(const engine::ResultSet& rows)
+{
+    computedRows = new QTableView(GroupBox1);
+    computedRows->setObjectName(QStringLiteral("computedRowsTableView"));
+    auto* model = new QStandardItemModel(int(rows.rows.size()), int(rows.columns.size()), computedRows);
+    model->setHorizontalHeaderLabels(rows.columns);
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        for (int c = 0; c < rows.columns.size(); ++c) {
+            auto* item = new QStandardItem(rows.rows[r].value(c).toString());
+            item->setEditable(false);
+            model->setItem(r, c, item);
+        }
+    }
+    computedRows->setModel(model);
+    computedRows->setSelectionBehavior(QAbstractItemView::SelectRows);
+    computedRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < rows.columns.size(); ++c) {
+        computedRows->setColumnWidth(c, gridwidths::designed(*computedRows, ColumnWidth));
+    }
+    m_groupLayout->addWidget(computedRows);
 }
 
 void TfrmList::showEvent(QShowEvent* event)

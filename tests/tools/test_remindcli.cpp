@@ -44,6 +44,25 @@ private slots:
         QCOMPARE(result.out, out);
     }
 
+    void contractLawOnAnInstallation()
+    {
+        const QDate today = QDate::currentDate();
+        testdb::TempFile file(contractLawRows(today));
+        const clirun::Result result = clirun::run({"remind", "contract-law", "--home", file.folder()});
+        if (QDate::currentDate() != today) {
+            QSKIP("midnight passed during the test");
+        }
+        QCOMPARE(result.exitCode, 0);
+        QString expected = "劳动合同提醒\n工号\t姓名\t部门\t合同编号\t提醒内容\t日期\n";
+        for (const QString& row : contractLawListed(today)) {
+            expected += QString(row).replace(u'|', u'\t') + u'\n';
+        }
+        QCOMPARE(result.out, expected);
+        // The plain command keeps the two lists it always printed.
+        const clirun::Result plain = clirun::run({"remind", "--home", file.folder()});
+        QVERIFY(!plain.out.contains("劳动合同提醒"));
+    }
+
     void missingDatabase()
     {
         QTemporaryDir empty;
