@@ -252,6 +252,22 @@ private slots:
         dm.changeDatabaseFile(
             [&dm] { dm.db->execute("INSERT INTO contracts(person_id,end_date) VALUES('P2',date())"); });
         QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人  劳动合同提醒：1人"));
+
+        // A contract stored and deleted through the contract query: 末号's open-ended contract with
+        // a probation beyond six months is a finding about one more person, until it goes.
+        dm.personquery->close();
+        dm.personquery->setMacro("where", "WHERE id = 'P2'");
+        dm.personquery->open();
+        dm.contractquery->setMacro("where", "WHERE person_id = 'P2'");
+        dm.contractquery->open();
+        dm.contractquery->append();
+        dm.contractquery->field("contract_no").setAsString("C99");
+        dm.contractquery->field("start_date").setAsString("2020-01-01");
+        dm.contractquery->field("probation_end").setAsString("2020-12-31");
+        dm.contractquery->post();
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人  劳动合同提醒：2人"));
+        dm.contractquery->remove();
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人  劳动合同提醒：1人"));
     }
 };
 
