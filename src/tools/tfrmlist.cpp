@@ -10,6 +10,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -84,6 +85,10 @@ void TfrmList::showComputedRows(const engine::ResultSet& rows)
         }
     }
     computedRows->setModel(model);
+    // Drawn as the grids of the other lists are.
+    computedRows->verticalHeader()->hide();
+    computedRows->verticalHeader()->setDefaultSectionSize(20);
+    computedRows->horizontalHeader()->setHighlightSections(false);
     computedRows->setSelectionBehavior(QAbstractItemView::SelectRows);
     computedRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int c = 0; c < rows.columns.size(); ++c) {
