@@ -125,7 +125,8 @@ CREATE TABLE contracts (
     prop        VARCHAR(20)  COLLATE NOCASE,
     start_date  DATE,
     end_date    DATE,
-    comment     VARCHAR(100) COLLATE NOCASE
+    comment     VARCHAR(100) COLLATE NOCASE,
+    probation_end DATE
 );
 CREATE INDEX contracts_person_id ON contracts(person_id);
 
@@ -171,4 +172,4 @@ CREATE TABLE password (
 CREATE INDEX "key" ON password(key);
 CREATE INDEX subkey ON password(isadmin);
 
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;

@@ -38,9 +38,10 @@
 //   roster-cli passwd USER [--home DIR]
 //                                      sets a user's password from standard input (the way back in
 //                                      for an administrator who has forgotten his)
-//   roster-cli remind [birthdays|contracts|retirements] [--months N] [--home DIR]
-//                                      prints the reminder lists with their headings; the
-//                                      retirement list looks N months ahead (6 unless given)
+//   roster-cli remind [birthdays|contracts|retirements|contract-law] [--months N] [--home DIR]
+//                                      prints the reminder lists with their headings (without a
+//                                      name every list); the retirement list looks N months ahead
+//                                      (6 unless given)
 //   roster-cli export --format doc|xls|web [--fields CAPTION,...] [--found CONDITION] [--out FILE]
 //                     [--home DIR]         writes the export wizard's document of every person, or of
 //                                      the persons on the job that CONDITION finds, with the fields
@@ -92,7 +93,7 @@ int usage()
            "       roster-cli check [--ids] [--home 文件夹] | compact [--home 文件夹] | repair [文件] [--home 文件夹]\n"
            "       roster-cli upgrade [--home 文件夹]\n"
            "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind "
-           "[birthdays|contracts|retirements] [--months 月数] [--home 文件夹]\n"
+           "[birthdays|contracts|retirements|contract-law] [--months 月数] [--home 文件夹]\n"
            "       roster-cli export --format doc|xls|web [--fields 字段名,...] [--found 条件] [--out 文件] "
            "[--home 文件夹]\n"
            "       roster-cli import 文件 [--columns 各列字段名] [--separator 字符] [--first-line] [--update] "

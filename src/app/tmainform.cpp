@@ -284,6 +284,7 @@ void Tmainform::createMenus()
     staffMenu->addSeparator();
     m_birthdayAction = addPlainEntry(staffMenu, QStringLiteral("本月过生日的员工(&B)"));
     m_contractAction = addPlainEntry(staffMenu, QStringLiteral("一个月内合同到期的员工(&C)"));
+    m_contractLawAction = addPlainEntry(staffMenu, QStringLiteral("劳动合同提醒(&H)"));
     m_retirementAction = addPlainEntry(staffMenu, QStringLiteral("即将退休的员工(&T)"));
 
     QMenu* memoMenu = bar->addMenu(QStringLiteral("备忘纪录(&B)"));

@@ -45,11 +45,12 @@ public:
     void bindCommand(int number, const std::function<void()>& action);
     /// The same for the entries that have no command number.
     void bindEntry(QAction* entry, const std::function<void()>& action);
-    QAction* departedEntry() const { return m_departedAction; }     ///< 离职人员浏览(&L)
-    QAction* importEntry() const { return m_importAction; }         ///< 从文件导入数据库(&I)
-    QAction* birthdayEntry() const { return m_birthdayAction; }     ///< 本月过生日的员工(&B)
-    QAction* contractEntry() const { return m_contractAction; }     ///< 一个月内合同到期的员工(&C)
-    QAction* retirementEntry() const { return m_retirementAction; } ///< 即将退休的员工(&T)
+    QAction* departedEntry() const { return m_departedAction; }       ///< 离职人员浏览(&L)
+    QAction* importEntry() const { return m_importAction; }           ///< 从文件导入数据库(&I)
+    QAction* birthdayEntry() const { return m_birthdayAction; }       ///< 本月过生日的员工(&B)
+    QAction* contractEntry() const { return m_contractAction; }       ///< 一个月内合同到期的员工(&C)
+    QAction* contractLawEntry() const { return m_contractLawAction; } ///< 劳动合同提醒(&H)
+    QAction* retirementEntry() const { return m_retirementAction; }   ///< 即将退休的员工(&T)
 
     void showsysinfo();
     /// The steps of the first showing: date, login, link list, page mode.
@@ -136,6 +137,7 @@ private:
     QAction* m_recalcAction = nullptr;
     QAction* m_birthdayAction = nullptr;
     QAction* m_contractAction = nullptr;
+    QAction* m_contractLawAction = nullptr;
     QAction* m_retirementAction = nullptr;
     QAction* m_helpTopicAction = nullptr;
     QList<QAction*> m_webEntries; ///< the Help menu's web entries and their separators

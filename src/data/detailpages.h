@@ -20,6 +20,7 @@ class Query;
 namespace detailpages {
 
 constexpr int PersonPage = 0;
+constexpr int ContractsPage = 6;
 constexpr int NotesPage = 8;
 constexpr int PageCount = 9;
 

@@ -86,6 +86,9 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     contractquery = makeQuery("contractquery", {"select", "* ", "from contracts", "%where", "ORDER BY", "%order"},
                               QStringLiteral("0"), QStringLiteral("start_date"));
     contractquery->beforePost = [this](engine::Dataset& d) { contractqueryBeforePost(d); };
+    // The reminders count the contracts' findings too.
+    contractquery->afterPost = [this](engine::Dataset&) { emit personsChanged(); };
+    contractquery->afterDelete = [this](engine::Dataset&) { emit personsChanged(); };
     redeployquery = makeQuery("redeployquery", {"select", "* ", "from redeployments", "%where", "ORDER BY", "%order"},
                               QStringLiteral("0"), QStringLiteral("id desc"));
     redeployquery->beforePost = [this](engine::Dataset& d) { redeployqueryBeforePost(d); };

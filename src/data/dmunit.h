@@ -145,7 +145,8 @@ signals:
     /// A login succeeded: the windows that are open apply the new right at once.
     void sessionChanged();
     /// Persons may have come, gone or changed: a person stored or deleted through the person
-    /// query (a status change, a deletion) or the database file changed (an import, a restore).
+    /// query (a status change, a deletion), one of their contracts stored or deleted through the
+    /// contract query, or the database file changed (an import, a restore).
     /// Several may come in a row, one per person of a bulk deletion.
     void personsChanged();
 

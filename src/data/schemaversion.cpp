@@ -38,6 +38,11 @@ const QList<Step>& steps()
                         "CREATE INDEX person_status_retiremonth ON person(status, retiremonth);"),
          {{QStringLiteral("person"), {QStringLiteral("retirekind"), QStringLiteral("retiremonth")}}},
          &retirementrule::fillAll},
+        // 3: the end of a contract's probation (试用期至), which the probation rules of the labour
+        // contract law check against the contract's term; older contracts start without one.
+        {QStringLiteral("ALTER TABLE contracts ADD COLUMN probation_end DATE;"),
+         {{QStringLiteral("contracts"), {QStringLiteral("probation_end")}}},
+         {}},
     };
     return list;
 }

@@ -9,8 +9,11 @@
 #include "platform/errors.h"
 #include "platform/interaction.h"
 
+#include <QComboBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaProperty>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
@@ -34,6 +37,22 @@ public:
     }
 
     void setStripes(const QColor& odd) { m_odd = odd; }
+    void setChoices(int column, const QStringList& choices) { m_choices.insert(column, choices); }
+
+    /// A column with choices is edited in a combo box that still takes any text: a text stored
+    /// before the choices were offered is kept as it is until the user picks another.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto choices = m_choices.constFind(index.column());
+        if (choices == m_choices.constEnd()) {
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        }
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(*choices);
+        return combo;
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -103,7 +122,7 @@ private:
 
     void reportInvalid(QWidget* editor, const QModelIndex& index, const QString& reason) const
     {
-        const QString typed = editor ? editor->property("text").toString() : QString();
+        const QString typed = editor ? editor->metaObject()->userProperty().read(editor).toString() : QString();
         const engine::Dataset* dataset = m_model->dataset();
         const int field = dataset ? dataset->fieldIndex(m_model->fieldName(index.column())) : -1;
         reportLater(field >= 0 ? invalidValueText(typed, dataset->fieldKind(field), reason) : typed,
@@ -120,6 +139,7 @@ private:
     interaction::Interaction& m_ui;
     engine::DatasetModel* m_model;
     QColor m_odd;
+    QHash<int, QStringList> m_choices;
 };
 
 } // namespace
@@ -167,6 +187,11 @@ QString DataGrid::fieldName(int column) const
 void DataGrid::setStripes(const QColor& odd)
 {
     static_cast<CellDelegate*>(itemDelegate())->setStripes(odd);
+}
+
+void DataGrid::setChoices(int column, const QStringList& choices)
+{
+    static_cast<CellDelegate*>(itemDelegate())->setChoices(column, choices);
 }
 
 void DataGrid::setSortMark(int column, Qt::SortOrder order, bool shown)

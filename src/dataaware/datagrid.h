@@ -41,6 +41,8 @@ public:
 
     /// Paints odd record numbers (1, 3, ...) in `odd` and even ones white.
     void setStripes(const QColor& odd);
+    /// The texts a column's cell offers when it is edited; any other text may still be typed.
+    void setChoices(int column, const QStringList& choices);
     /// Shows the sort mark on one title (or none with `shown` false).
     void setSortMark(int column, Qt::SortOrder order, bool shown);
     using QTableView::edit;

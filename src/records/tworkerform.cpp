@@ -1,6 +1,7 @@
 #include "records/tworkerform.h"
 
 #include "data/agerule.h"
+#include "data/contractlawaudit.h"
 #include "data/detailpages.h"
 #include "data/dmunit.h"
 #include "data/engine/query.h"
@@ -543,9 +544,51 @@ void Tworkerform::createDetailPages()
         // Ctrl+Delete is off for a guest; the right is read again when it is pressed, in case it
         // changed since.
         grid->beforeDelete = [this] { return !m_dm.refusesGuest(); };
+        for (int column = 0; column < facts.columns.size(); ++column) {
+            const QStringList choices = cellChoices(page, facts.columns.at(column).field);
+            if (!choices.isEmpty()) {
+                grid->setChoices(column, choices);
+            }
+        }
         detailGrids[size_t(page)] = grid;
-        pages->addTab(grid, facts.caption);
+        pages->addTab(page == ContractsPage ? createContractsPage(grid) : grid, facts.caption);
     }
+}
+
+/// The contracts grid with the findings of the labour contract law about the person below it.
+QWidget* Tworkerform::createContractsPage(DataGrid* grid)
+{
+    auto* page = new QWidget(pages);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(grid, 1);
+    contractFindings = new QLabel(page);
+    contractFindings->setObjectName(QStringLiteral("contractFindingsLabel"));
+    contractFindings->setStyleSheet(QStringLiteral("QLabel { color: #c00000; padding: 2px 4px; }"));
+    contractFindings->setWordWrap(true);
+    contractFindings->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    contractFindings->hide();
+    layout->addWidget(contractFindings);
+    return page;
+}
+
+void Tworkerform::showContractFindings()
+{
+    // Read from the stored rows for today on every change, so that a store, a deletion, another
+    // person or a new day shows at once.
+    const QString id = m_dm.currentPersonId();
+    const QList<contractlaw::Finding> found = id.isEmpty()
+                                                  ? QList<contractlaw::Finding>()
+                                                  : contractlawaudit::personFindings(*m_dm.db, id, m_dm.now().date());
+    QStringList lines;
+    for (const contractlaw::Finding& finding : found) {
+        lines << QStringLiteral("%1  %2  %3")
+                     .arg(finding.date.toString(Qt::ISODate), finding.contractNumber, finding.text)
+                     .simplified();
+    }
+    contractFindings->setText(lines.join(u'\n'));
+    contractFindings->setVisible(!lines.isEmpty());
 }
 
 void Tworkerform::createButtons()
@@ -642,6 +685,13 @@ void Tworkerform::createConnections()
                 guarded(m_context.ui(), this, &Tworkerform::showPersonDates));
     }
     connect(&m_dm, &Tdm::databaseChanged, this, guarded(m_context.ui(), this, &Tworkerform::reloadAfterFileChange));
+    // The contract findings follow the person's contracts: reselected, stored, dropped, deleted.
+    connect(m_dm.contractquery, &engine::Dataset::datasetReset, this,
+            guarded(m_context.ui(), this, &Tworkerform::showContractFindings));
+    connect(m_dm.contractquery, &engine::Dataset::stateChanged, this,
+            guarded(m_context.ui(), this, &Tworkerform::showContractFindings));
+    connect(m_dm.contractquery, &engine::Dataset::rowRemoved, this,
+            guarded(m_context.ui(), this, &Tworkerform::showContractFindings));
     qApp->installEventFilter(this);
 }
 
@@ -940,6 +990,9 @@ void Tworkerform::pageChanged(int page)
     }
     if (page != NotesPage) {
         addButton->setText(description(page).addCaption);
+    }
+    if (page == ContractsPage) {
+        showContractFindings();
     }
     updatePageButtons();
 }

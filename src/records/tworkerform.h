@@ -100,7 +100,8 @@ private:
     QLabel* databasePhoto = nullptr;
     QPushButton* choosePhotoButton = nullptr;
     QPushButton* clearPhotoButton = nullptr;
-    QLabel* idNumberMark = nullptr; ///< beside 身份证号, its findings as the tooltip
+    QLabel* idNumberMark = nullptr;     ///< beside 身份证号, its findings as the tooltip
+    QLabel* contractFindings = nullptr; ///< under the contracts grid
 
     QWidget* createTopStrip();
     void createPersonList();
@@ -114,6 +115,9 @@ private:
     /// 退休年龄, 退休日期 and 年休假 of the current person, as of the data module's clock.
     void showPersonDates();
     void createDetailPages();
+    QWidget* createContractsPage(DataGrid* grid);
+    /// The labour-contract findings of the current person for today, under the contracts grid.
+    void showContractFindings();
     void createButtons();
     void createConnections();
     void showPhotos();

@@ -1,5 +1,6 @@
 #include "records/workerpages.h"
 
+#include "data/contractlaw.h"
 #include "data/likeliteral.h"
 #include "data/pinyinkey.h"
 
@@ -105,6 +106,7 @@ const std::array<PageDescription, PageCount>& pages()
           {"prop", "合同性质", 80},
           {"start_date", "起始日期", 80},
           {"end_date", "终止日期", 80},
+          {"probation_end", "试用期至", 80},
           {"comment", "备注", 80}},
          false,
          false,
@@ -141,6 +143,16 @@ const std::array<PageDescription, PageCount>& pages()
 const PageDescription& description(int page)
 {
     return pages()[std::size_t(page >= 0 && page < PageCount ? page : PersonPage)];
+}
+
+QStringList cellChoices(int page, const QString& field)
+{
+    // The three kinds of labour contract the law knows (劳动合同法第十二条), in its words, which
+    // the contract rules read.
+    if (page == detailpages::ContractsPage && field == QLatin1String("category")) {
+        return {contractlaw::FixedTermText, contractlaw::OpenEndedText, contractlaw::TaskText};
+    }
+    return {};
 }
 
 QString filterWhere(const QString& field, const QString& typed, const QString& table)

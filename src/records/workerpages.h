@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 /// What the personnel browser does differently on each of its nine pages: 0 the person page,
 /// 1 to 7 the detail lists, 8 the notes. One description per page, read by the browser and the
@@ -11,6 +12,7 @@
 /// values) is in detailpages.
 namespace workerpages {
 
+using detailpages::ContractsPage;
 using detailpages::isDetailPage;
 using detailpages::NotesPage;
 using detailpages::PageCount;
@@ -45,6 +47,9 @@ struct PageDescription
 
 /// The description of a page; a number outside 0 to 8 gives the person page's.
 const PageDescription& description(int page);
+
+/// The texts a detail grid's cell offers (合同类型 on the contracts page); empty for a free text.
+QStringList cellChoices(int page, const QString& field);
 
 /// The `where` text of the quick filter: a prefix match on field, the typed text keeping Jet's
 /// wild cards (see likeLiteral, which also throws for a text that is no valid pattern). Empty text

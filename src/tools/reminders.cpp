@@ -1,10 +1,25 @@
 #include "tools/reminders.h"
 
+#include "data/contractlawaudit.h"
 #include "data/retirementrule.h"
+
+#include <QSet>
 
 namespace reminders {
 
 namespace {
+
+engine::ResultSet contractLawRows(engine::Database& db, const QDate& today)
+{
+    engine::ResultSet result;
+    result.columns = QStringList{QStringLiteral("工号"),     QStringLiteral("姓名"),     QStringLiteral("部门"),
+                                 QStringLiteral("合同编号"), QStringLiteral("提醒内容"), QStringLiteral("日期")};
+    for (const contractlawaudit::Row& row : contractlawaudit::audit(db, today)) {
+        result.rows.append(QVariantList{row.id, row.name, row.dept, row.finding.contractNumber, row.finding.text,
+                                        row.finding.date.toString(Qt::ISODate)});
+    }
+    return result;
+}
 
 /// The months between the birth and the retirement month, as "60岁" or "60岁1个月".
 const QString kRetirementMonths = QStringLiteral("DateDiff('m', person.birth, person.retiremonth & '-01')");
@@ -35,6 +50,8 @@ QString caption(List list)
         return QStringLiteral("本月过生日的员工");
     case List::Contracts:
         return QStringLiteral("一个月内合同到期的员工");
+    case List::ContractLaw:
+        return QStringLiteral("劳动合同提醒");
     case List::Retirements:
         break;
     }
@@ -45,6 +62,9 @@ QStringList sqlLines(List list, const QDate& today, int monthsAhead)
 {
     // The texts of the first two, trailing blanks included, are those the lists have always run;
     // the translator turns them into SQLite.
+    if (list == List::ContractLaw) {
+        return {};
+    }
     if (list == List::Birthdays) {
         return {
             QStringLiteral("SELECT person.name AS 姓名,month(person.birth) & '月' & day(person.birth) & '日'  AS 生日, "
@@ -69,6 +89,9 @@ QStringList sqlLines(List list, const QDate& today, int monthsAhead)
 
 engine::ResultSet select(engine::Database& db, List list, const QDate& today, int monthsAhead)
 {
+    if (list == List::ContractLaw) {
+        return contractLawRows(db, today);
+    }
     return db.select(sqlLines(list, today, monthsAhead).join(u' '));
 }
 
@@ -80,9 +103,14 @@ Counts counts(engine::Database& db, const QDate& today)
     const QString persons = QStringLiteral("SELECT DISTINCT person.id ") + contracts.at(1) + u' ' + contracts.at(2);
     const QStringList retirements = sqlLines(List::Retirements, today);
     const QString retiring = QStringLiteral("SELECT Count(*) ") + retirements.at(1) + u' ' + retirements.at(2);
+    QSet<QString> withFindings;
+    for (const contractlawaudit::Row& row : contractlawaudit::audit(db, today)) {
+        withFindings.insert(row.id);
+    }
     Counts counts;
     counts.birthdays = int(select(db, List::Birthdays, today).rows.size());
     counts.contracts = int(db.select(persons).rows.size());
+    counts.contractLaw = int(withFindings.size());
     counts.retirements = db.selectValue(retiring).toInt();
     return counts;
 }

@@ -3,13 +3,17 @@
 #include "data/dmunit.h"
 #include "data/engine/query.h"
 #include "dataaware/datagrid.h"
+#include "dataaware/gridwidths.h"
 #include "desk/windowcontext.h"
 
 #include "platform/screencentre.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QVBoxLayout>
 
 TfrmList::TfrmList(WindowContext& context, QWidget* parent) : QDialog(parent), m_ui(context.ui()), m_dm(context.dm())
@@ -44,19 +48,54 @@ void TfrmList::openList(reminders::List list)
 {
     GroupBox1->setTitle(reminders::caption(list));
     m_query->close();
-    m_query->setSql(reminders::sqlLines(list, m_dm.now().date()));
+    delete DBGrid1;
+    DBGrid1 = nullptr;
+    delete computedRows;
+    computedRows = nullptr;
+    const QDate today = m_dm.now().date();
+    const QStringList sql = reminders::sqlLines(list, today);
+    if (sql.isEmpty()) {
+        showComputedRows(reminders::select(*m_dm.db, list, today));
+        return;
+    }
+    m_query->setSql(sql);
     m_query->open();
 
     QList<DataGrid::Column> columns;
     for (const QString& name : m_query->fieldNames()) {
         columns.append({name, name, ColumnWidth});
     }
-    delete DBGrid1;
     DBGrid1 = new DataGrid(m_ui, m_query, columns, GroupBox1);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1DataGrid"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_groupLayout->addWidget(DBGrid1);
+}
+
+void TfrmList::showComputedRows(const engine::ResultSet& rows)
+{
+    computedRows = new QTableView(GroupBox1);
+    computedRows->setObjectName(QStringLiteral("computedRowsTableView"));
+    auto* model = new QStandardItemModel(int(rows.rows.size()), int(rows.columns.size()), computedRows);
+    model->setHorizontalHeaderLabels(rows.columns);
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        for (int c = 0; c < rows.columns.size(); ++c) {
+            auto* item = new QStandardItem(rows.rows[r].value(c).toString());
+            item->setEditable(false);
+            model->setItem(r, c, item);
+        }
+    }
+    computedRows->setModel(model);
+    // Drawn as the grids of the other lists are.
+    computedRows->verticalHeader()->hide();
+    computedRows->verticalHeader()->setDefaultSectionSize(20);
+    computedRows->horizontalHeader()->setHighlightSections(false);
+    computedRows->setSelectionBehavior(QAbstractItemView::SelectRows);
+    computedRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < rows.columns.size(); ++c) {
+        computedRows->setColumnWidth(c, gridwidths::designed(*computedRows, ColumnWidth));
+    }
+    m_groupLayout->addWidget(computedRows);
 }
 
 void TfrmList::showEvent(QShowEvent* event)

@@ -117,12 +117,14 @@ void TestSchemaVersion::eachStepUpgradesAVersion0File()
         QCOMPARE(valueOf(old.path, "SELECT namekey FROM person WHERE name = '陈静'").toString(), "chen jing");
         QCOMPARE(valueOf(old.path, "SELECT count(*) FROM addrbook WHERE namekey IS NULL").toInt(), 0);
     }
-    if (target == schemaversion::current()) {
+    if (target >= 2) {
         // The retirement month of every person is computed by the upgrade: a man's from his birth,
         // nothing for a woman whose category is not known yet.
         QCOMPARE(valueOf(old.path, "SELECT retiremonth FROM person WHERE ID = 'A001'").toString(), "2029-01");
         QCOMPARE(valueOf(old.path, "SELECT retiremonth FROM person WHERE ID = 'A009'").toString(), "2025-12");
         QVERIFY(valueOf(old.path, "SELECT retiremonth FROM person WHERE ID = 'A018'").isNull());
+    }
+    if (target == schemaversion::current()) {
         // An upgraded file is indexed as a new one: the lists' first rows come from these indexes.
         const auto indexes = [](const QString& path) {
             engine::Database db;

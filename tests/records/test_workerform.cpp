@@ -732,6 +732,55 @@ private slots:
         QCOMPARE(b.stored("SELECT date FROM family WHERE name='张母'").toString(), QString("1952-03-04"));
     }
 
+    void theContractsPageShowsTheFindingsOfTheCurrentPersonForTheClocksDay()
+    {
+        // On the browser's day, 2009-06-15, 张伟's second fixed-term contract ends within 60 days.
+        Browser b{
+            QString::fromUtf8(kPersons) +
+            "UPDATE person SET date2 = '2008-01-01' WHERE ID = 'A001';"
+            "INSERT INTO contracts(person_id,contract_no,category,start_date,end_date) VALUES"
+            " ('A001','H1','固定期限','2008-01-01','2008-12-31'),('A001','H2','劳动合同','2009-01-01','2009-07-31');"};
+        QVERIFY(QTest::qWaitForWindowActive(b.form.get()));
+        b.form->setActivePage(ContractsPage);
+        auto* findings = widgetNamed<QLabel>(*b.form, "contractFindingsLabel");
+        QVERIFY(findings->isVisible());
+        QCOMPARE(findings->text(), QString("2009-07-31 H2 应订立无固定期限劳动合同（劳动合同法第十四条）"));
+
+        DataGrid* grid = b.form->detailGrids[ContractsPage];
+        QAbstractItemModel* model = grid->model();
+        QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QString("试用期至"));
+        // A probation of five months on a seven-month contract, stored: the page says so at once.
+        QCOMPARE(model->index(1, 0).data().toString(), QString("H2"));
+        QVERIFY(model->setData(model->index(1, 6), "2009-05-31"));
+        b.form->saveClick();
+        QCOMPARE(b.stored("SELECT probation_end FROM contracts WHERE contract_no = 'H2'").toString(),
+                 QString("2009-05-31"));
+        QCOMPARE(findings->text(), QString("2009-07-31 H2 应订立无固定期限劳动合同（劳动合同法第十四条）\n"
+                                           "2009-05-31 H2 试用期超过法定上限（第十九条）"));
+
+        // 合同类型 offers the law's three kinds and keeps a text stored before them.
+        grid->setFocus();
+        grid->setCurrentIndex(model->index(1, 2));
+        auto* editor = grid->findChild<QComboBox*>();
+        QVERIFY(editor);
+        QVERIFY(editor->isAncestorOf(QApplication::focusWidget()) || editor == QApplication::focusWidget());
+        QStringList offered;
+        for (int i = 0; i < editor->count(); ++i) {
+            offered << editor->itemText(i);
+        }
+        QCOMPARE(offered, QStringList({"固定期限", "无固定期限", "以完成一定工作任务为期限"}));
+        QCOMPARE(editor->currentText(), QString("劳动合同"));
+        editor->setCurrentIndex(1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(model->index(1, 2).data().toString(), QString("无固定期限"));
+        b.form->saveClick();
+        // Open-ended now: nothing is due, and six months' probation are allowed.
+        QVERIFY(findings->isHidden());
+
+        b.moveTo("A002");
+        QVERIFY(findings->isHidden());
+    }
+
     void aReloginIsSeenWhenTheWindowIsActivatedAgain()
     {
         Browser b;

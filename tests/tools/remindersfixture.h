@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/testdb.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -50,4 +52,45 @@ inline QString retirementRows()
                           "('T5','戊','男','1966-08-01','销售部',1,NULL,'2027-01'),"
                           " ('T6','己','男','1960-01-01','生产部',2,NULL,'2020-01'), "
                           "('T7','庚','女','1960-01-01','技术部',1,NULL,NULL);");
+}
+
+/// Persons with one finding each of the labour contract law on `today`, and two without:
+/// L1 第三份 (the third fixed-term contract is next, the current one ends in 20 days), L2 未签 (entered
+/// 60 days ago, no contract), L3 试用 (a one-year contract with three months' probation), L4 到期
+/// (the contract ended yesterday); not listed: L5 退休 (lapsed, but past his retirement month last
+/// month), L6 离职 (departed, no contract), L7 正常 (open-ended).
+inline QString contractLawRows(const QDate& today)
+{
+    const auto iso = [](const QDate& d) { return d.toString(Qt::ISODate); };
+    const QDate l3Start = today.addDays(-200);
+    QStringList sql;
+    sql << QStringLiteral("INSERT INTO person(ID,name,dept,status,date2,retiremonth) VALUES"
+                          " ('L1','第三份','技术部',1,'%1',NULL), ('L2','未签','生产部',1,'%2',NULL),"
+                          " ('L3','试用','销售部',1,'%3',NULL), ('L4','到期','技术部',1,'%4',NULL),"
+                          " ('L5','退休','技术部',1,'%4','%5'), ('L6','离职','技术部',2,'2001-01-01',NULL),"
+                          " ('L7','正常','技术部',1,'2001-01-01',NULL);")
+               .arg(iso(today.addYears(-5)), iso(today.addDays(-60)), iso(l3Start), iso(today.addYears(-3)),
+                    today.addMonths(-1).toString(QStringLiteral("yyyy-MM")));
+    sql << QStringLiteral(
+               "INSERT INTO contracts(person_id,contract_no,category,start_date,end_date,probation_end) VALUES"
+               " ('L1','L1-1','固定期限','%1','%2',NULL), ('L1','L1-2','固定期限','%3','%4',NULL),"
+               " ('L3','L3-1','固定期限','%5','%6','%7'),"
+               " ('L4','L4-1','固定期限','%8','%9',NULL), ('L5','L5-1','固定期限','%8','%9',NULL),"
+               " ('L7','L7-1','无固定期限','2001-01-01',NULL,NULL);")
+               .arg(iso(today.addYears(-5)), iso(today.addYears(-2).addDays(-1)), iso(today.addYears(-2)),
+                    iso(today.addDays(20)), iso(l3Start), iso(l3Start.addYears(1).addDays(-1)),
+                    iso(l3Start.addMonths(3).addDays(-1)), iso(today.addYears(-3)), iso(today.addDays(-1)));
+    return sql.join(u'\n');
+}
+
+/// The rows of the list "劳动合同提醒" over contractLawRows on `today`, fields joined by "|".
+inline QStringList contractLawListed(const QDate& today)
+{
+    const auto iso = [](const QDate& d) { return d.toString(Qt::ISODate); };
+    const QDate l3Start = today.addDays(-200);
+    return {"L3|试用|销售部|L3-1|试用期超过法定上限（第十九条）|" + iso(l3Start.addMonths(3).addDays(-1)),
+            "L2|未签|生产部||入职超过一个月未订立书面劳动合同（第十条、第八十二条）|" +
+                iso(today.addDays(-60).addMonths(1)),
+            "L4|到期|技术部|L4-1|劳动合同已到期未续订|" + iso(today.addDays(-1)),
+            "L1|第三份|技术部|L1-2|应订立无固定期限劳动合同（劳动合同法第十四条）|" + iso(today.addDays(20))};
 }

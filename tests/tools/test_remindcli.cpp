@@ -112,14 +112,22 @@ private slots:
             "一号\t2019-05-06\t" +
             in(0) + "\tC00\t劳动合同\t固定期限\t新签\n一号\t2020-01-01\t" + in(10) +
             "\tC10\t劳动合同\t固定期限\t续签\n外月\t2021-03-04\t" + in(29) + "\tC29\t劳务协议\t任务\t新签\n";
+        // 一号's and 中号's next contract would be the third fixed-term one in a row, from 60 days
+        // before their current ones end; nobody else has a finding.
+        const QString contractLaw =
+            "劳动合同提醒\n工号\t姓名\t部门\t合同编号\t提醒内容\t日期\n"
+            "P1\t一号\t技术部\tC10\t应订立无固定期限劳动合同（劳动合同法第十四条）\t" +
+            in(10) + "\nP3\t中号\t生产部\tC30\t应订立无固定期限劳动合同（劳动合同法第十四条）\t" + in(30) + "\n";
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         const RetirementFixture retiring(today);
         const QString retirements = retiring.listed(6);
-        QTest::newRow("every list") << QStringList{"remind"} << 0 << birthdays + "\n" + contracts + "\n" + retirements;
+        QTest::newRow("every list") << QStringList{"remind"} << 0
+                                    << birthdays + "\n" + contracts + "\n" + contractLaw + "\n" + retirements;
         QTest::newRow("birthdays") << QStringList{"remind", "birthdays"} << 0 << birthdays;
         QTest::newRow("contracts") << QStringList{"remind", "contracts"} << 0 << contracts;
+        QTest::newRow("contract-law") << QStringList{"remind", "contract-law"} << 0 << contractLaw;
         QTest::newRow("retirements, six months ahead") << QStringList{"remind", "retirements"} << 0 << retirements;
         const int last = retiring.offsets.last();
         QTest::newRow("retirements, as far as the last one")
@@ -141,6 +149,25 @@ private slots:
         const clirun::Result result = clirun::run(args + QStringList{"--home", file.folder()});
         QCOMPARE(result.exitCode, exitCode);
         QCOMPARE(result.out, out);
+    }
+
+    void contractLawOnAnInstallation()
+    {
+        const QDate today = QDate::currentDate();
+        testdb::TempFile file(contractLawRows(today));
+        const clirun::Result result = clirun::run({"remind", "contract-law", "--home", file.folder()});
+        if (QDate::currentDate() != today) {
+            QSKIP("midnight passed during the test");
+        }
+        QCOMPARE(result.exitCode, 0);
+        QString expected = "劳动合同提醒\n工号\t姓名\t部门\t合同编号\t提醒内容\t日期\n";
+        for (const QString& row : contractLawListed(today)) {
+            expected += QString(row).replace(u'|', u'\t') + u'\n';
+        }
+        QCOMPARE(result.out, expected);
+        // The plain command prints every list, this one among them.
+        const clirun::Result plain = clirun::run({"remind", "--home", file.folder()});
+        QVERIFY2(plain.out.contains("\n\n" + expected + "\n即将退休的员工\n"), qPrintable(plain.out));
     }
 
     void missingDatabase()

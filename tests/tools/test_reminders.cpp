@@ -6,7 +6,7 @@
 
 using reminders::List;
 
-/// The two reminder lists on a database whose dates are relative to today: who is listed, in
+/// The reminder lists on a database whose dates are relative to today or fixed: who is listed, in
 /// which order, with which columns.
 class TestReminders : public QObject
 {
@@ -121,6 +121,47 @@ private slots:
                                      "T3|丙|生产部|1966-06-01|男职工（原60岁）|60岁5个月|2026-11",
                                      "T4|丁|销售部|1966-07-20|男职工（原60岁）|60岁5个月|2026-12"}));
         QCOMPARE(reminders::caption(List::Retirements), QStringLiteral("即将退休的员工"));
+    }
+
+    void contractLawListsEveryFindingOfThePersonsOnTheJobForTheDayGiven()
+    {
+        const QDate day(2031, 3, 31);
+        auto db = testdb::memory(contractLawRows(day));
+        const engine::ResultSet result = reminders::select(*db, List::ContractLaw, day);
+        QCOMPARE(reminders::caption(List::ContractLaw), QString("劳动合同提醒"));
+        QCOMPARE(result.columns, QStringList({"工号", "姓名", "部门", "合同编号", "提醒内容", "日期"}));
+        QStringList shown;
+        for (const QVariantList& row : result.rows) {
+            QStringList fields;
+            for (const QVariant& value : row) {
+                fields << value.toString();
+            }
+            shown << fields.join(u'|');
+        }
+        QCOMPARE(shown, contractLawListed(day));
+        QCOMPARE(reminders::counts(*db, day).contractLaw, 4);
+        // 41 days earlier only the probation is wrong: L2's first month is not over, L4's contract
+        // runs, L1's ends more than 60 days later.
+        const engine::ResultSet earlier = reminders::select(*db, List::ContractLaw, day.addDays(-41));
+        QCOMPARE(earlier.rows.size(), 1);
+        QCOMPARE(earlier.rows.first().first().toString(), QString("L3"));
+        QCOMPARE(reminders::counts(*db, day.addDays(-41)).contractLaw, 1);
+    }
+
+    void contractLawCountsPersonsNotFindings()
+    {
+        const QDate day(2031, 3, 31);
+        auto db = testdb::memory(contractLawRows(day) +
+                                 "\nUPDATE contracts SET probation_end = '2001-03-31' WHERE contract_no = 'L7-1';"
+                                 "INSERT INTO contracts(person_id,contract_no,category,start_date,end_date,"
+                                 "probation_end) VALUES ('L7','L7-2','无固定期限','2002-01-01',NULL,'2002-01-31');");
+        // 正常 now has a second probation: a fifth person with one finding.
+        QCOMPARE(reminders::select(*db, List::ContractLaw, day).rows.size(), 5);
+        QCOMPARE(reminders::counts(*db, day).contractLaw, 5);
+        // 第三份's current contract gets a probation beyond its cap: a second finding of his.
+        db->execute("UPDATE contracts SET probation_end = '2030-01-01' WHERE contract_no = 'L1-2'");
+        QCOMPARE(reminders::select(*db, List::ContractLaw, day).rows.size(), 6);
+        QCOMPARE(reminders::counts(*db, day).contractLaw, 5);
     }
 };
 

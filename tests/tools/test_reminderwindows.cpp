@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -101,6 +102,45 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
+    /// The computed list reads the data module's clock when it opens, not the machine's.
+    void contractLawListOnTheClocksDay()
+    {
+        const QDate day(2031, 3, 31);
+        ScriptedInteraction ui;
+        testdb::TempFile file(contractLawRows(day));
+        Tdm dm(ui);
+        dm.db->open(file.path());
+        dm.clock = [day] { return QDateTime(day, QTime(9, 30)); };
+        WindowContext context(dm);
+        context.setQuitHandler([] {});
+        TfrmList form(context);
+        form.openList(reminders::List::ContractLaw);
+        form.show();
+        QCOMPARE(widgets(form).GroupBox1->title(), QString("劳动合同提醒"));
+        QTableView* list = widgets(form).DBGrid1;
+        QAbstractItemModel* model = list->model();
+        QStringList titles;
+        for (int c = 0; c < model->columnCount(); ++c) {
+            titles << model->headerData(c, Qt::Horizontal).toString();
+            QCOMPARE(list->columnWidth(c), gridwidths::designed(*list, TfrmList::ColumnWidth));
+        }
+        QCOMPARE(titles, QStringList({"工号", "姓名", "部门", "合同编号", "提醒内容", "日期"}));
+        QStringList rows;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList fields;
+            for (int c = 0; c < model->columnCount(); ++c) {
+                fields << model->index(r, c).data().toString();
+            }
+            rows << fields.join(u'|');
+        }
+        QCOMPARE(rows, contractLawListed(day));
+        QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsEditable));
+        QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+        // Opened again on another list, the window shows that one alone.
+        form.openList(reminders::List::Birthdays);
+        QCOMPARE(widgets(form).DBGrid1->model()->columnCount(), 4);
+    }
+
     void mainWindowEntriesAndCounts()
     {
         ScriptedInteraction ui;
@@ -115,6 +155,7 @@ private slots:
         bindReminderCommands(mainform);
         QVERIFY(mainform.birthdayEntry()->isEnabled());
         QVERIFY(mainform.contractEntry()->isEnabled());
+        QVERIFY(mainform.contractLawEntry()->isEnabled());
         QVERIFY(mainform.retirementEntry()->isEnabled());
         auto* bar = mainform.findChild<ReminderBar*>();
         QVERIFY(bar);
@@ -132,13 +173,13 @@ private slots:
         });
         mainform.runlink(command::Relogin);
         QVERIFY(!bar->isHidden());
-        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：2人  即将退休：0人"));
+        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：2人  劳动合同提醒：2人  即将退休：0人"));
         QCOMPARE(bar->parentWidget(), mainform.clock()->parentWidget());
 
         // A new contract shows at the next login.
         dm.db->execute("INSERT INTO contracts(person_id,end_date) VALUES('P2',date())");
         mainform.runlink(command::Relogin);
-        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：3人  即将退休：0人"));
+        QCOMPARE(bar->plainText(), QString("本月过生日：3人  合同即将到期：3人  劳动合同提醒：2人  即将退休：0人"));
 
         QString caption;
         closeNextList(&caption);
@@ -147,6 +188,12 @@ private slots:
         closeNextList(&caption);
         mainform.birthdayEntry()->trigger();
         QCOMPARE(caption, QString("本月过生日的员工"));
+        closeNextList(&caption);
+        mainform.contractLawEntry()->trigger();
+        QCOMPARE(caption, QString("劳动合同提醒"));
+        closeNextList(&caption);
+        emit bar->linkActivated("contract-law");
+        QCOMPARE(caption, QString("劳动合同提醒"));
         closeNextList(&caption);
         emit bar->linkActivated("retirements");
         QCOMPARE(caption, QString("即将退休的员工"));
@@ -175,7 +222,7 @@ private slots:
         now = now.addSecs(2);
         clock.tick();
         QVERIFY(!bar.isHidden());
-        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人  即将退休：0人"));
+        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人  劳动合同提醒：2人  即将退休：0人"));
     }
 
     /// The retirement count and list are read as of the data module's clock each time they are
@@ -228,26 +275,42 @@ private slots:
         ReminderBar bar(&owner);
         ReminderDesk desk(context, clock, bar);
         desk.refreshCounts();
-        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人  即将退休：0人"));
+        QCOMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：2人  劳动合同提醒：2人  即将退休：0人"));
 
         // 外月 leaves: his contract no longer counts.
         dm.personquery->setMacro("where", "WHERE id = 'P6'");
         dm.personquery->open();
         ui.answer({true});
         QVERIFY(statuschange::changeStatus(dm, statuschange::Status::Departed));
-        QTRY_COMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：1人  即将退休：0人"));
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：3人  合同即将到期：1人  劳动合同提醒：2人  即将退休：0人"));
 
         // 一号 is deleted, his birthday and both his contracts with him.
         dm.personquery->close();
         dm.personquery->setMacro("where", "WHERE id = 'P1'");
         dm.personquery->open();
         dm.personquery->remove();
-        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：0人  即将退休：0人"));
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：0人  劳动合同提醒：1人  即将退休：0人"));
 
         // A change of the whole file, as an import or a restore makes it.
         dm.changeDatabaseFile(
             [&dm] { dm.db->execute("INSERT INTO contracts(person_id,end_date) VALUES('P2',date())"); });
-        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人  即将退休：0人"));
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人  劳动合同提醒：1人  即将退休：0人"));
+
+        // A contract stored and deleted through the contract query: 末号's open-ended contract with
+        // a probation beyond six months is a finding about one more person, until it goes.
+        dm.personquery->close();
+        dm.personquery->setMacro("where", "WHERE id = 'P2'");
+        dm.personquery->open();
+        dm.contractquery->setMacro("where", "WHERE person_id = 'P2'");
+        dm.contractquery->open();
+        dm.contractquery->append();
+        dm.contractquery->field("contract_no").setAsString("C99");
+        dm.contractquery->field("start_date").setAsString("2020-01-01");
+        dm.contractquery->field("probation_end").setAsString("2020-12-31");
+        dm.contractquery->post();
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人  劳动合同提醒：2人  即将退休：0人"));
+        dm.contractquery->remove();
+        QTRY_COMPARE(bar.plainText(), QString("本月过生日：2人  合同即将到期：1人  劳动合同提醒：1人  即将退休：0人"));
     }
 };
 

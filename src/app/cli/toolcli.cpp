@@ -42,11 +42,16 @@ int remind(const QStringList& args)
     if (valid && (which.isEmpty() || which == QLatin1String("contracts"))) {
         lists << reminders::List::Contracts;
     }
+    // With no list named every list is printed, in the order of the bottom bar.
+    if (valid && (which.isEmpty() || which == QLatin1String("contract-law"))) {
+        lists << reminders::List::ContractLaw;
+    }
     if (valid && (which.isEmpty() || which == QLatin1String("retirements"))) {
         lists << reminders::List::Retirements;
     }
     if (lists.isEmpty()) {
-        err() << "用法：roster-cli remind [birthdays|contracts|retirements] [--months 月数] [--home 文件夹]"
+        err() << "用法：roster-cli remind [birthdays|contracts|retirements|contract-law] [--months 月数] [--home "
+                 "文件夹]"
               << Qt::endl;
         return 2;
     }
