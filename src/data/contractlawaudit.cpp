@@ -9,18 +9,9 @@
 namespace contractlawaudit {
 namespace {
 
-/// The person's retirement month ("yyyy-MM") is read where the file keeps one; a file without
-/// the column leaves the retirement exemption out.
-QString personColumns(engine::Database& db)
-{
-    QString columns = QStringLiteral("ID, name, dept, status, date2");
-    for (const auto& column : db.tableColumns(QStringLiteral("person"))) {
-        if (column.first.compare(QLatin1String("retiremonth"), Qt::CaseInsensitive) == 0) {
-            return columns + QStringLiteral(", retiremonth");
-        }
-    }
-    return columns + QStringLiteral(", NULL");
-}
+/// The person's fields the rules read; retiremonth ("yyyy-MM") is the month the retirement rule
+/// keeps with every stored person.
+const QString kPersonColumns = QStringLiteral("SELECT ID, name, dept, status, date2, retiremonth FROM person");
 
 contractlaw::Person personOf(const QVariantList& row)
 {
@@ -49,8 +40,7 @@ QList<Row> audit(engine::Database& db, const QDate& today)
         contracts[row[0].toString().toUpper()].append(contractOf(row));
     }
     QList<Row> found;
-    const QList<QVariantList> persons =
-        db.selectRows(QStringLiteral("SELECT %1 FROM person WHERE status = 1 ORDER BY ID").arg(personColumns(db)));
+    const QList<QVariantList> persons = db.selectRows(kPersonColumns + QStringLiteral(" WHERE status = 1 ORDER BY ID"));
     for (const QVariantList& row : persons) {
         contractlaw::Person person = personOf(row);
         person.contracts = contracts.value(row[0].toString().toUpper());
@@ -66,8 +56,7 @@ QList<Row> audit(engine::Database& db, const QDate& today)
 
 QList<contractlaw::Finding> personFindings(engine::Database& db, const QString& personId, const QDate& today)
 {
-    const QList<QVariantList> rows =
-        db.selectRows(QStringLiteral("SELECT %1 FROM person WHERE ID = ?1").arg(personColumns(db)), {personId});
+    const QList<QVariantList> rows = db.selectRows(kPersonColumns + QStringLiteral(" WHERE ID = ?1"), {personId});
     if (rows.isEmpty()) {
         return {};
     }

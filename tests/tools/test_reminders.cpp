@@ -1,4 +1,7 @@
+#include "data/contractlawaudit.h"
+#include "data/dmunit.h"
 #include "remindersfixture.h"
+#include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 #include "tools/reminders.h"
 
@@ -162,6 +165,46 @@ private slots:
         db->execute("UPDATE contracts SET probation_end = '2030-01-01' WHERE contract_no = 'L1-2'");
         QCOMPARE(reminders::select(*db, List::ContractLaw, day).rows.size(), 6);
         QCOMPARE(reminders::counts(*db, day).contractLaw, 5);
+    }
+
+    void contractLawLeavesOutAPersonPastTheRetirementMonthHisStoreComputed_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QStringList>("listed");
+        // A man born 1965-01 retires in 2025-02, at 60 years and one month; his contract lapsed
+        // at the end of 2024.
+        QTest::newRow("the last day of his retirement month")
+            << QDate(2025, 2, 28) << QStringList{"R1|R1-1|劳动合同已到期未续订"};
+        QTest::newRow("the first day past it") << QDate(2025, 3, 1) << QStringList{};
+    }
+
+    void contractLawLeavesOutAPersonPastTheRetirementMonthHisStoreComputed()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QStringList, listed);
+        ScriptedInteraction ui;
+        testdb::TempFile file("INSERT INTO person(ID,name,status,date2) VALUES ('R1','满龄',1,'2022-01-01');"
+                              "INSERT INTO contracts(person_id,contract_no,category,start_date,end_date) VALUES"
+                              " ('R1','R1-1','固定期限','2022-01-01','2024-12-31');");
+        Tdm dm(ui);
+        dm.db->open(file.path());
+        // Stored as the person page stores him: the data module computes his retirement month.
+        dm.personquery->open();
+        testdb::moveToPerson(*dm.personquery, QStringLiteral("R1"));
+        dm.personquery->edit();
+        dm.personquery->field(QStringLiteral("birth")).setAsString(QStringLiteral("1965-01-20"));
+        dm.personquery->field(QStringLiteral("sex")).setAsString(QStringLiteral("男"));
+        dm.personquery->post();
+        QCOMPARE(dm.db->selectValue("SELECT retiremonth FROM person WHERE ID = 'R1'").toString(), QString("2025-02"));
+
+        QStringList shown;
+        for (const QVariantList& row : reminders::select(*dm.db, List::ContractLaw, today).rows) {
+            shown << row[0].toString() + u'|' + row[3].toString() + u'|' + row[4].toString();
+        }
+        QCOMPARE(shown, listed);
+        QCOMPARE(reminders::counts(*dm.db, today).contractLaw, int(listed.size()));
+        // The contracts page reads the same findings.
+        QCOMPARE(contractlawaudit::personFindings(*dm.db, QStringLiteral("R1"), today).size(), listed.size());
     }
 };
 
