@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/engine/database.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
 #include "support/testdb.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -25,6 +27,19 @@ struct StatsHome
     }
 
     QString folder() const { return db.folder(); }
+
+    /// Adds a man on the job who retires a year from this month by the machine's date, which the
+    /// statistic of the next five years' retirements counts from: the sample's own retirements
+    /// fall out of those five years as the years pass.
+    void addRetirementNextYear() const
+    {
+        const QDate today = QDate::currentDate();
+        engine::Database file;
+        file.open(db.path());
+        file.execute(
+            QStringLiteral("INSERT INTO person(ID,name,sex,status,retiremonth) VALUES ('R900','明年退','男',1,?1)"),
+            {QDate(today.year() + 1, today.month(), 1).toString(QStringLiteral("yyyy-MM"))});
+    }
 
     void install(const QString& utf8Source, const QString& target) const
     {

@@ -33,6 +33,7 @@ private slots:
 void TestStatCli::everySampleExitsWithRows()
 {
     StatsHome home;
+    home.addRetirementNextYear();
     const QStringList names = ini::sectionKeys(paths::sysinifile(), QStringLiteral("statistic"));
     QVERIFY(!names.isEmpty());
     for (const QString& name : names) {

@@ -137,6 +137,7 @@ void TestStatistics::extensions()
 void TestStatistics::everySampleRunsWithRows()
 {
     StatsHome home;
+    home.addRetirementNextYear();
     engine::Database db;
     db.open(home.db.path());
     const QStringList names = stats::statisticNames(paths::sysinifile());

@@ -102,6 +102,7 @@ void TestStatWindow::showsTheListAndRunsAClickedStatistic()
 
 void TestStatWindow::everySampleShowsRows()
 {
+    m_home->addRetirementNextYear();
     ScriptedInteraction& ui = m_context->ui;
     for (int i = 0; i < widgets(*m_window).ListBox1->count(); ++i) {
         const QString name = widgets(*m_window).ListBox1->item(i)->text();
