@@ -1,9 +1,10 @@
 // bench/import: the import of a delimited file of N lines (default 100 000) into an empty person
 // table, beside `sqlite3 .import` of the same file into the same table in the same run. The file
 // has every column of the table in its order (the 29 fields the import can assign, then picture,
-// comments and status left empty or 1), so both write the same rows; the import reads, decodes
-// and cuts the file, converts each field to its column's kind and writes each row under its own
-// savepoint, all in one transaction.
+// comments and status left empty or 1), so both write the same fields but the pinyin key, which
+// only the import writes (sqlite3 leaves those three columns empty); the import reads, decodes
+// and cuts the file, converts each field to its column's kind, checks each identity number, computes
+// each person's years and pinyin key and writes each row with one INSERT, all in one transaction.
 //
 //   import [N]
 //

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 /// The citizen identity number of GB 11643-1999: 17 digits and a check digit (0-9 or X), holding
 /// the province of issue (characters 1-2), the birth date (7-14) and the sex (17: odd for a man).
@@ -17,7 +18,7 @@ bool isOldForm(const QString& text);
 /// The 18-digit number of an old 15-digit one ("19" before the year, the check digit appended).
 QString fromOldForm(const QString& fifteen);
 /// The check digit of the first 17 digits ("10X98765432" indexed by the weighted sum modulo 11).
-QChar checkDigit(const QString& first17);
+QChar checkDigit(QStringView first17);
 
 /// What a number says, as far as it can be read.
 struct Reading

@@ -4,8 +4,8 @@
 #include "data/engine/dataset.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -37,10 +37,10 @@ public:
         }
     }
 
-    QString latin(const QString& text) const
+    QString latin(QStringView text) const
     {
         if (!m_translit) {
-            return text;
+            return text.toString();
         }
         icu::UnicodeString s(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
         m_translit->transliterate(s);
@@ -54,73 +54,113 @@ private:
 /// The transliteration of names, remembered: ICU takes some 70 microseconds a name, too slow for
 /// the keys of a hundred thousand persons. A name's first two characters (a surname, or a compound
 /// one such as 尉迟) are read together as a name's beginning, every later Han character alone; both
-/// are kept once read.
+/// are kept once read, by their UTF-16 code units, so that a name read again costs two look-ups.
 class Readings
 {
 public:
-    QString latin(const QString& name)
+    /// Appends the Latin reading of `name` to `latin`.
+    void appendLatin(QStringView name, QString& latin)
     {
-        bool surrogates = false;
-        for (const QChar c : name) {
-            surrogates = surrogates || c.isSurrogate();
-        }
+        const bool surrogates = std::any_of(name.begin(), name.end(), [](QChar c) { return c.isSurrogate(); });
         if (surrogates) {
-            return m_names.latin(name); // rare characters outside the basic plane: read as a whole
+            latin += m_names.latin(name); // rare characters outside the basic plane: read as a whole
+            return;
         }
-        QString result = remembered(m_heads, m_names, name.left(2));
+        const QStringView head = name.left(2);
+        latin += remembered(m_heads, headKey(head), m_names, head);
         for (qsizetype i = 2; i < name.size(); ++i) {
             const QChar c = name[i];
             if (c.script() == QChar::Script_Han) {
-                result += u' ' + remembered(m_characters, m_plain, QString(c)) + u' ';
+                latin += u' ';
+                latin += remembered(m_characters, c.unicode(), m_plain, name.sliced(i, 1));
+                latin += u' ';
             } else {
-                result += c;
+                latin += c;
             }
         }
-        return result;
     }
 
 private:
-    static QString remembered(QHash<QString, QString>& cache, const Transliterator& translit, const QString& text)
+    /// A name's beginning of up to two characters as a number: its length and its code units.
+    static quint64 headKey(QStringView head)
     {
-        auto found = cache.constFind(text);
-        if (found == cache.cend()) {
-            found = cache.insert(text, translit.latin(text));
+        quint64 key = quint64(head.size()) << 32;
+        for (qsizetype i = 0; i < head.size(); ++i) {
+            key |= quint64(head[i].unicode()) << (16 * (1 - i));
+        }
+        return key;
+    }
+
+    template <typename Key>
+    static const QString& remembered(QHash<Key, QString>& cache, Key key, const Transliterator& translit,
+                                     QStringView text)
+    {
+        auto found = cache.find(key);
+        if (found == cache.end()) {
+            found = cache.insert(key, translit.latin(text));
         }
         return *found;
     }
 
     Transliterator m_names{"Han-Latin/Names; Latin-ASCII"};
     Transliterator m_plain{"Han-Latin; Latin-ASCII"};
-    QHash<QString, QString> m_heads;
-    QHash<QString, QString> m_characters;
+    QHash<quint64, QString> m_heads;
+    QHash<char16_t, QString> m_characters;
 };
 
-QString transliterate(const QString& text)
+void appendTransliterated(QStringView text, QString& latin)
 {
     // Making the transliterators parses their rules (milliseconds); one set per thread is kept.
     thread_local Readings readings;
-    return readings.latin(text);
+    readings.appendLatin(text, latin);
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
 
-Key keyOf(const QString& name)
+Key keyOf(QStringView name)
 {
-    const QString trimmed = name.trimmed();
+    const QStringView trimmed = name.trimmed();
     QString latin;
+    latin.reserve(4 * trimmed.size() + 8);
     const auto fixed = trimmed.isEmpty() ? surnameReadings().cend() : surnameReadings().constFind(trimmed.front());
     if (fixed != surnameReadings().cend()) {
-        latin = *fixed + u' ' + transliterate(trimmed.mid(1));
+        latin += *fixed;
+        latin += u' ';
+        appendTransliterated(trimmed.sliced(1), latin);
     } else {
-        latin = transliterate(trimmed);
+        appendTransliterated(trimmed, latin);
     }
-    static const QRegularExpression separators(QStringLiteral("[^a-z0-9]+"));
-    const QStringList syllables = latin.toLower().split(separators, Qt::SkipEmptyParts);
+    // Beyond ASCII a character may lower to more than one (or to an ASCII letter): Qt's rules then.
+    const bool ascii = isAscii(latin);
+    if (!ascii) {
+        latin = std::move(latin).toLower();
+    }
+    // The syllables are the runs of a-z and 0-9; everything between them only separates them.
     Key key;
-    key.full = syllables.join(u' ');
-    key.spelled = syllables.join(QString());
-    for (const QString& syllable : syllables) {
-        key.initials += syllable.front();
+    bool inSyllable = false;
+    for (const QChar c : std::as_const(latin)) {
+        char16_t unit = c.unicode();
+        if (ascii && unit >= u'A' && unit <= u'Z') {
+            unit = char16_t(unit - u'A' + u'a');
+        }
+        if ((unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9')) {
+            if (!inSyllable) {
+                if (!key.full.isEmpty()) {
+                    key.full += u' ';
+                }
+                key.initials += QChar(unit);
+                inSyllable = true;
+            }
+            key.full += QChar(unit);
+            key.spelled += QChar(unit);
+        } else {
+            inSyllable = false;
+        }
     }
     return key;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace engine {
 class Database;
@@ -20,7 +21,7 @@ struct Key
     QString spelled;  ///< "zhangwei"
 };
 
-Key keyOf(const QString& name);
+Key keyOf(QStringView name);
 
 /// A search text that is matched by pinyin: Latin letters only (and not empty).
 bool isPinyinText(const QString& text);

@@ -117,9 +117,12 @@ void deleteEveryPerson(engine::Database& db, Batcher& batch)
 
 /// Detail rows that belonged to nobody now belong to the person stored under their 工号: said
 /// in the report line of his row.
-void reportOrphans(QHash<QString, int>& orphans, const QString& key, int row, Batcher& batch)
+void reportOrphans(QHash<QString, int>& orphans, QStringView key, int row, Batcher& batch)
 {
-    const auto found = orphans.constFind(key.toCaseFolded());
+    if (orphans.isEmpty()) {
+        return;
+    }
+    const auto found = orphans.constFind(key.toString().toCaseFolded());
     if (key.isEmpty() || found == orphans.constEnd()) {
         return;
     }
@@ -217,14 +220,12 @@ public:
                 m_retireAt, retirementrule::storedMonth(m_retireInputs.birth, m_retireInputs.sex, m_retireInputs.kind));
         }
         if (m_pinyinAt >= 0) {
-            const pinyinkey::Key name =
-                pinyinkey::keyOf(row.fields.value(m_assigned[m_nameColumn].column - 1).toString());
+            const pinyinkey::Key name = pinyinkey::keyOf(field(row, m_nameColumn));
             m_appender->setText(m_pinyinAt, name.full);
             m_appender->setText(m_pinyinAt + 1, name.initials);
             m_appender->setText(m_pinyinAt + 2, name.spelled);
         }
-        const QString key =
-            m_keyColumn < 0 ? QString() : row.fields.value(m_assigned[m_keyColumn].column - 1).toString();
+        const QStringView key = field(row, m_keyColumn);
         try {
             if (m_options.updateExisting && m_keyColumn >= 0 && !key.isEmpty() && m_appender->storeOver(m_keyColumn)) {
                 ++m_result.storedRows;
@@ -237,7 +238,8 @@ public:
                 if (m_cardColumn >= 0) {
                     // The person as he now stands: the file's fields over his stored ones.
                     const qint64 person =
-                        m_db.selectValue(QStringLiteral("SELECT rowid FROM person WHERE ID = ?1"), {key}).toLongLong();
+                        m_db.selectValue(QStringLiteral("SELECT rowid FROM person WHERE ID = ?1"), {key.toString()})
+                            .toLongLong();
                     reportIdNumber(i, idnumberaudit::rowFindings(m_db, person, m_now.date()));
                 }
                 return;
@@ -259,6 +261,12 @@ public:
     }
 
 private:
+    /// The field of assigned column k in the row; empty when the row has no such field or k is -1.
+    QStringView field(const SourceRow& row, int k) const
+    {
+        return k < 0 ? QStringView() : row.fields.value(m_assigned[k].column - 1);
+    }
+
     /// Sets assigned column k from the row; a field that cannot be stored is a counted error.
     void setField(int i, const SourceRow& row, int k)
     {
@@ -346,11 +354,9 @@ private:
     /// The findings about a new row's identity number, from the row's own birth date and sex.
     QStringList newRowFindings(const SourceRow& row) const
     {
-        const auto text = [this, &row](int column) {
-            return column < 0 ? QString() : row.fields.value(m_assigned[column].column - 1).toString().trimmed();
-        };
-        return idnumber::findings(idnumber::normalized(text(m_cardColumn)), dateOf(text(m_birthColumn)).date(),
-                                  text(m_sexColumn), m_now.date());
+        return idnumber::findings(field(row, m_cardColumn).trimmed().toString(),
+                                  dateOf(field(row, m_birthColumn).trimmed()).date(),
+                                  field(row, m_sexColumn).trimmed().toString(), m_now.date());
     }
 
     /// What is wrong with the stored row's identity number, said after its row; the row stays.
@@ -364,9 +370,9 @@ private:
     /// The date a stored text holds, as a wall-clock value; invalid for any other text.
     static QDateTime dateOf(QStringView text)
     {
-        QDate date;
-        QTime time;
-        if (text.trimmed().isEmpty() || !engine::parseIsoDateTime(text.toString(), &date, &time)) {
+        QDate date = engine::storedFormDate(text);
+        QTime time(0, 0);
+        if (!date.isValid() && (text.trimmed().isEmpty() || !engine::parseIsoDateTime(text.toString(), &date, &time))) {
             return {};
         }
         return QDateTime(date, time, Qt::UTC);
@@ -379,8 +385,7 @@ private:
         for (const Derived& derived : m_derived) {
             const QDateTime& from = m_dates[size_t(derived.dateColumn)];
             if (from.isValid()) {
-                m_appender->setText(derived.target,
-                                    QString::number(agerule::storedYears(from, m_now, derived.pastOnly)));
+                m_appender->setNumber(derived.target, agerule::storedYears(from, m_now, derived.pastOnly));
             }
         }
     }

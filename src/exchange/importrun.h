@@ -16,7 +16,7 @@ class Interaction;
 }
 
 /// The import's run: the backup, the optional deletion of every person and the rows of the line
-/// list, in one transaction with a savepoint per row, reported line by line. The wizard and
+/// list, in one transaction where a refused row is undone alone, reported line by line. The wizard and
 /// roster-cli import run the same code.
 namespace importing {
 

@@ -96,6 +96,10 @@ void cutPlain(QStringView line, QChar separator, QList<QStringView>& fields)
 
 bool startsAQuotedField(QStringView line, QChar separator)
 {
+    // Most lines hold no quote at all: one search for the character answers them.
+    if (!line.contains(u'"')) {
+        return false;
+    }
     if (line.startsWith(u'"')) {
         return true;
     }

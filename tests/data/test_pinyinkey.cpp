@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 /// Surnames that ICU's zh_CN collation reads wrongly, Latin names in both cases, and plain names.
@@ -40,6 +42,8 @@ class TestPinyinKey : public QObject
 private slots:
     void readsSurnamesAsSurnames_data();
     void readsSurnamesAsSurnames();
+    void aNameReadsTheSameWhateverWasReadBefore_data();
+    void aNameReadsTheSameWhateverWasReadBefore();
     void namesSortInPinyinOrder_data();
     void namesSortInPinyinOrder();
     void onlyNameColumnsWithAKeyAreRewritten_data();
@@ -105,6 +109,79 @@ void TestPinyinKey::readsSurnamesAsSurnames()
     QCOMPARE(key.full, full);
     QCOMPARE(key.initials, initials);
     QCOMPARE(key.spelled, QString(full).remove(u' '));
+}
+
+void TestPinyinKey::aNameReadsTheSameWhateverWasReadBefore_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("initials");
+    QTest::newRow("later characters read one by one") << QStringLiteral(u"王小明") << "wang xiao ming"
+                                                      << "wxm";
+    QTest::newRow("compound surname") << QStringLiteral(u"欧阳修") << "ou yang xiu"
+                                      << "oyx";
+    QTest::newRow("compound surname of four characters") << QStringLiteral(u"司马相如") << "si ma xiang ru"
+                                                         << "smxr";
+    QTest::newRow("polyphone in a compound surname") << QStringLiteral(u"长孙无忌") << "zhang sun wu ji"
+                                                     << "zswj";
+    QTest::newRow("surname and given name of one character") << QStringLiteral(u"单单单") << "shan dan dan"
+                                                             << "sdd";
+    QTest::newRow("polyphones after the surname") << QStringLiteral(u"行长行") << "xing chang xing"
+                                                  << "xcx";
+    QTest::newRow("the same character twice") << QStringLiteral(u"乐乐") << "yue le"
+                                              << "yl";
+    QTest::newRow("朴 alone") << QStringLiteral(u"朴") << "piao"
+                              << "p";
+    QTest::newRow("a character beyond the basic plane") << QStringLiteral(u"𠮷野家") << "ye jia"
+                                                        << "yj";
+    QTest::newRow("beyond the basic plane after a surname") << QStringLiteral(u"张𠮷") << "zhang"
+                                                            << "z";
+    QTest::newRow("extension A") << QStringLiteral(u"䶮") << "yan"
+                                 << "y";
+    QTest::newRow("digits after the name") << QStringLiteral(u"职工123") << "zhi gong123"
+                                           << "zg";
+    QTest::newRow("a digit before the name") << QStringLiteral(u"2张伟") << "2 zhang wei"
+                                             << "2zw";
+    QTest::newRow("Latin after Han") << QStringLiteral(u"李Ming") << "li ming"
+                                     << "lm";
+    QTest::newRow("Latin beyond ASCII") << QStringLiteral(u"王é") << "wang e"
+                                        << "we";
+    QTest::newRow("Latin beyond ASCII in capitals") << QStringLiteral(u"ÉMILE Zola") << "emile zola"
+                                                    << "ez";
+    QTest::newRow("a Kelvin sign, which lowers to k") << QStringLiteral(u"KELVIN\u212A") << "kelvink"
+                                                      << "k";
+    QTest::newRow("full-width Latin") << QStringLiteral(u"Ａｌｉ王") << "al wang"
+                                      << "aw";
+    QTest::newRow("full-width Latin after a blank") << QStringLiteral(u"王 Ｘ") << "wang"
+                                                    << "w";
+    QTest::newRow("an apostrophe") << QStringLiteral(u"O'Neil 张") << "o neil zhang"
+                                   << "onz";
+    QTest::newRow("a middle dot") << QStringLiteral(u"阿卜杜勒·艾则孜") << "a bo du lei ai ze zi"
+                                  << "abdlazz";
+    QTest::newRow("an ideographic blank") << QStringLiteral(u"张\u3000伟") << "zhang wei"
+                                          << "zw";
+    QTest::newRow("a Roman numeral") << QStringLiteral(u"Ⅳ王") << "iv wang"
+                                     << "iw";
+    QTest::newRow("blanks only") << QStringLiteral(u"  ") << ""
+                                 << "";
+}
+
+void TestPinyinKey::aNameReadsTheSameWhateverWasReadBefore()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, full);
+    QFETCH(QString, initials);
+    // A thread of its own remembers no reading yet; this thread has read this name and the names
+    // of the rows before it.
+    pinyinkey::Key first;
+    std::thread([&] { first = pinyinkey::keyOf(name); }).join();
+    pinyinkey::keyOf(name);
+    const pinyinkey::Key again = pinyinkey::keyOf(name);
+    for (const pinyinkey::Key& key : {first, again}) {
+        QCOMPARE(key.full, full);
+        QCOMPARE(key.initials, initials);
+        QCOMPARE(key.spelled, QString(full).remove(u' '));
+    }
 }
 
 void TestPinyinKey::namesSortInPinyinOrder_data()

@@ -78,6 +78,7 @@ private slots:
     void importsAssignedFieldsAndKeepsDefaults();
     void missingAndBadFieldsAreCountedErrors();
     void rowsTheTableRefusesAreReportedAtTheirOwnPosition();
+    void textsAreStoredCharacterForCharacter();
     void impossibleValuesAreFieldFailuresWithTheirReason_data();
     void impossibleValuesAreFieldFailuresWithTheirReason();
     void linesAreCheckedAgainstTheFilesEncoding_data();
@@ -293,6 +294,21 @@ void TestImportRules::rowsTheTableRefusesAreReportedAtTheirOwnPosition()
     QCOMPARE(home.stored(), QStringList({"A001", "A002", "C1", "C3"}));
     QCOMPARE(rows(home, "SELECT name FROM person WHERE ID IN (\"C1\",\"C3\") ORDER BY ID"),
              (QList<QVariantList>{{"甲"}, {"丙"}}));
+}
+
+void TestImportRules::textsAreStoredCharacterForCharacter()
+{
+    Installation home;
+    ScriptedInteraction ui;
+    Recorder view;
+    // Characters of one, two, three and four bytes in UTF-8 (the last a pair of UTF-16 halves).
+    const QString address = QStringLiteral(u"Rue 5 Café ü 北京市 𠮷野家 \U0001F600 end");
+    const Prepared file(QStringLiteral(u"工号,姓名,联系地址\nU1,𠮷田,") + address, {"工号", "姓名", "联系地址"});
+    const auto result = importing::runImport(home.dm, file.lines, file.columns, noBackup(), ui, view);
+    QCOMPARE(result.errors, 0);
+    // SQLite counts the characters of valid UTF-8 only.
+    QCOMPARE(rows(home, "SELECT name, addr, length(addr) FROM person WHERE ID = \"U1\""),
+             (QList<QVariantList>{{QStringLiteral(u"𠮷田"), address, int(address.toUcs4().size())}}));
 }
 
 void TestImportRules::impossibleValuesAreFieldFailuresWithTheirReason_data()

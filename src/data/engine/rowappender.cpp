@@ -5,6 +5,8 @@
 #include "data/engine/statement.h"
 #include "data/engine/valuecheck.h"
 
+#include <optional>
+
 namespace engine {
 
 namespace {
@@ -26,7 +28,71 @@ void runAgain(Statement& statement)
     sqlite3_reset(statement.handle());
 }
 
+/// Puts the UTF-8 of `text` into `out`, in the storage `out` already has.
+void toUtf8Into(QStringView text, QByteArray& out)
+{
+    out.resize(text.size() * 3);
+    char* end = out.data();
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x80) {
+            *end++ = char(unit);
+        } else if (unit < 0x800) {
+            *end++ = char(0xC0 | (unit >> 6));
+            *end++ = char(0x80 | (unit & 0x3F));
+        } else if (!c.isSurrogate()) {
+            *end++ = char(0xE0 | (unit >> 12));
+            *end++ = char(0x80 | ((unit >> 6) & 0x3F));
+            *end++ = char(0x80 | (unit & 0x3F));
+        } else {
+            // Characters beyond the basic plane (and a lone half of a pair) as Qt encodes them.
+            out = text.toUtf8();
+            return;
+        }
+    }
+    out.resize(end - out.constData());
+}
+
+/// The whole number of a text of at most nine ASCII digits, with a minus sign or not; nothing for any
+/// other text, which the field's conversion reads.
+std::optional<qint64> plainWholeNumber(QStringView text)
+{
+    const bool negative = text.startsWith(u'-');
+    const QStringView digits = negative ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 9) {
+        return std::nullopt;
+    }
+    qint64 number = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return negative ? -number : number;
+}
+
 } // namespace
+
+QDate storedFormDate(QStringView text)
+{
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-') {
+        return {};
+    }
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = 0; i < 10; ++i) {
+        const char16_t c = text[i].unicode();
+        if (i == 4 || i == 7) {
+            ++part;
+        } else if (c >= u'0' && c <= u'9') {
+            parts[part] = parts[part] * 10 + (c - u'0');
+        } else {
+            return {};
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
 
 RowAppender::RowAppender(Database& db, const QString& table, const QStringList& columns)
     : m_db(db), m_quotedTable(quoteName(table))
@@ -40,9 +106,6 @@ RowAppender::RowAppender(Database& db, const QString& table, const QStringList& 
         m_quotedColumns << quoteName(column);
         m_kinds.push_back(fieldKindOf(*kind));
     }
-    m_savepoint = std::make_unique<Statement>(db, QStringLiteral("SAVEPOINT roster_row"));
-    m_release = std::make_unique<Statement>(db, QStringLiteral("RELEASE roster_row"));
-    m_rollback = std::make_unique<Statement>(db, QStringLiteral("ROLLBACK TO roster_row"));
     begin();
 }
 
@@ -51,11 +114,13 @@ RowAppender::~RowAppender() = default;
 void RowAppender::begin()
 {
     // Filled in place: the buffers of the last row are reused, not allocated again for each row.
-    if (m_values.size() != m_quotedColumns.size()) {
-        m_values = QVariantList(m_quotedColumns.size());
-        m_set = QByteArray(m_quotedColumns.size(), '0');
-        m_texts.resize(size_t(m_quotedColumns.size()));
-        m_inText.resize(size_t(m_quotedColumns.size()));
+    const size_t columns = size_t(m_quotedColumns.size());
+    if (m_held.size() != columns) {
+        m_set = QByteArray(qsizetype(columns), '0');
+        m_held.resize(columns);
+        m_texts.resize(columns);
+        m_numbers.resize(columns);
+        m_values = QVariantList(qsizetype(columns));
     }
     m_set.fill('0');
 }
@@ -63,23 +128,55 @@ void RowAppender::begin()
 void RowAppender::setText(int index, QStringView text)
 {
     const size_t at = size_t(index);
-    if (m_kinds[at] == FieldKind::Text && !text.isEmpty()) {
+    if (text.isEmpty()) {
+        m_values[index] = QVariant();
+        m_held[at] = Held::Value;
+    } else if (m_kinds[at] == FieldKind::Text) {
         // Texts are most of an import: checked, then straight into the UTF-8 the INSERT binds.
         if (const QString reason = controlCharacterRefusal(text); !reason.isEmpty()) {
             throw ValueRefused(reason);
         }
-        m_texts[at] = text.toUtf8();
-        m_inText[at] = true;
+        toUtf8Into(text, m_texts[at]);
+        m_held[at] = Held::Text;
+    } else if (const QDate date = m_kinds[at] == FieldKind::Date ? storedFormDate(text) : QDate();
+               date.isValid() && dateRefusal(date).isEmpty()) {
+        // Already as a date is stored: bound as it is.
+        toUtf8Into(text, m_texts[at]);
+        m_held[at] = Held::Text;
+    } else if (const auto number = m_kinds[at] == FieldKind::Integer ? plainWholeNumber(text) : std::nullopt) {
+        setNumber(index, *number);
+        return;
     } else {
-        const QVariant value = storedValueOfText(text.toString(), m_kinds[at]);
-        m_inText[at] = value.typeId() == QMetaType::QString;
-        if (m_inText[at]) {
-            m_texts[at] = value.toString().toUtf8();
-        } else {
-            m_values[index] = value;
-        }
+        setConverted(at, text);
     }
     m_set[index] = '1';
+}
+
+void RowAppender::setNumber(int index, qint64 number)
+{
+    const size_t at = size_t(index);
+    if (m_kinds[at] != FieldKind::Integer) {
+        setText(index, QString::number(number));
+        return;
+    }
+    if (const QString reason = wholeNumberRefusal(number); !reason.isEmpty()) {
+        throw ValueRefused(reason);
+    }
+    m_numbers[at] = number;
+    m_held[at] = Held::Number;
+    m_set[index] = '1';
+}
+
+void RowAppender::setConverted(size_t at, QStringView text)
+{
+    const QVariant value = storedValueOfText(text.toString(), m_kinds[at]);
+    if (value.typeId() == QMetaType::QString) {
+        toUtf8Into(value.toString(), m_texts[at]);
+        m_held[at] = Held::Text;
+    } else {
+        m_values[qsizetype(at)] = value;
+        m_held[at] = Held::Value;
+    }
 }
 
 Statement& RowAppender::insertFor(const QByteArray& set)
@@ -142,42 +239,36 @@ void RowAppender::bindRow(Statement& statement)
             continue;
         }
         ++parameter;
-        if (m_inText[size_t(i)]) {
+        switch (m_held[size_t(i)]) {
+        case Held::Text: {
             // Bound from the buffer, which outlives the step, without a copy.
             const QByteArray& text = m_texts[size_t(i)];
             sqlite3_bind_text64(statement.handle(), parameter, text.constData(), sqlite3_uint64(text.size()),
                                 SQLITE_STATIC, SQLITE_UTF8);
-        } else {
+            break;
+        }
+        case Held::Number:
+            sqlite3_bind_int64(statement.handle(), parameter, m_numbers[size_t(i)]);
+            break;
+        case Held::Value:
             statement.bind(parameter, m_values[i]);
+            break;
         }
     }
-}
-
-void RowAppender::runRow(Statement& statement)
-{
-    runAgain(*m_savepoint);
-    try {
-        runAgain(statement);
-    } catch (const DbError&) {
-        runAgain(*m_rollback);
-        runAgain(*m_release);
-        throw;
-    }
-    runAgain(*m_release);
 }
 
 void RowAppender::store()
 {
     Statement& insert = insertFor(m_set);
     bindRow(insert);
-    runRow(insert);
+    runAgain(insert);
 }
 
 bool RowAppender::storeOver(int keyIndex)
 {
     Statement& update = updateFor(m_set, keyIndex);
     bindRow(update);
-    runRow(update);
+    runAgain(update);
     return sqlite3_changes(m_db.handle()) > 0;
 }
 

@@ -3,12 +3,14 @@
 #include "data/engine/dataset.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QVariant>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,8 +21,12 @@ class Database;
 class Statement;
 
 /// Appends rows to one table for bulk work inside a running transaction: each row is one prepared
-/// INSERT under its own savepoint, so a row the table refuses is undone alone and the rows before it
-/// stay. Only the columns given a value are named in the INSERT, so every other column keeps the
+/// INSERT (or UPDATE), and a row the table refuses is undone alone while the rows before it stay,
+/// because SQLite undoes a statement it refuses and keeps the transaction (a one-row INSERT checks
+/// its constraints before it writes; a statement that could fail halfway runs under SQLite's own
+/// statement journal). No savepoint per row: it copies every page the row touches (the table's and
+/// each index's) into a journal first, a fifth of the time of an import into table person.
+/// Only the columns given a value are named in the INSERT, so every other column keeps the
 /// table's default, as a dataset's append does.
 class RowAppender
 {
@@ -37,37 +43,53 @@ public:
     /// kind converts it ("" stores NULL). Throws DbError for a text the column cannot take (ValueRefused
     /// for a value no field may hold), which then stays unset.
     void setText(int index, QStringView text);
-    /// Stores the row begun. A failure rolls the row back to its savepoint and throws DbError.
+    /// Sets the column at `index` to a whole number, as setText() of its decimal text would.
+    void setNumber(int index, qint64 number);
+    /// Stores the row begun. A failure leaves the table as it was before the row and throws DbError
+    /// (TransactionLost when SQLite gave the whole transaction up, as on a full disk).
     void store();
     /// Stores the row begun over the table's row whose column `keyIndex` (which must be set) has
     /// the same value in the column's collation: the columns set replace that row's, every other
     /// column keeps its value. False, with nothing changed, when there is no such row. A failure
-    /// rolls the row back to its savepoint and throws DbError.
+    /// leaves the table as it was before the row and throws DbError.
     bool storeOver(int keyIndex);
 
 private:
     Statement& insertFor(const QByteArray& set);
     Statement& updateFor(const QByteArray& set, int keyIndex);
     void bindRow(Statement& statement);
-    /// Runs the statement under the row's savepoint.
-    void runRow(Statement& statement);
+    /// Sets a column of a kind other than text the general way, through the field's conversion.
+    void setConverted(size_t at, QStringView text);
+
+    /// Where a column's value of this row is held.
+    enum class Held : std::uint8_t
+    {
+        Text,   ///< in m_texts
+        Number, ///< in m_numbers
+        Value,  ///< in m_values
+    };
 
     Database& m_db;
     QString m_quotedTable;
     QStringList m_quotedColumns;
     std::vector<FieldKind> m_kinds;
+    QByteArray m_set; ///< '1' for each column given a value in this row
+    // The row's values while its INSERT runs, by column. The buffers of a row are those of the
+    // rows before it: a row of thirty fields then allocates nothing.
+    std::vector<Held> m_held;
+    std::vector<QByteArray> m_texts; ///< texts in UTF-8
+    std::vector<qint64> m_numbers;
     QVariantList m_values;
-    QByteArray m_set;                ///< '1' for each column given a value in this row
-    std::vector<QByteArray> m_texts; ///< the row's texts in UTF-8 while its INSERT runs
-    std::vector<bool> m_inText;      ///< whether a column's value is in m_texts, else in m_values
     // Prepared once for the whole run: a bulk run spends its time on the rows, not on finding
     // its statements again.
     std::map<QByteArray, std::unique_ptr<Statement>> m_inserts; ///< by the columns set
     std::map<QByteArray, std::unique_ptr<Statement>> m_updates; ///< by the columns set and the key's
-    std::unique_ptr<Statement> m_savepoint;
-    std::unique_ptr<Statement> m_release;
-    std::unique_ptr<Statement> m_rollback;
 };
+
+/// The date of a text in the stored form "yyyy-MM-dd" of ASCII digits, as parseIsoDateTime() reads
+/// it; invalid for any other text (which parseIsoDateTime() may still read). Bulk work checks its
+/// dates here first: nearly every date it is given is in that form.
+QDate storedFormDate(QStringView text);
 
 /// The rowids of every row of a table, in storage order.
 QList<qint64> rowidsOf(Database& db, const QString& table);
