@@ -280,12 +280,31 @@ int runEverySize(const QString& program)
         line(name, QStringLiteral("<= 2x SQLite's LIKE at 100 000 (%1 ms)").arg(base.value(1), 0, 'f', 1),
              [base](const QList<double>& v) { return v[1] <= 2 * base.value(1); });
     }
+    out << "peak of the first opening at 1 000 000, which fills the pinyin keys once per file (a process of its "
+           "own): "
+        << QString::number(figures.value(QStringLiteral("first_opening_peak_mib")).value(2), 'f', 0) << " MiB"
+        << Qt::endl;
     out << "for reference at 100 000: SQLite through the name index " +
                QString::number(figures.value(QStringLiteral("search_prefix_sqlite_seek")).value(1), 'f', 1) +
                " ms, SQLite reading every match of the window's search " +
                QString::number(figures.value(QStringLiteral("search_window_sqlite_whole")).value(1), 'f', 1) + " ms"
         << Qt::endl;
     out << (met ? "every target met" : "some target MISSED") << Qt::endl;
+    return 0;
+}
+
+/// The first opening of the file the benchmark wrote, which fills every person's pinyin keys once
+/// per file (the rows were written without the program). Run in a process of its own, so that
+/// the peak memory measured afterwards is the browser's; prints the time and its own peak.
+int firstOpening(const QString& path)
+{
+    paths::setAppPath(QFileInfo(path).absolutePath());
+    interaction::ConsoleInteraction ui;
+    Tdm dm{ui};
+    dm.db->setFileName(path);
+    const double took = ms([&] { dm.db->open(); });
+    dm.db->close();
+    out << took << ' ' << double(kilobytes("VmHWM:")) / 1024.0 << Qt::endl;
     return 0;
 }
 
@@ -307,6 +326,9 @@ int main(int argc, char** argv)
     if (argc < 2) {
         return runEverySize(QCoreApplication::applicationFilePath());
     }
+    if (argc == 3 && qstrcmp(argv[1], "--first-opening") == 0) {
+        return firstOpening(QString::fromLocal8Bit(argv[2]));
+    }
     const int persons = std::max(1, atoi(argv[1]));
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("roster5.dat"));
@@ -317,6 +339,18 @@ int main(int argc, char** argv)
         << " KiB, built in " << QString::number(build / 1000.0, 'f', 1) << " s" << Qt::endl;
     out << "rss after building: " << kilobytes("VmRSS:") / 1024 << " MiB" << Qt::endl;
 
+    QProcess opening;
+    opening.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opening.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-opening"), path});
+    if (!opening.waitForFinished(-1) || opening.exitCode() != 0) {
+        qFatal("the first opening failed");
+    }
+    const QList<QByteArray> opened = opening.readAllStandardOutput().trimmed().split(' ');
+    out << "first opening, pinyin keys of every person filled (a process of its own): "
+        << QString::number(opened.value(0).toDouble() / 1000.0, 'f', 1) << " s, peak "
+        << QString::number(opened.value(1).toDouble(), 'f', 0) << " MiB" << Qt::endl;
+    target("first_opening_peak_mib", opened.value(1).toDouble());
+
     sqlite3* raw = nullptr;
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
 
@@ -325,10 +359,7 @@ int main(int argc, char** argv)
     Tdm dm{ui};
     dm.loginright = QStringLiteral("admin");
     dm.db->setFileName(path);
-    // The rows the benchmark wrote without the program get their pinyin keys at this first opening.
-    const double firstOpen = ms([&] { dm.db->open(); });
-    out << "first opening, pinyin keys of every person filled: " << QString::number(firstOpen / 1000.0, 'f', 1) << " s"
-        << Qt::endl;
+    dm.db->open();
 
     QWidget owner;
     WindowContext context(dm);
