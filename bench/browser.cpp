@@ -200,6 +200,22 @@ int traceSlow(unsigned, void*, void* stmt, void* nanoseconds)
     return 0;
 }
 
+/// The median of `runs` runs of `work`: the figures of a few milliseconds compared across sizes
+/// are each one round of the event loop on a shared machine, and one disturbed run should
+/// neither decide a figure (as the worst would) nor hide the usual cost (as the best would).
+double median(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        times.push_back(ms(work));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+/// Repetitions of each figure that is taken more than once.
+constexpr int kRuns = 5;
+
 /// A figure for the targets, read back by the run over every size.
 void target(const char* key, double value)
 {
@@ -264,7 +280,31 @@ int runEverySize(const QString& program)
         line(name, QStringLiteral("<= 2x SQLite's LIKE at 100 000 (%1 ms)").arg(base.value(1), 0, 'f', 1),
              [base](const QList<double>& v) { return v[1] <= 2 * base.value(1); });
     }
+    out << "peak of the first opening at 1 000 000, which fills the pinyin keys once per file (a process of its "
+           "own): "
+        << QString::number(figures.value(QStringLiteral("first_opening_peak_mib")).value(2), 'f', 0) << " MiB"
+        << Qt::endl;
+    out << "for reference at 100 000: SQLite through the name index " +
+               QString::number(figures.value(QStringLiteral("search_prefix_sqlite_seek")).value(1), 'f', 1) +
+               " ms, SQLite reading every match of the window's search " +
+               QString::number(figures.value(QStringLiteral("search_window_sqlite_whole")).value(1), 'f', 1) + " ms"
+        << Qt::endl;
     out << (met ? "every target met" : "some target MISSED") << Qt::endl;
+    return 0;
+}
+
+/// The first opening of the file the benchmark wrote, which fills every person's pinyin keys once
+/// per file (the rows were written without the program). Run in a process of its own, so that
+/// the peak memory measured afterwards is the browser's; prints the time and its own peak.
+int firstOpening(const QString& path)
+{
+    paths::setAppPath(QFileInfo(path).absolutePath());
+    interaction::ConsoleInteraction ui;
+    Tdm dm{ui};
+    dm.db->setFileName(path);
+    const double took = ms([&] { dm.db->open(); });
+    dm.db->close();
+    out << took << ' ' << double(kilobytes("VmHWM:")) / 1024.0 << Qt::endl;
     return 0;
 }
 
@@ -286,6 +326,9 @@ int main(int argc, char** argv)
     if (argc < 2) {
         return runEverySize(QCoreApplication::applicationFilePath());
     }
+    if (argc == 3 && qstrcmp(argv[1], "--first-opening") == 0) {
+        return firstOpening(QString::fromLocal8Bit(argv[2]));
+    }
     const int persons = std::max(1, atoi(argv[1]));
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath(QStringLiteral("roster5.dat"));
@@ -296,6 +339,18 @@ int main(int argc, char** argv)
         << " KiB, built in " << QString::number(build / 1000.0, 'f', 1) << " s" << Qt::endl;
     out << "rss after building: " << kilobytes("VmRSS:") / 1024 << " MiB" << Qt::endl;
 
+    QProcess opening;
+    opening.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opening.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-opening"), path});
+    if (!opening.waitForFinished(-1) || opening.exitCode() != 0) {
+        qFatal("the first opening failed");
+    }
+    const QList<QByteArray> opened = opening.readAllStandardOutput().trimmed().split(' ');
+    out << "first opening, pinyin keys of every person filled (a process of its own): "
+        << QString::number(opened.value(0).toDouble() / 1000.0, 'f', 1) << " s, peak "
+        << QString::number(opened.value(1).toDouble(), 'f', 0) << " MiB" << Qt::endl;
+    target("first_opening_peak_mib", opened.value(1).toDouble());
+
     sqlite3* raw = nullptr;
     check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
 
@@ -304,10 +359,7 @@ int main(int argc, char** argv)
     Tdm dm{ui};
     dm.loginright = QStringLiteral("admin");
     dm.db->setFileName(path);
-    // The rows the benchmark wrote without the program get their pinyin keys at this first opening.
-    const double firstOpen = ms([&] { dm.db->open(); });
-    out << "first opening, pinyin keys of every person filled: " << QString::number(firstOpen / 1000.0, 'f', 1) << " s"
-        << Qt::endl;
+    dm.db->open();
 
     QWidget owner;
     WindowContext context(dm);
@@ -342,19 +394,22 @@ int main(int argc, char** argv)
         grid->model()->index(0, 1).data().toString().isEmpty()) {
         qFatal("the person list shows no rows after the first paint");
     }
-    const double showBase = benchdb::best(3, [&] { baselineShow(raw, screenRows); });
+    const double showBase = median(kRuns, [&] { baselineShow(raw, screenRows); });
     benchdb::printLine(out, QStringLiteral("show, first rows painted (first time)"), firstShow, showBase);
     target("show_first", firstShow);
 
     // Shown again, each time from a closed person query (a hide closes the detail queries).
-    double againShow = 1e300;
-    for (int i = 0; i < 3; ++i) {
+    std::vector<double> againShows;
+    for (int i = 0; i < kRuns; ++i) {
         form->hide();
         dm.personquery->close();
         QCoreApplication::processEvents();
-        againShow = std::min(againShow, showOnce());
+        againShows.push_back(showOnce());
     }
-    benchdb::printLine(out, QStringLiteral("show again from a closed list (best of 3)"), againShow, showBase);
+    std::sort(againShows.begin(), againShows.end());
+    const double againShow = againShows[againShows.size() / 2];
+    benchdb::printLine(out, QStringLiteral("show again from a closed list (median of %1)").arg(kRuns), againShow,
+                       median(kRuns, [&] { baselineShow(raw, screenRows); }));
     target("show_again", againShow);
 
     // (2) Moving by a click on another visible row, the detail reselect and the repaint included;
@@ -413,28 +468,31 @@ int main(int argc, char** argv)
         const char* sql;
         const char* label;
     } sorts[] = {
-        {0, "sort_name_asc", "name", "sort by 姓名, up"},
-        {0, "sort_name_desc", "name DESC", "sort by 姓名, down"},
+        {0, "sort_name_asc", "namekey, name", "sort by 姓名, up"},
+        {0, "sort_name_desc", "namekey DESC, name DESC", "sort by 姓名, down"},
         {1, "sort_id_asc", "ID", "sort by 工号, up"},
         {1, "sort_id_desc", "ID DESC", "sort by 工号, down"},
     };
-    // Three rounds: a click on the other heading starts it going up again.
-    std::vector<double> sortTimes(std::size(sorts), 1e300);
-    for (int round = 0; round < 3; ++round) {
+    // Rounds of the four clicks: a click on the other heading starts it going up again.
+    std::vector<std::vector<double>> sortTimes(std::size(sorts));
+    for (int round = 0; round < kRuns; ++round) {
         for (size_t i = 0; i < std::size(sorts); ++i) {
             watch.painted = false;
-            sortTimes[i] = std::min(sortTimes[i], ms([&] {
-                                        emit grid->titleClicked(sorts[i].column);
-                                        untilPainted(watch);
-                                    }));
+            sortTimes[i].push_back(ms([&] {
+                emit grid->titleClicked(sorts[i].column);
+                untilPainted(watch);
+            }));
         }
     }
     for (size_t i = 0; i < std::size(sorts); ++i) {
+        // The list's own order: 姓名 sorts by the pinyin key.
         const QByteArray sql = QByteArray("SELECT name, ID FROM person WHERE status=1 ORDER BY ") + sorts[i].sql +
                                " LIMIT " + QByteArray::number(screenRows);
-        benchdb::printLine(out, QString::fromUtf8(sorts[i].label) + QStringLiteral(" (best of 3)"), sortTimes[i],
-                           benchdb::best(3, [&] { select(raw, sql); }));
-        target(sorts[i].key, sortTimes[i]);
+        std::sort(sortTimes[i].begin(), sortTimes[i].end());
+        const double sorted = sortTimes[i][sortTimes[i].size() / 2];
+        benchdb::printLine(out, QString::fromUtf8(sorts[i].label) + QStringLiteral(" (median of %1)").arg(kRuns),
+                           sorted, median(kRuns, [&] { select(raw, sql); }));
+        target(sorts[i].key, sorted);
     }
 
     // (4) The search window's search (a 姓名 and a 部门 as typed: the default mode matches them
@@ -451,36 +509,48 @@ int main(int argc, char** argv)
     const QList<findconditions::Input> inputs{
         {findconditions::InputKind::Text, QStringLiteral("name"), QStringLiteral("张伟"), {}, false},
         {findconditions::InputKind::Choice, QStringLiteral("dept"), QStringLiteral("技术研发部"), {}, false}};
-    double windowSearch = 1e300;
-    double prefixSearch = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        windowSearch = std::min(windowSearch, searchOnce([&] {
-                                    searchrules::search(*dm.personquery, inputs, false, ui);
-                                    (void)searchrules::resultLine(*dm.personquery);
-                                }));
-        prefixSearch = std::min(prefixSearch, searchOnce([&] {
-                                    dm.personquery->close();
-                                    dm.personquery->setMacro(
-                                        QStringLiteral("where"),
-                                        QStringLiteral("WHERE name LIKE \"张伟*\" AND dept = \"技术研发部\""));
-                                    dm.personquery->open();
-                                }));
+    std::vector<double> windowSearches;
+    std::vector<double> prefixSearches;
+    for (int i = 0; i < kRuns; ++i) {
+        windowSearches.push_back(searchOnce([&] {
+            searchrules::search(*dm.personquery, inputs, false, ui);
+            (void)searchrules::resultLine(*dm.personquery);
+        }));
+        prefixSearches.push_back(searchOnce([&] {
+            dm.personquery->close();
+            dm.personquery->setMacro(QStringLiteral("where"),
+                                     QStringLiteral("WHERE name LIKE \"张伟*\" AND dept = \"技术研发部\""));
+            dm.personquery->open();
+        }));
     }
-    const QByteArray screenLimit = " ORDER BY ID LIMIT " + QByteArray::number(screenRows);
-    const double windowBase = benchdb::best(3, [&] {
-        select(raw, "SELECT name, ID FROM person WHERE status=1 AND name LIKE '%张伟%' AND dept LIKE '%技术研发部%'" +
-                        screenLimit);
+    std::sort(windowSearches.begin(), windowSearches.end());
+    std::sort(prefixSearches.begin(), prefixSearches.end());
+    const double windowSearch = windowSearches[windowSearches.size() / 2];
+    const double prefixSearch = prefixSearches[prefixSearches.size() / 2];
+    // The list's order when the searches ran (the last click above: 工号, down).
+    const QByteArray order = " ORDER BY ID DESC";
+    const QByteArray screenLimit = order + " LIMIT " + QByteArray::number(screenRows);
+    const QByteArray anywhere = "FROM person WHERE status=1 AND name LIKE '%张伟%' AND dept LIKE '%技术研发部%'";
+    const QByteArray prefix = "FROM person WHERE status=1 AND name LIKE '张伟%' AND dept = '技术研发部'";
+    const double windowBase = median(kRuns, [&] { select(raw, "SELECT name, ID " + anywhere + screenLimit); });
+    const double prefixBase = median(kRuns, [&] { select(raw, "SELECT name, ID " + prefix + screenLimit); });
+    // For reference, not a target: the work the window does (every match, for its count), and
+    // the prefix through the name index, which SQLite's own plan above does not take.
+    const double windowWhole = median(kRuns, [&] { select(raw, "SELECT name, ID " + anywhere + order); });
+    const double prefixSeek = median(kRuns, [&] {
+        select(raw, "SELECT name, ID FROM person INDEXED BY person_name" + prefix.mid(11) + screenLimit);
     });
-    const double prefixBase = benchdb::best(3, [&] {
-        select(raw, "SELECT name, ID FROM person WHERE status=1 AND name LIKE '张伟%' AND dept = '技术研发部'" +
-                        screenLimit);
-    });
-    benchdb::printLine(out, QStringLiteral("search 张伟 + 部门 (best of 3)"), windowSearch, windowBase);
-    benchdb::printLine(out, QStringLiteral("search 张伟* + 部门 (best of 3)"), prefixSearch, prefixBase);
+    benchdb::printLine(out, QStringLiteral("search 张伟 + 部门 (median of %1)").arg(kRuns), windowSearch, windowBase);
+    benchdb::printLine(out, QStringLiteral("  the same against SQLite reading every match"), windowSearch, windowWhole);
+    benchdb::printLine(out, QStringLiteral("search 张伟* + 部门 (median of %1)").arg(kRuns), prefixSearch, prefixBase);
+    benchdb::printLine(out, QStringLiteral("  the same against SQLite through the name index"), prefixSearch,
+                       prefixSeek);
     target("search_window", windowSearch);
     target("search_window_sqlite", windowBase);
     target("search_prefix", prefixSearch);
     target("search_prefix_sqlite", prefixBase);
+    target("search_window_sqlite_whole", windowWhole);
+    target("search_prefix_sqlite_seek", prefixSeek);
     searchrules::showAll(*dm.personquery, ui);
     QCoreApplication::processEvents();
 
@@ -587,6 +657,7 @@ int main(int argc, char** argv)
     dm.db->close();
     check(sqlite3_exec(raw,
                        "DROP INDEX person_namekey; DROP INDEX person_nameinitials; DROP INDEX person_namespell; "
+                       "DROP INDEX person_status_name; "
                        "ALTER TABLE person DROP COLUMN namekey; "
                        "ALTER TABLE person DROP COLUMN nameinitials; ALTER TABLE person DROP COLUMN namespell;",
                        nullptr, nullptr, nullptr),

@@ -13,7 +13,8 @@ const QString sexField = QStringLiteral("sex");
 
 bool hasRow(engine::Dataset& person)
 {
-    return person.active() && (person.recordCount() > 0 || person.state() == engine::DatasetState::Insert);
+    // Not the record count: that reads every key of a list that shows its first rows before the rest.
+    return person.active() && person.hasRows();
 }
 
 QDate recordedBirth(engine::Dataset& person)

@@ -417,6 +417,16 @@ void TestJetSql::likePrefixSeeksAndKeepsTheMeaning()
         plan += explain.value(3).toString();
     }
     QCOMPARE(plan.contains(QLatin1String("INDEX person_name")), seeks);
+
+    // Also under the person list's filter and order, which an index of their own serves.
+    QString listPlan;
+    engine::Statement explainList(*db, QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                           db->translate(jet + QStringLiteral(" AND status = 1 ORDER BY ID")));
+    while (explainList.step()) {
+        listPlan += explainList.value(3).toString();
+    }
+    QCOMPARE(listPlan.contains(QLatin1String("INDEX person_name")), seeks);
+    QCOMPARE(ids(db->selectRows(jet + QStringLiteral(" AND status = 1 ORDER BY ID"))), byFunction);
 }
 
 void TestJetSql::selectParts()

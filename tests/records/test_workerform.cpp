@@ -296,6 +296,20 @@ private slots:
         QCOMPARE(b.dm.personquery->macro("order"), QString("id DESC"));
     }
 
+    void aLargeListShowsAndSortsWithoutReadingEveryKey()
+    {
+        // More persons than the first keys a list reads; the person page's marks must not ask
+        // for the record count.
+        Browser b(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                                 "INSERT INTO person(ID,name,status) SELECT printf('P%05d', i), '名' || i, 1 FROM n;"));
+        QVERIFY(b.dm.personquery->hasUnreadKeys());
+        for (const int column : {1, 1, 0}) { // 工号 up, down, then 姓名 up
+            b.form->personTitleClicked(column);
+            QVERIFY2(b.dm.personquery->hasUnreadKeys(), qPrintable(b.dm.personquery->macro("order")));
+        }
+        QCOMPARE(b.dm.personquery->recordCount(), 3000);
+    }
+
     void newFamilyRowBelongsToTheShownPerson()
     {
         Browser b;

@@ -1553,6 +1553,12 @@ bool literalText(const QString& sql, QString* text)
 /// " AND col >= low AND col < high" for a text column matched against a pattern with a literal
 /// beginning: like() is a function to SQLite and hides every index, the range lets one seek.
 /// like() beside it keeps the meaning exact.
+///
+/// The range is marked as rarely true (likelihood() changes no result). The files keep no
+/// statistics, and without them SQLite takes an equality on an indexed column for ten rows: under
+/// a list's `status = 1` and its order by 工号 it would walk the (status, ID) index, fetching every
+/// person to find the few the prefix picks. Seeking the range and sorting what it finds is the
+/// cheaper plan even for the most common surname (a tenth of the persons).
 QString prefixRangeCondition(const Expr& column, const Expr& pattern)
 {
     QString text;
@@ -1564,9 +1570,13 @@ QString prefixRangeCondition(const Expr& column, const Expr& pattern)
         return {};
     }
     const auto quoted = [](const QString& value) { return u'\'' + QString(value).replace(u'\'', "''") + u'\''; };
-    QString condition = QStringLiteral(" AND %1 >= %2 COLLATE NOCASE").arg(column.text, quoted(range.low));
+    // One in a million for the range, whether it has one bound or two.
+    const QString rare = range.high.isEmpty() ? QStringLiteral("0.000001") : QStringLiteral("0.001");
+    QString condition =
+        QStringLiteral(" AND likelihood(%1 >= %2 COLLATE NOCASE, %3)").arg(column.text, quoted(range.low), rare);
     if (!range.high.isEmpty()) {
-        condition += QStringLiteral(" AND %1 < %2 COLLATE NOCASE").arg(column.text, quoted(range.high));
+        condition +=
+            QStringLiteral(" AND likelihood(%1 < %2 COLLATE NOCASE, %3)").arg(column.text, quoted(range.high), rare);
     }
     return condition;
 }
