@@ -233,7 +233,7 @@ public:
                 m_batch.append(QStringLiteral("在列表第%1处,工号%2已更新").arg(i).arg(key));
                 if (m_retireAt >= 0) {
                     // The fields the file did not give are the stored ones.
-                    updateRetirement(key);
+                    updateRetirement(key.toString());
                 }
                 if (m_cardColumn >= 0) {
                     // The person as he now stands: the file's fields over his stored ones.
@@ -296,7 +296,7 @@ private:
                 if (m_wantsDate[size_t(k)]) {
                     m_dates[size_t(k)] = dateOf(row.fields[at]);
                 }
-                keepRetirementInput(k, row.fields[at].toString().trimmed());
+                keepRetirementInput(k, row.fields[at]);
             } catch (const engine::ValueRefused& e) {
                 stored = false;
                 reason = e.reason();
@@ -326,14 +326,15 @@ private:
 
     /// The stored birth date, sex and retirement category of the row, which its retirement month
     /// is computed from.
-    void keepRetirementInput(int k, const QString& text)
+    void keepRetirementInput(int k, QStringView text)
     {
+        // Only these three become strings: the other fields are bound from their views.
         if (k == m_birthColumn) {
-            m_retireInputs.birth = text;
+            m_retireInputs.birth = text.trimmed().toString();
         } else if (k == m_sexColumn) {
-            m_retireInputs.sex = text;
+            m_retireInputs.sex = text.trimmed().toString();
         } else if (k == m_kindColumn) {
-            m_retireInputs.kind = text;
+            m_retireInputs.kind = text.trimmed().toString();
         }
     }
 

@@ -8,7 +8,8 @@ namespace persondates {
 
 Shown shownFor(engine::Dataset& person, const QDate& today)
 {
-    const bool hasRow = person.active() && (person.recordCount() > 0 || person.state() == engine::DatasetState::Insert);
+    // Whether the list has a row, not its count: counting reads every key of a large list.
+    const bool hasRow = person.active() && person.hasRows();
     if (!hasRow) {
         return {};
     }
