@@ -2,9 +2,11 @@
 // the test: statements with their values and column origins, transactions and savepoints with the
 // work outside the database, the failures callers decide by, the schema, bulk copies, the check and
 // the read-only guard. Each behaviour runs once per backend from the same code.
+#include "data/databasefile.h"
 #include "data/dmunit.h"
 #include "data/engine/backend.h"
 #include "data/engine/database.h"
+#include "data/engine/dbfile.h"
 #include "data/engine/jetsql.h"
 #include "data/engine/pgbackend.h"
 #include "data/engine/statement.h"
@@ -31,8 +33,8 @@ const QString server = QStringLiteral("postgresql");
 /// SQLite's is implicit.
 QString schemaFor(const QString& backend)
 {
-    const QString key = backend == server ? QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, ")
-                                          : QString();
+    const QString key =
+        backend == server ? QStringLiteral("rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, ") : QString();
     const QString bytes = backend == server ? QStringLiteral("bytea") : QStringLiteral("BLOB");
     const QString real = backend == server ? QStringLiteral("double precision") : QStringLiteral("REAL");
     return QStringLiteral("CREATE TABLE person (%1id text NOT NULL UNIQUE, name text NOT NULL, age bigint, "
@@ -112,6 +114,7 @@ private slots:
     void unreachableServerFailsInChinese();
     void rosterIniPutsTheDataModuleOnTheServer();
     void jetTextIsRefusedOnTheServerUntilTranslated();
+    void fileCopiesRefuseAServerArchive();
 };
 
 namespace {
@@ -137,8 +140,8 @@ void TestBackends::valuesComeBackAsBound()
     const QByteArray picture("\x00\xff\x01\\x\t\n", 7);
     Statement insert(*db, QStringLiteral("INSERT INTO person(id, name, age, pay, picture, birth) "
                                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6)"));
-    insert.bindAll({QStringLiteral("A'1"), QStringLiteral("张三 \"引号\""), qint64(1) << 40, 3.5, picture,
-                    QDate(2023, 2, 1)});
+    insert.bindAll(
+        {QStringLiteral("A'1"), QStringLiteral("张三 \"引号\""), qint64(1) << 40, 3.5, picture, QDate(2023, 2, 1)});
     QCOMPARE(insert.run(), 1);
     Statement yes(*db, QStringLiteral("INSERT INTO person(id, name, age) VALUES (?1, ?2, ?3)"));
     yes.bindAll({QStringLiteral("A2"), QStringLiteral("李四"), true});
@@ -241,11 +244,14 @@ void TestBackends::failuresSayWhichRuleTheyBroke_data()
     QTest::addColumn<QString>("text");
     for (const QString& backend : {sqlite, server}) {
         const QByteArray tag = backend.toLatin1() + ' ';
-        QTest::newRow((tag + "duplicate").constData()) << backend << "INSERT INTO person(id, name) VALUES ('A1', '重复')" << 3022
-                                         << "字段值重复";
-        QTest::newRow((tag + "missing").constData()) << backend << "INSERT INTO person(id) VALUES ('A9')" << 3314 << "字段必须有值";
-        QTest::newRow((tag + "unknown column").constData()) << backend << "SELECT nosuch FROM person" << 0 << "未知的字段名";
-        QTest::newRow((tag + "unknown table").constData()) << backend << "SELECT * FROM nosuch" << 0 << "找不到数据库表";
+        QTest::newRow((tag + "duplicate").constData())
+            << backend << "INSERT INTO person(id, name) VALUES ('A1', '重复')" << 3022 << "字段值重复";
+        QTest::newRow((tag + "missing").constData())
+            << backend << "INSERT INTO person(id) VALUES ('A9')" << 3314 << "字段必须有值";
+        QTest::newRow((tag + "unknown column").constData())
+            << backend << "SELECT nosuch FROM person" << 0 << "未知的字段名";
+        QTest::newRow((tag + "unknown table").constData())
+            << backend << "SELECT * FROM nosuch" << 0 << "找不到数据库表";
     }
 }
 
@@ -379,11 +385,16 @@ void TestBackends::serverParametersAreNumberedOutsideQuotes_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("numbered");
     QTest::addColumn<int>("count");
-    QTest::newRow("numbered") << "a = ?2 AND b = ?1" << "a = $2 AND b = $1" << 2;
-    QTest::newRow("bare") << "a = ? AND b = ?" << "a = $1 AND b = $2" << 2;
-    QTest::newRow("quoted") << "'?1' || \"?2\" || ?3 || 'it''s ?'" << "'?1' || \"?2\" || $3 || 'it''s ?'" << 3;
-    QTest::newRow("comments") << "-- ?1\n?2 /* ?3 */" << "-- ?1\n$2 /* ?3 */" << 2;
-    QTest::newRow("none") << "SELECT 1" << "SELECT 1" << 0;
+    QTest::newRow("numbered") << "a = ?2 AND b = ?1"
+                              << "a = $2 AND b = $1" << 2;
+    QTest::newRow("bare") << "a = ? AND b = ?"
+                          << "a = $1 AND b = $2" << 2;
+    QTest::newRow("quoted") << "'?1' || \"?2\" || ?3 || 'it''s ?'"
+                            << "'?1' || \"?2\" || $3 || 'it''s ?'" << 3;
+    QTest::newRow("comments") << "-- ?1\n?2 /* ?3 */"
+                              << "-- ?1\n$2 /* ?3 */" << 2;
+    QTest::newRow("none") << "SELECT 1"
+                          << "SELECT 1" << 0;
 }
 
 void TestBackends::serverParametersAreNumberedOutsideQuotes()
@@ -445,6 +456,18 @@ void TestBackends::jetTextIsRefusedOnTheServerUntilTranslated()
     const auto db = open(server);
     QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("DELETE FROM person")));
     QCOMPARE(countOf(*db, QStringLiteral("person")), 0);
+}
+
+// The copies of the database-file service (a backup, the last-use copy at close) read a file's pages;
+// on a server they fail with a message instead of reading through a connection that has no file.
+void TestBackends::fileCopiesRefuseAServerArchive()
+{
+    const auto db = open(server);
+    const QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("copy.dat"));
+    QVERIFY_THROWS_EXCEPTION(DbError, engine::backupDatabase(*db, target));
+    QVERIFY_THROWS_EXCEPTION(DbError, dbfile::copyDatabase(*db, target));
+    QVERIFY(!QFile::exists(target));
 }
 
 QTEST_MAIN(TestBackends)

@@ -162,9 +162,12 @@ void TestServerSchema::foreignOrUsedDatabaseIsRefused_data()
 {
     QTest::addColumn<QString>("creation");
     QTest::addColumn<QString>("said");
-    QTest::newRow("latin1") << "ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0" << "UTF8";
-    QTest::newRow("C collation") << "ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0" << "C.UTF-8";
-    QTest::newRow("holds a table") << "TEMPLATE roster_template" << "已有表";
+    QTest::newRow("latin1") << "ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"
+                            << "UTF8";
+    QTest::newRow("C collation") << "ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"
+                                 << "C.UTF-8";
+    QTest::newRow("holds a table") << "TEMPLATE roster_template"
+                                   << "已有表";
 }
 
 void TestServerSchema::foreignOrUsedDatabaseIsRefused()
@@ -187,8 +190,9 @@ void TestServerSchema::foreignOrUsedDatabaseIsRefused()
         QVERIFY2(e.message().contains(said), qPrintable(e.message()));
     }
     // Nothing of the archive was left behind.
-    QCOMPARE(server.runSql(conninfo, QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'person'")).trimmed(),
-             QStringLiteral("0"));
+    QCOMPARE(
+        server.runSql(conninfo, QStringLiteral("SELECT count(*) FROM pg_class WHERE relname = 'person'")).trimmed(),
+        QStringLiteral("0"));
 }
 
 void TestServerSchema::createDbServerCopiesTheSampleWithItsRowids()
@@ -209,7 +213,8 @@ void TestServerSchema::createDbServerCopiesTheSampleWithItsRowids()
     QCOMPARE(rows(*server, QStringLiteral("SELECT \"user\", passwd, isadmin FROM password ORDER BY rowid")),
              rows(*file, QStringLiteral("SELECT user, passwd, isadmin FROM password ORDER BY rowid")));
     // A new row gets the next rowid after the copied ones.
-    const qint64 largest = rows(*server, QStringLiteral("SELECT max(rowid) FROM person")).value(0).value(0).toLongLong();
+    const qint64 largest =
+        rows(*server, QStringLiteral("SELECT max(rowid) FROM person")).value(0).value(0).toLongLong();
     Statement insert(*server, QStringLiteral("INSERT INTO person(id, name) VALUES ('NEW1', '新人') RETURNING rowid"));
     QVERIFY(insert.step());
     QCOMPARE(insert.int64(0), largest + 1);

@@ -20,7 +20,8 @@
 namespace engine {
 
 // The built-in types whose values are read as numbers or bytes (their fixed OIDs, from pg_type).
-enum : Oid {
+enum : Oid
+{
     boolOid = 16,
     byteaOid = 17,
     int8Oid = 20,
@@ -442,8 +443,8 @@ PgBackend::PgBackend(const QString& conninfo) : m_connection(std::make_shared<Pg
     PGconn* conn = m_connection->conn;
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString detail = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-        throw serverFailure(detail.contains(QLatin1String("password")) ? QStringLiteral("28P01") : QStringLiteral("08001"),
-                            detail);
+        throw serverFailure(
+            detail.contains(QLatin1String("password")) ? QStringLiteral("28P01") : QStringLiteral("08001"), detail);
     }
     PQsetNoticeProcessor(conn, noticeToDebug, nullptr);
     // Texts travel as UTF-8 and dates as ISO text, whatever the server's defaults.
@@ -453,7 +454,8 @@ PgBackend::PgBackend(const QString& conninfo) : m_connection(std::make_shared<Pg
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     if (!zone.isEmpty()) {
         try {
-            executeScript(QStringLiteral("SET TimeZone = '%1'").arg(QString::fromUtf8(zone).replace(u'\'', QLatin1String("''"))));
+            executeScript(
+                QStringLiteral("SET TimeZone = '%1'").arg(QString::fromUtf8(zone).replace(u'\'', QLatin1String("''"))));
         } catch (const DbError& e) {
             qWarning().noquote() << QStringLiteral("数据库服务器不认识本机的时区：") + e.message();
         }

@@ -181,7 +181,8 @@ QString tableSql(const ServerSchema::Table& table)
         }
         lines << line;
     }
-    QString sql = QStringLiteral("CREATE TABLE %1 (\n%2\n);\n").arg(quoted(table.name), lines.join(QLatin1String(",\n")));
+    QString sql =
+        QStringLiteral("CREATE TABLE %1 (\n%2\n);\n").arg(quoted(table.name), lines.join(QLatin1String(",\n")));
     for (const ServerColumn& column : table.columns) {
         if (column.unique && column.nocase) {
             sql += QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (jet.nocase(%3));\n")
@@ -249,7 +250,8 @@ void copyTable(Database& from, Database& to, const ServerSchema::Table& table)
     for (const QString& column : columns) {
         selected << quoted(column);
     }
-    Statement read(from, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selected.join(u','), quoted(table.name)));
+    Statement read(from,
+                   QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selected.join(u','), quoted(table.name)));
     QList<QVariantList> batch;
     qint64 largest = 0;
     try {
@@ -281,7 +283,8 @@ void copyTable(Database& from, Database& to, const ServerSchema::Table& table)
 
 ServerSchema ServerSchema::fromSqlite(const QString& script)
 {
-    static const QRegularExpression createTable = pattern(QStringLiteral("^CREATE\\s+TABLE\\s+(\"?\\w+\"?)\\s*\\((.*)\\)$"));
+    static const QRegularExpression createTable =
+        pattern(QStringLiteral("^CREATE\\s+TABLE\\s+(\"?\\w+\"?)\\s*\\((.*)\\)$"));
     static const QRegularExpression createIndex = pattern(
         QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\"?\\w+\"?)\\s+ON\\s+(\"?\\w+\"?)\\s*\\(([^()]*)\\)$"));
     // The file keeps its schema version in a pragma; nothing of it belongs to the tables.

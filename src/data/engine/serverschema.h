@@ -11,8 +11,8 @@ class Database;
 /// A column of the archive as the server keeps it.
 struct ServerColumn
 {
-    QString name;       ///< lower case, as every name on the server
-    QString type;       ///< text, bigint, yesno (bigint -1/0), isodate (text), bytea, double precision
+    QString name;        ///< lower case, as every name on the server
+    QString type;        ///< text, bigint, yesno (bigint -1/0), isodate (text), bytea, double precision
     bool nocase = false; ///< compared and ordered as SQLite's NOCASE does: through jet.nocase()
     bool notNull = false;
     bool unique = false;

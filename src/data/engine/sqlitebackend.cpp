@@ -351,8 +351,8 @@ void SqliteBackend::copyRows(const QString& table, const QStringList& columns, c
         quoted << quoteName(column);
         parameters << QStringLiteral("?%1").arg(parameters.size() + 1);
     }
-    const auto insert = prepare(
-        QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(quoteName(table), quoted.join(u','), parameters.join(u',')));
+    const auto insert = prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                    .arg(quoteName(table), quoted.join(u','), parameters.join(u',')));
     for (const QVariantList& row : rows) {
         for (int i = 0; i < row.size(); ++i) {
             insert->bind(i + 1, row[i]);
