@@ -8,6 +8,7 @@ packages=(
     cmake g++ make pkg-config clang-format ccache
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev
     libsqlite3-dev sqlite3
+    libpq-dev postgresql-15
     libxlsxwriter-dev libzip-dev libqpdf-dev
     fonts-noto-cjk fonts-liberation2
     xdg-utils

@@ -211,6 +211,12 @@ QString configuredPath()
                                    QStringLiteral("roster5.dat")));
 }
 
+QString configuredServer()
+{
+    return ini::readString(paths::rosterini(), QStringLiteral("database"), QStringLiteral("server"), QString())
+        .trimmed();
+}
+
 QString pathOf(const engine::Database& db)
 {
     return resolve(db.fileName());
@@ -230,6 +236,10 @@ Check peek(const QString& path)
 
 Check copyDatabase(engine::Database& db, const QString& target)
 {
+    if (db.isServer()) {
+        // Neither the connection's pages nor the configured file are the archive.
+        throw engine::DbError(QStringLiteral("服务器上的档案不能按数据库文件复制"));
+    }
     if (!db.isOpen()) {
         return copyFile(pathOf(db), target);
     }

@@ -493,6 +493,10 @@ QList<SalvagedTable> salvageInto(const QString& source, const QString& target, c
 void backupDatabase(Database& source, const QString& target)
 {
     source.ensureOpen();
+    if (!source.handle()) {
+        // SQLite's backup API copies a file's pages; an archive on a server has none.
+        throw DbError(QStringLiteral("服务器上的档案不能按数据库文件复制"), SQLITE_MISUSE);
+    }
     if (source.inTransaction()) {
         throw DbError(QStringLiteral("事务进行中，不能复制数据库"), SQLITE_MISUSE);
     }

@@ -16,16 +16,19 @@ QString quoteName(const QString& name)
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-/// Runs a statement kept for many runs and readies it for the next one's bindings.
-void runAgain(Statement& statement)
+/// Runs a statement kept for many runs and readies it for the next one's bindings; returns the
+/// number of rows it changed.
+int runAgain(Statement& statement)
 {
+    int changed = 0;
     try {
-        statement.run();
+        changed = statement.run();
     } catch (...) {
-        sqlite3_reset(statement.handle());
+        statement.reset();
         throw;
     }
-    sqlite3_reset(statement.handle());
+    statement.reset();
+    return changed;
 }
 
 /// Puts the UTF-8 of `text` into `out`, in the storage `out` already has.
@@ -242,13 +245,11 @@ void RowAppender::bindRow(Statement& statement)
         switch (m_held[size_t(i)]) {
         case Held::Text: {
             // Bound from the buffer, which outlives the step, without a copy.
-            const QByteArray& text = m_texts[size_t(i)];
-            sqlite3_bind_text64(statement.handle(), parameter, text.constData(), sqlite3_uint64(text.size()),
-                                SQLITE_STATIC, SQLITE_UTF8);
+            statement.bindBorrowedText(parameter, m_texts[size_t(i)]);
             break;
         }
         case Held::Number:
-            sqlite3_bind_int64(statement.handle(), parameter, m_numbers[size_t(i)]);
+            statement.bind(parameter, QVariant(m_numbers[size_t(i)]));
             break;
         case Held::Value:
             statement.bind(parameter, m_values[i]);
@@ -268,8 +269,7 @@ bool RowAppender::storeOver(int keyIndex)
 {
     Statement& update = updateFor(m_set, keyIndex);
     bindRow(update);
-    runAgain(update);
-    return sqlite3_changes(m_db.handle()) > 0;
+    return runAgain(update) > 0;
 }
 
 QList<qint64> rowidsOf(Database& db, const QString& table)
