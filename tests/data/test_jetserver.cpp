@@ -106,6 +106,16 @@ void TestJetServer::sameRowsOnBothBackends_data()
         << QStringLiteral("SELECT DISTINCT dept FROM person WHERE dept NOT LIKE 's*' ORDER BY dept") << none;
     QTest::newRow("ORDER BY a text column: NOCASE, then code points")
         << QStringLiteral("SELECT name FROM person WHERE name <> 'ABC' ORDER BY name") << none;
+    QTest::newRow("ORDER BY a place sorts a text column as NOCASE")
+        << QStringLiteral("SELECT name, age FROM person WHERE name <> 'ABC' ORDER BY 1 DESC") << none;
+    QTest::newRow("UNION ordered by a name")
+        << QStringLiteral(
+               "SELECT name FROM person WHERE ID IN ('A1', 'A4') UNION SELECT user FROM password ORDER BY name")
+        << none;
+    QTest::newRow("UNION ordered by a place")
+        << QStringLiteral("SELECT ID, age FROM person WHERE age > 30 UNION ALL SELECT user, isadmin FROM password "
+                          "ORDER BY 2, 1")
+        << none;
     QTest::newRow("Nulls first ascending") << QStringLiteral("SELECT ID, dept FROM person ORDER BY dept, ID") << none;
     QTest::newRow("Nulls last descending") << QStringLiteral("SELECT ID FROM person ORDER BY birth DESC, ID") << none;
     QTest::newRow("LIKE folds as Jet does, beyond A-Z")
@@ -157,6 +167,9 @@ void TestJetServer::sameRowsOnBothBackends()
     } catch (const std::exception& e) {
         QFAIL(qPrintable(QString::fromUtf8(e.what()) + QStringLiteral("\nserver text: ") +
                          jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql));
+    }
+    if (onServer != onFile) {
+        qWarning().noquote() << "server text:" << jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql;
     }
     QCOMPARE(onServer, onFile);
 }

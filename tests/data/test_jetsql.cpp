@@ -337,6 +337,9 @@ void TestJetSql::sameRowsOnTheServer()
         QFAIL(qPrintable(QString::fromUtf8(e.what()) + QStringLiteral("\nserver text: ") +
                          jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql));
     }
+    if (onServer != onFile) {
+        qWarning().noquote() << "server text:" << jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql;
+    }
     QCOMPARE(onServer, onFile);
 }
 

@@ -589,6 +589,7 @@ struct SelectInfo
     QString selectList;
     QString where;
     QString orderBy;
+    QStringList textColumns; // folded names of the plain text columns of the list
 };
 
 /// What stands between SELECT and the select list.
@@ -608,6 +609,7 @@ struct SelectList
     QStringList items;
     QStringList values;
     QStringList titles;      // the title each item gets ("" for a star)
+    QStringList names;       // the item's name as written (its alias or column), "" for an expression
     QList<bool> textColumns; // the item is a plain text column
 };
 
@@ -843,8 +845,8 @@ private:
     size_t findFrom() const;
     SelectList selectList();
     QString itemAlias();
-    void selectClauses(const QStringList& itemValues, SelectClauses* clauses);
-    void orderBy(const QStringList& itemValues, SelectClauses* clauses);
+    void selectClauses(const SelectList& items, SelectClauses* clauses);
+    void orderBy(const SelectList& items, SelectClauses* clauses);
     QString pinyinKeyOf(const Expr& e) const;
     QString fromList();
     QString joinedSource();
@@ -946,6 +948,9 @@ private:
     QHash<QString, int> m_parameterNumbers; // server: $N of each parameter as written
     QStringList m_titles;                   // server: the titles of the outermost select list
     QStringList m_nocaseGroups;             // server: text columns the current SELECT groups by
+    bool m_unionArm = false;                // the SELECT being read follows a UNION
+    QStringList m_unionTextColumns;         // server: the text columns of that UNION's first list
+    bool m_unionOrder = false;              // server: reading the ORDER BY of a UNION
     int m_subqueries = 0;                   // server: names given to unnamed subqueries
 };
 
@@ -1001,6 +1006,7 @@ QString Parser::query(SelectInfo* info)
     bool anyTop = false;
     QList<bool> tops;
     SelectInfo first;
+    QString lastOrder;
     do {
         if (!arms.isEmpty()) {
             QString op = QStringLiteral("UNION");
@@ -1011,10 +1017,17 @@ QString Parser::query(SelectInfo* info)
         }
         bool hasTop = false;
         SelectInfo armInfo;
-        const QString arm = select(&armInfo, &hasTop);
+        const bool outerUnion = m_unionArm;
+        const QStringList outerTexts = m_unionTextColumns;
+        m_unionArm = !arms.isEmpty();
+        m_unionTextColumns = first.textColumns;
+        QString arm = select(&armInfo, &hasTop);
+        m_unionArm = outerUnion;
+        m_unionTextColumns = outerTexts;
         if (arms.isEmpty()) {
             first = armInfo;
         }
+        lastOrder = armInfo.orderBy;
         arms.append(arm);
         tops.append(hasTop);
         anyTop = anyTop || hasTop;
@@ -1036,6 +1049,13 @@ QString Parser::query(SelectInfo* info)
     }
     if (info) {
         *info = SelectInfo();
+    }
+    // PostgreSQL orders a UNION by its output columns only, never by an expression of them
+    // (jet.nocase(name)): the union is read as a subquery and that is ordered.
+    const QString orderSuffix = QStringLiteral(" ORDER BY ") + lastOrder;
+    if (server() && !lastOrder.isEmpty() && arms.last().endsWith(orderSuffix)) {
+        arms.last().chop(orderSuffix.size());
+        return QStringLiteral("SELECT * FROM (%1) AS jet_union%2").arg(arms.join(u' '), orderSuffix);
     }
     return arms.join(u' ');
 }
@@ -1078,7 +1098,7 @@ QString Parser::select(SelectInfo* info, bool* hasTop)
         !isWord("GROUP")) {
         distinctAsGroups(list, &predicate, &clauses);
     }
-    selectClauses(list.values, &clauses);
+    selectClauses(list, &clauses);
     groupedTextAsOneValue(&list);
     m_nocaseGroups = outerGroups;
     const bool aggregate = m_aggregates.last();
@@ -1101,6 +1121,11 @@ QString Parser::select(SelectInfo* info, bool* hasTop)
     sql += clauses.limit;
 
     if (info) {
+        for (int i = 0; i < list.textColumns.size(); ++i) {
+            if (list.textColumns[i]) {
+                info->textColumns.append(list.names[i].toCaseFolded());
+            }
+        }
         info->selectList = items;
         info->where = clauses.where;
         info->orderBy = clauses.orderBy;
@@ -1178,6 +1203,7 @@ SelectList Parser::selectList()
             list.items.append(QStringLiteral("*"));
             list.values.append(QString());
             list.titles.append(QString());
+            list.names.append(QString());
             list.textColumns.append(false);
             continue;
         }
@@ -1188,6 +1214,7 @@ SelectList Parser::selectList()
             list.items.append(q + QStringLiteral(".*"));
             list.values.append(QString());
             list.titles.append(QString());
+            list.names.append(QString());
             list.textColumns.append(false);
             continue;
         }
@@ -1213,6 +1240,7 @@ SelectList Parser::selectList()
         list.items.append(item);
         list.values.append(valueOf(e));
         list.titles.append(title);
+        list.names.append(alias.isEmpty() && e.isColumn ? e.name : alias);
         list.textColumns.append(e.isColumn && e.kind == Expr::Text);
     } while (acceptOp(","));
     if (server() && m_scopes.size() == 1) {
@@ -1238,7 +1266,7 @@ QString Parser::itemAlias()
     return alias;
 }
 
-void Parser::selectClauses(const QStringList& itemValues, SelectClauses* clauses)
+void Parser::selectClauses(const SelectList& items, SelectClauses* clauses)
 {
     if (acceptWord("WHERE")) {
         clauses->where = conditionText(expr());
@@ -1257,7 +1285,7 @@ void Parser::selectClauses(const QStringList& itemValues, SelectClauses* clauses
     }
     if (acceptWord("ORDER")) {
         expectWord("BY");
-        orderBy(itemValues, clauses);
+        orderBy(items, clauses);
     }
     if (acceptWord("LIMIT")) {
         clauses->limit = QStringLiteral(" LIMIT ") + valueOf(expr());
@@ -1267,8 +1295,11 @@ void Parser::selectClauses(const QStringList& itemValues, SelectClauses* clauses
     }
 }
 
-void Parser::orderBy(const QStringList& itemValues, SelectClauses* clauses)
+void Parser::orderBy(const SelectList& items, SelectClauses* clauses)
 {
+    const QStringList& itemValues = items.values;
+    const bool outerUnionOrder = m_unionOrder;
+    m_unionOrder = server() && m_unionArm;
     QStringList list;
     QStringList ties;
     do {
@@ -1294,13 +1325,19 @@ void Parser::orderBy(const QStringList& itemValues, SelectClauses* clauses)
                 list.append(serverOrderTerm(keyColumn, dir, nullptr));
                 clauses->orderKeys.append(list.last());
             }
+            Expr term = e;
+            if (known) {
+                // A text column named by its place sorts as NOCASE, as the column itself does;
+                // the places of a UNION stay places, for its order takes no expressions.
+                term.text = itemValues[index - 1];
+                term.isColumn = items.textColumns[index - 1];
+                term.kind = term.isColumn ? Expr::Text : Expr::Unknown;
+            }
             QString tie;
-            list.append(serverOrderTerm(e, dir, &tie));
+            list.append(serverOrderTerm(known && !m_unionArm ? term : e, dir, &tie));
             if (!tie.isEmpty()) {
                 ties.append(tie);
             }
-            Expr term = e;
-            term.text = known ? itemValues[index - 1] : key;
             clauses->orderKeys.append(serverOrderTerm(term, dir, nullptr));
             continue;
         }
@@ -1315,6 +1352,7 @@ void Parser::orderBy(const QStringList& itemValues, SelectClauses* clauses)
     // after every key of the statement, so that none of its own keys is overruled.
     list += ties;
     clauses->orderBy = list.join(QStringLiteral(", "));
+    m_unionOrder = outerUnionOrder;
 }
 
 /// Names sort in pinyin order: a sort on the column `name` of a table that keeps the name's pinyin
@@ -2081,10 +2119,15 @@ Expr Parser::columnRef()
     e.isColumn = true;
     e.name = names.last();
     const QString qualifier = names.size() >= 2 ? names[names.size() - 2] : QString();
-    if (const auto k = resolve(qualifier, names.last())) {
+    const auto k = resolve(qualifier, names.last());
+    if (k) {
         e.kind = kindOf(*k);
         e.isWhole = *k == ColumnKind::Integer || *k == ColumnKind::Boolean;
-    } else if (server() && names.size() == 1 && m_scopes.size() == 1) {
+    }
+    if (m_unionOrder && names.size() == 1) {
+        // A UNION is ordered by its output columns, named by its first list.
+        e.kind = m_unionTextColumns.contains(e.name.toCaseFolded()) ? Expr::Text : Expr::Unknown;
+    } else if (!k && server() && names.size() == 1 && m_scopes.size() == 1) {
         // A title of the select list (ORDER BY Expr1000) keeps the case it was given.
         for (const QString& title : std::as_const(m_titles)) {
             if (title.compare(quoteServerName(e.name), Qt::CaseInsensitive) == 0) {
