@@ -22,8 +22,11 @@ private slots:
     void sameRowsOnBothBackends();
     void likePatternBecomesOneRegexOnTheServer_data();
     void likePatternBecomesOneRegexOnTheServer();
+    void changesLeaveTheSameRows_data();
+    void changesLeaveTheSameRows();
     void serverText_data();
     void serverText();
+    void datasetFilterOnTheServer();
     void nocaseIndexRefusesACaseTwin();
 
 private:
@@ -146,6 +149,11 @@ void TestJetServer::sameRowsOnBothBackends_data()
                "SELECT Int(-2.5), Fix(-2.5), Round(2.5), Round(3.5), Round(2.345, 2), 7 \\ 2, 7 Mod 3, 2 ^ 10, "
                "Val('12.5abc'), CInt(2.5), Sgn(-3), Format(1234.5, '#,##0.00')")
         << none;
+    QTest::newRow("SQLite's ifnull and group_concat")
+        << QStringLiteral(
+               "SELECT ifnull(dept, '-'), ifnull(age, 0), (SELECT group_concat(ID) FROM person WHERE age = 17) "
+               "FROM person WHERE ID = 'A2'")
+        << none;
     QTest::newRow("TOP keeps ties") << QStringLiteral("SELECT TOP 1 ID FROM person ORDER BY age DESC, status") << none;
     QTest::newRow("TOP PERCENT") << QStringLiteral("SELECT TOP 50 PERCENT ID FROM person ORDER BY age, ID") << none;
     QTest::newRow("a subquery without a name")
@@ -172,6 +180,39 @@ void TestJetServer::sameRowsOnBothBackends()
         qWarning().noquote() << "server text:" << jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql;
     }
     QCOMPARE(onServer, onFile);
+}
+
+void TestJetServer::changesLeaveTheSameRows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("check");
+
+    QTest::newRow("UPDATE with a qualified column and date arithmetic")
+        << QStringLiteral("UPDATE person SET person.age = age + 1, birth = birth + 1 WHERE ID = 'a1' OR dept = 'sales'")
+        << QStringLiteral("SELECT ID, age, birth FROM person ORDER BY ID");
+    QTest::newRow("INSERT into the columns user and key")
+        << QStringLiteral("INSERT INTO password (user, passwd, isadmin, key) VALUES ('Clerk', 'z', False, 'c*')")
+        << QStringLiteral("SELECT user, isadmin, key FROM password ORDER BY user");
+    QTest::newRow("DELETE * FROM with a NOCASE condition")
+        << QStringLiteral("DELETE * FROM person WHERE dept = 'SALES' OR birth IS NULL")
+        << QStringLiteral("SELECT ID FROM person ORDER BY ID");
+    QTest::newRow("UPDATE with & and LIKE")
+        << QStringLiteral("UPDATE person SET dept = dept & '部' WHERE dept LIKE 's*' OR dept IS NULL")
+        << QStringLiteral("SELECT ID, dept FROM person ORDER BY ID");
+}
+
+/// A change translated for the server leaves there the rows it leaves in the file.
+void TestJetServer::changesLeaveTheSameRows()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, check);
+    const auto db = testdb::memory(QString::fromUtf8(fixture));
+    PgServer& server = PgServer::shared();
+    const QString conninfo = server.newDatabase();
+    server.runSql(conninfo, serverrows::copyScript(*db, {QStringLiteral("person"), QStringLiteral("password")}));
+    db->execute(change);
+    server.runSql(conninfo, jet::translate(change, db->schema(), jet::Dialect::Postgres).sql + u';');
+    QCOMPARE(serverrows::onServer(conninfo, *db, check), serverrows::onSqlite(*db, check));
 }
 
 void TestJetServer::likePatternBecomesOneRegexOnTheServer_data()
@@ -259,6 +300,14 @@ void TestJetServer::serverText()
     QFETCH(QString, jet);
     QFETCH(QString, sql);
     QCOMPARE(jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql, sql);
+}
+
+/// A dataset's filter is a bare condition in the scope of its table.
+void TestJetServer::datasetFilterOnTheServer()
+{
+    QCOMPARE(jet::translateCondition(QStringLiteral("status=1 AND Name Like 'abc*' AND Date1 > Date()"), m_db->schema(),
+                                     QStringLiteral("person"), jet::Dialect::Postgres),
+             QStringLiteral("(((\"status\" = 1) AND (\"name\" ~ E'^[aA][bB][cC].*$')) AND (\"date1\" > jet.date()))"));
 }
 
 /// jet.nocase is immutable, so a unique index can be built on it: the server then refuses p001 beside

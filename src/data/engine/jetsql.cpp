@@ -2333,7 +2333,8 @@ Expr Parser::serverFunctionCall(const Token& name, const QString& upper, const F
                                                   : Expr::Unknown,
                      args[1].isWhole && args[2].isWhole);
     }
-    if (upper == u"NZ" && args.size() == 2) {
+    // SQLite's own ifnull and group_concat, which statements written for the file may use.
+    if ((upper == u"NZ" || upper == u"IFNULL") && args.size() == 2) {
         const bool text = args[0].kind == Expr::Text || args[1].kind == Expr::Text;
         const QChar as = text ? u't' : u'a';
         return value(QStringLiteral("jet.nz(%1, %2)").arg(castTo(args[0], as), castTo(args[1], as)),
@@ -2353,6 +2354,12 @@ Expr Parser::serverFunctionCall(const Token& name, const QString& upper, const F
                    : value(QStringLiteral("jet.nz(%1, '')").arg(castTo(args[0], u't')), Expr::Text, false);
     }
     const QString inside = arguments.star ? QStringLiteral("*") : arguments.distinct;
+    if (upper == u"GROUP_CONCAT" && (args.size() == 1 || args.size() == 2)) {
+        return value(
+            QStringLiteral("string_agg(%1%2, %3)")
+                .arg(inside, castTo(args[0], u't'), args.size() == 2 ? castTo(args[1], u't') : QStringLiteral("','")),
+            Expr::Text, false);
+    }
     if ((upper == u"SUM" || upper == u"AVG") && args.size() == 1) {
         const bool whole = upper == u"SUM" && args[0].isWhole;
         return value(QStringLiteral("%1(%2%3)%4")
