@@ -57,14 +57,14 @@ private:
 };
 
 /// The SQL a statement is written in: the file archive's SQLite, or a PostgreSQL 15 server whose
-/// database holds the functions of serverFunctionsSql() in the schema `jet`.
+/// database holds the functions of serverFunctionsSql() (jetpgfunctions.h) in the schema `jet`.
 enum class Dialect
 {
     Sqlite,
     Postgres
 };
 
-/// One Jet statement as SQLite text, with what the dataset layer needs to know about it.
+/// One Jet statement as SQLite or PostgreSQL text, with what the dataset layer needs to know about it.
 struct Translation
 {
     QString sql;
@@ -89,7 +89,7 @@ struct Translation
 Translation translate(const QString& jetSql, const SchemaInfo& schema, Dialect dialect = Dialect::Sqlite);
 
 /// Translates a bare condition (a dataset filter such as "status=1") in the scope of one table.
-/// Returns SQLite text usable after WHERE; throws SqlError.
+/// Returns text of the dialect usable after WHERE; throws SqlError.
 QString translateCondition(const QString& jetCondition, const SchemaInfo& schema, const QString& table,
                            Dialect dialect = Dialect::Sqlite);
 
