@@ -158,6 +158,10 @@ void TestJetServer::sameRowsOnBothBackends_data()
     QTest::newRow("TOP PERCENT") << QStringLiteral("SELECT TOP 50 PERCENT ID FROM person ORDER BY age, ID") << none;
     QTest::newRow("a subquery without a name")
         << QStringLiteral("SELECT Count(*) FROM (SELECT ID FROM person WHERE age > 30)") << none;
+    QTest::newRow("a statement passed through names its columns")
+        << QStringLiteral(
+               "WITH logins AS (SELECT user, isadmin FROM password) SELECT user FROM logins WHERE isadmin = -1")
+        << none;
     QTest::newRow("a number as a condition")
         << QStringLiteral("SELECT ID FROM person WHERE NOT (age > 30) AND status ORDER BY ID") << none;
     QTest::newRow("titles keep the case they were written in")

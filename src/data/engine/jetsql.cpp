@@ -1575,6 +1575,11 @@ QString Parser::genericStatement()
         switch (t.type) {
         case Token::Word:
             piece = t.upper == u"TRUE" ? QStringLiteral("-1") : t.upper == u"FALSE" ? QStringLiteral("0") : t.text;
+            // A statement passed through (WITH ...) still names the tables and columns: on the
+            // server `user` unquoted would be the login.
+            if (server() && (!m_schema.columns(t.text).isEmpty() || m_schema.columnKind(t.text))) {
+                piece = quotedName(t.text);
+            }
             break;
         case Token::Bracket:
             piece = quotedName(t.text);
