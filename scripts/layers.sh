@@ -62,6 +62,14 @@ for dir in src/*/; do
     done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$dir" || true)
 done
 
+# The database engines' own headers belong to the engine layer alone (the benchmarks' plain
+# baselines in bench/ aside).
+while IFS=: read -r file line _; do
+    echo "$file:$line: only src/data/engine may include the database engines' headers"
+    failures=$((failures + 1))
+done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(sqlite3|libpq-fe)\.h>' src tests |
+    grep -v '^src/data/engine/' || true)
+
 if [ "$failures" -gt 0 ]; then
     echo "$failures include(s) against the floors" >&2
     exit 1

@@ -1,5 +1,9 @@
 // roster-cli: the installation's command-line tool.
 //   roster-cli create-db DIR           builds DIR/roster5.dat from schema.sql and sample.sql
+//   roster-cli create-db --server CONNINFO
+//                                      builds the same archive in an empty PostgreSQL database
+//                                      (created in UTF8 with the C.UTF-8 locale), named by a libpq
+//                                      connection string without password
 //   roster-cli install-text SRC DST    writes a UTF-8 source text as an installation text (GBK, CR LF)
 //   roster-cli sql FILE|- [--home DIR] [--param1 V ... --param9 V]
 //                                      runs one Jet SELECT against the installation's database and
@@ -82,8 +86,8 @@ namespace {
 int usage()
 {
     err()
-        << "用法：roster-cli create-db 文件夹 | install-text 源文件 目标文件 | sql 文件|- [--home 文件夹] [--paramN "
-           "值]\n"
+        << "用法：roster-cli create-db 文件夹 | create-db --server 连接串 | install-text 源文件 目标文件\n"
+           "       roster-cli sql 文件|- [--home 文件夹] [--paramN 值]\n"
            "       roster-cli card --pdf 文件 (--id 工号 | --all) [--full] [--home 文件夹]\n"
            "       roster-cli stat 统计名 [--save 文件] [--home 文件夹] | find 文字 [--home 文件夹]\n"
            "       roster-cli backup [--dir 文件夹] [--home 文件夹] | restore 日期|文件 [--dir 文件夹] [--home "
@@ -144,6 +148,9 @@ int main(int argc, char** argv)
         {QStringLiteral("find"), cli::findPersons},
     };
     try {
+        if (args.size() == 3 && args[0] == QLatin1String("create-db") && args[1] == QLatin1String("--server")) {
+            return cli::createServerDb(args[2]);
+        }
         if (args.size() == 2 && args[0] == QLatin1String("create-db")) {
             return cli::createDb(args[1]);
         }

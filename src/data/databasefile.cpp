@@ -211,6 +211,12 @@ QString configuredPath()
                                    QStringLiteral("roster5.dat")));
 }
 
+QString configuredServer()
+{
+    return ini::readString(paths::rosterini(), QStringLiteral("database"), QStringLiteral("server"), QString())
+        .trimmed();
+}
+
 QString pathOf(const engine::Database& db)
 {
     return resolve(db.fileName());

@@ -58,6 +58,10 @@ QString missingLine(const std::exception& failure);
 QString resolve(const QString& fileName);
 /// The database file that roster.ini names (`database`/`filepath`, default "roster5.dat"), resolved.
 QString configuredPath();
+/// The server that roster.ini names for the archive (`database`/`server`): a libpq connection
+/// string with host, port, dbname and user, never a password (that lies in PGPASSFILE or ~/.pgpass).
+/// Empty where the archive is the file.
+QString configuredServer();
 /// The file the connection opens.
 QString pathOf(const engine::Database& db);
 

@@ -135,6 +135,11 @@ void Tdm::dbConnect(engine::Database& database)
     if (!QDir::setCurrent(paths::apppath())) {
         m_ui.StdWarning(QStringLiteral("目录转换错误！"));
     }
+    // roster.ini may put the archive on a server; the file's own steps below are the file's.
+    database.setServer(dbfile::configuredServer());
+    if (database.isServer()) {
+        return;
+    }
     // An older file is brought to the program's schema before anything reads it; a newer one, or
     // one that cannot be backed up first, is not opened.
     dbfile::upgradeFile(dbfile::pathOf(database));

@@ -37,10 +37,10 @@ private slots:
 void TestPgServer::serverIsLocalUnsyncedUtf8()
 {
     PgServer& server = PgServer::shared();
-    const QString settings = server.runSql(server.newDatabase(),
-                                           QStringLiteral("SELECT current_setting('listen_addresses'), "
-                                                          "current_setting('fsync'), current_setting('server_encoding'), "
-                                                          "current_setting('lc_collate'), current_user"));
+    const QString settings = server.runSql(
+        server.newDatabase(), QStringLiteral("SELECT current_setting('listen_addresses'), "
+                                             "current_setting('fsync'), current_setting('server_encoding'), "
+                                             "current_setting('lc_collate'), current_user"));
     QCOMPARE(settings.trimmed(), QStringLiteral("|off|UTF8|C.UTF-8|roster"));
 }
 

@@ -30,7 +30,8 @@ bool runningAsRoot()
 QStringList asServerUser(const QString& program)
 {
     if (runningAsRoot()) {
-        return {QStringLiteral("runuser"), QStringLiteral("-u"), serverUser, QStringLiteral("--"), binDir + '/' + program};
+        return {QStringLiteral("runuser"), QStringLiteral("-u"), serverUser, QStringLiteral("--"),
+                binDir + '/' + program};
     }
     return {binDir + '/' + program};
 }
@@ -141,8 +142,7 @@ void PgServer::startWatchdog()
 
     // sh -c SCRIPT FOLDER PGCTL...: waits for the end of its input, then stops the server at once
     // and removes the folder; both quietly do nothing where there is nothing.
-    QList<QByteArray> args{"/bin/sh", "-c",
-                           "cat >/dev/null; \"$@\" -D \"$0/data\" -m immediate -w stop; rm -rf \"$0\"",
+    QList<QByteArray> args{"/bin/sh", "-c", "cat >/dev/null; \"$@\" -D \"$0/data\" -m immediate -w stop; rm -rf \"$0\"",
                            QFile::encodeName(m_folder)};
     for (const QString& word : asServerUser(QStringLiteral("pg_ctl"))) {
         args << QFile::encodeName(word);
@@ -159,7 +159,8 @@ void PgServer::startWatchdog()
     if (error != 0) {
         close(ends[1]);
         m_watchdog = -1;
-        fail(QStringLiteral("cannot start the server's watchdog: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
+        fail(
+            QStringLiteral("cannot start the server's watchdog: %1").arg(QString::fromLocal8Bit(std::strerror(error))));
     }
     m_watchdogPipe = ends[1];
 }
@@ -179,8 +180,8 @@ void PgServer::initCluster()
 void PgServer::startServer()
 {
     QStringList command = asServerUser(QStringLiteral("pg_ctl"));
-    command << QStringLiteral("-D") << m_folder + QStringLiteral("/data") << QStringLiteral("-w") << QStringLiteral("-l")
-            << m_folder + QStringLiteral("/server.log") << QStringLiteral("-o")
+    command << QStringLiteral("-D") << m_folder + QStringLiteral("/data") << QStringLiteral("-w")
+            << QStringLiteral("-l") << m_folder + QStringLiteral("/server.log") << QStringLiteral("-o")
             << QStringLiteral("-c listen_addresses='' -c unix_socket_directories='%1/run' -c port=%2 -c fsync=off")
                    .arg(m_folder, port)
             << QStringLiteral("start");
@@ -212,8 +213,8 @@ QString PgServer::newDatabase()
 
 QString PgServer::runSql(const QString& conninfo, const QString& sql) const
 {
-    return runCommand({binDir + QStringLiteral("/psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"),
-                       QStringLiteral("-t"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
-                       QStringLiteral("-d"), conninfo},
+    return runCommand({binDir + QStringLiteral("/psql"), QStringLiteral("-X"), QStringLiteral("-q"),
+                       QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-v"),
+                       QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-d"), conninfo},
                       m_folder, sql.toUtf8());
 }

@@ -10,6 +10,7 @@ namespace cli {
 
 // The installation (installcli.cpp)
 int createDb(const QString& folder);
+int createServerDb(const QString& conninfo);
 int installText(const QString& source, const QString& target);
 
 // The data store (datacli.cpp)

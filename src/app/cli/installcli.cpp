@@ -2,6 +2,7 @@
 
 #include "data/engine/database.h"
 #include "data/engine/dbfile.h"
+#include "data/engine/serverschema.h"
 #include "data/pinyinkey.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
@@ -38,6 +39,18 @@ int createDb(const QString& folder)
     db.open(target);
     pinyinkey::fillMissing(db); // the sample's persons and contacts get their pinyin keys
     QTextStream(stdout) << "created " << target << Qt::endl;
+    return 0;
+}
+
+int createServerDb(const QString& conninfo)
+{
+    // The sample is built as for the file, keys included, then copied row by row with its rowids.
+    engine::Database sample;
+    const QString schema = readUtf8(sourceFolder() + QStringLiteral("/schema.sql"));
+    sample.openMemory(schema + readUtf8(sourceFolder() + QStringLiteral("/sample.sql")));
+    pinyinkey::fillMissing(sample);
+    engine::createServerArchive(conninfo, schema, &sample);
+    QTextStream(stdout) << "created the archive on the server" << Qt::endl;
     return 0;
 }
 

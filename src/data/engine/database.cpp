@@ -14,8 +14,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "data/engine/jetfunctions.h"
 #include "data/engine/jetsql.h"
+#include "data/engine/pgbackend.h"
+#include "data/engine/sqlitebackend.h"
+
+#include <sqlite3.h>
 
 namespace engine {
 
@@ -186,6 +189,52 @@ DbError engineFailure(int rc, int extendedRc, const QString& detail, const QStri
     return DbError(engineText(rc, extendedRc, detail), rc & 0xff, extendedRc, sql, detail);
 }
 
+DbError serverFailure(const QString& sqlstate, const QString& detail, const QString& sql)
+{
+    struct Known
+    {
+        const char* state; ///< a whole SQLSTATE, or its class of two characters
+        int rc;
+        int extendedRc;
+        const char* text; ///< where SQLite's text for the code would not fit
+    };
+    static const Known known[] = {
+        {"23505", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_UNIQUE, nullptr},
+        {"23502", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_NOTNULL, nullptr},
+        {"23514", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_CHECK, nullptr},
+        {"23503", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_FOREIGNKEY, nullptr},
+        {"23", SQLITE_CONSTRAINT, SQLITE_CONSTRAINT, nullptr},
+        {"42703", SQLITE_ERROR, SQLITE_ERROR, "SQL 语句中有未知的字段名"},
+        {"42P01", SQLITE_ERROR, SQLITE_ERROR, "找不到数据库表"},
+        {"42883", SQLITE_ERROR, SQLITE_ERROR, "表达式中有未定义的函数或参数个数不对"},
+        {"42501", SQLITE_AUTH, SQLITE_AUTH, "没有执行此操作的权限"},
+        {"25006", SQLITE_AUTH, SQLITE_AUTH, nullptr},
+        {"25P02", SQLITE_ABORT, SQLITE_ABORT, "本次操作已失败，事务中的其余语句不再执行"},
+        {"22012", SQLITE_ERROR, SQLITE_ERROR, "除数为零"},
+        {"22003", SQLITE_ERROR, SQLITE_ERROR, "溢出"},
+        {"22001", SQLITE_TOOBIG, SQLITE_TOOBIG, nullptr},
+        {"22", SQLITE_MISMATCH, SQLITE_MISMATCH, nullptr},
+        {"40", SQLITE_BUSY, SQLITE_BUSY, nullptr},
+        {"55P03", SQLITE_BUSY, SQLITE_BUSY, nullptr},
+        {"57014", SQLITE_INTERRUPT, SQLITE_INTERRUPT, nullptr},
+        {"53100", SQLITE_FULL, SQLITE_FULL, "数据库服务器的磁盘已满，无法写入"},
+        {"53200", SQLITE_NOMEM, SQLITE_NOMEM, nullptr},
+        {"08", SQLITE_CANTOPEN, SQLITE_CANTOPEN, "无法连接数据库服务器"},
+        {"28", SQLITE_CANTOPEN, SQLITE_CANTOPEN, "数据库服务器拒绝登录"},
+        {"3D", SQLITE_CANTOPEN, SQLITE_CANTOPEN, "数据库服务器上没有这个数据库"},
+        {"XX", SQLITE_CORRUPT, SQLITE_CORRUPT, "数据库服务器上的数据已损坏"},
+    };
+    for (const Known& entry : known) {
+        if (sqlstate.startsWith(QLatin1String(entry.state))) {
+            const QString text = entry.text ? causeMessage(QString::fromUtf8(entry.text), detail)
+                                            : engineText(entry.rc, entry.extendedRc, detail);
+            return DbError(text, entry.rc, entry.extendedRc, sql, detail);
+        }
+    }
+    // Any other failure of a statement (a syntax error, a wrong type) is the statement's fault.
+    return DbError(causeMessage(QStringLiteral("SQL 语句出错"), detail), SQLITE_ERROR, SQLITE_ERROR, sql, detail);
+}
+
 TransactionLost::TransactionLost(const DbError& cause)
     : DbError(causeMessage(engineText(cause.rc(), cause.extendedRc(), QString()) +
                                QStringLiteral("，本次操作的全部修改已撤销，数据库保持操作前的状态"),
@@ -194,182 +243,77 @@ TransactionLost::TransactionLost(const DbError& cause)
 {
 }
 
-namespace {
-
-DbError engineError(sqlite3* db, int rc, const QString& sql)
-{
-    const int extended = db ? sqlite3_extended_errcode(db) : rc;
-    const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    return engineFailure(rc, extended, detail, sql);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // Statements
 
-QVariant columnValue(sqlite3_stmt* stmt, int column)
+std::unique_ptr<BackendStatement> StatementCache::acquire(Backend& backend, const QString& sql)
 {
-    switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(stmt, column));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
-                                          sqlite3_column_bytes(stmt, column)));
-    case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(stmt, column);
-        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, column)));
-    }
-    default:
-        return QVariant();
-    }
-}
-
-void bindValue(sqlite3_stmt* stmt, int index, const QVariant& value)
-{
-    if (!value.isValid() || value.isNull()) {
-        sqlite3_bind_null(stmt, index);
-        return;
-    }
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        sqlite3_bind_int64(stmt, index, value.toBool() ? -1 : 0);
-        return;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-        sqlite3_bind_int64(stmt, index, value.toLongLong());
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        sqlite3_bind_double(stmt, index, value.toDouble());
-        return;
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        sqlite3_bind_blob64(stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    case QMetaType::QDate:
-        sqlite3_bind_text(stmt, index, value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(), -1,
-                          SQLITE_TRANSIENT);
-        return;
-    case QMetaType::QDateTime:
-        sqlite3_bind_text(stmt, index,
-                          value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(), -1,
-                          SQLITE_TRANSIENT);
-        return;
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text64(stmt, index, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
-        return;
-    }
-    }
-}
-
-sqlite3_stmt* StatementCache::acquire(const QString& sql, int* rc)
-{
-    auto it = m_statements.find(sql);
+    const auto it = m_statements.find(sql);
     if (it != m_statements.end()) {
-        sqlite3_stmt* stmt = it.value();
+        std::unique_ptr<BackendStatement> stmt = std::move(it->second);
         m_statements.erase(it);
-        *rc = SQLITE_OK;
         return stmt;
     }
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray text = sql.toUtf8();
-    *rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (*rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        return nullptr;
-    }
-    return stmt;
+    return backend.prepare(sql);
 }
 
-void StatementCache::release(const QString& sql, sqlite3_stmt* stmt)
+void StatementCache::release(const QString& sql, std::unique_ptr<BackendStatement> stmt)
 {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    if (m_statements.contains(sql) || m_statements.size() > 200) {
-        sqlite3_finalize(stmt);
+    stmt->reset();
+    stmt->clearBindings();
+    if (m_statements.count(sql) > 0 || m_statements.size() > 200) {
         return;
     }
-    m_statements.insert(sql, stmt);
+    m_statements.emplace(sql, std::move(stmt));
 }
 
-void StatementCache::clear()
-{
-    for (sqlite3_stmt* stmt : std::as_const(m_statements)) {
-        sqlite3_finalize(stmt);
-    }
-    m_statements.clear();
-}
-
-Statement::Statement(const Database& db, const QString& sqliteSql) : m_db(db), m_sql(sqliteSql)
+Statement::Statement(const Database& db, const QString& sql) : m_db(db), m_sql(sql)
 {
     if (!db.isOpen()) {
         throw DbError(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
     }
-    int rc = SQLITE_OK;
-    m_stmt = db.statements().acquire(sqliteSql, &rc);
-    if (!m_stmt) {
-        throw engineError(db.handle(), rc, sqliteSql);
-    }
+    m_stmt = db.statements().acquire(db.backend(), sql);
+    m_connection = db.connectionNumber();
 }
 
-Statement::Statement(const Database& db, sqlite3_stmt* prepared, const QString& sqliteSql)
-    : m_db(db), m_sql(sqliteSql), m_stmt(prepared), m_cached(false)
+Statement::Statement(const Database& db, std::unique_ptr<BackendStatement> prepared, const QString& sql)
+    : m_db(db), m_sql(sql), m_stmt(std::move(prepared)), m_connection(db.connectionNumber()), m_cached(false)
 {
 }
 
 Statement::~Statement()
 {
-    if (m_stmt) {
-        // A statement of a connection that has been closed and opened again is not reused.
-        if (m_cached && m_db.isOpen() && sqlite3_db_handle(m_stmt) == m_db.handle()) {
-            m_db.statements().release(m_sql, m_stmt);
-        } else {
-            sqlite3_finalize(m_stmt);
-        }
+    // A statement of a connection that has been closed and opened again is not reused.
+    if (m_stmt && m_cached && m_db.isOpen() && m_db.connectionNumber() == m_connection) {
+        m_db.statements().release(m_sql, std::move(m_stmt));
     }
 }
 
 void Statement::bindAll(const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i) {
-        bindValue(m_stmt, i + 1, values[i]);
+        m_stmt->bind(i + 1, values[i]);
     }
 }
 
 bool Statement::step()
 {
     m_db.refuseLostTransaction();
-    const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW) {
-        return true;
+    try {
+        return m_stmt->step();
+    } catch (const RefusedStatement&) {
+        // The server refuses a write of a read-only statement when it runs; nothing was changed.
+        throw;
+    } catch (const DbError& error) {
+        m_db.raise(error);
     }
-    if (rc == SQLITE_DONE) {
-        return false;
-    }
-    const DbError error = engineError(sqlite3_db_handle(m_stmt), rc, m_sql);
-    sqlite3_reset(m_stmt);
-    m_db.raise(error);
 }
 
 int Statement::run()
 {
     while (step()) {
     }
-    return sqlite3_changes(sqlite3_db_handle(m_stmt));
-}
-
-QString Statement::columnName(int column) const
-{
-    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+    return m_stmt->changes();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -388,8 +332,7 @@ ResultSet readAll(Statement& stmt)
     const int count = stmt.columnCount();
     for (int i = 0; i < count; ++i) {
         result.columns << stmt.columnName(i);
-        const char* declared = sqlite3_column_decltype(stmt.handle(), i);
-        result.declaredTypes << (declared ? QString::fromUtf8(declared) : QString());
+        result.declaredTypes << stmt.origin(i).declaredType;
     }
     while (stmt.step()) {
         QVariantList row;
@@ -400,44 +343,6 @@ ResultSet readAll(Statement& stmt)
         result.rows << row;
     }
     return result;
-}
-
-int readOnlyAuthorizer(void* denied, int action, const char*, const char*, const char*, const char*)
-{
-    switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-        return SQLITE_OK;
-    default:
-        *static_cast<bool*>(denied) = true;
-        return SQLITE_DENY;
-    }
-}
-
-/// True when the text after the first statement holds nothing but blanks, semicolons and comments.
-bool onlyTrivia(const char* tail)
-{
-    const char* p = tail;
-    while (*p) {
-        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';') {
-            ++p;
-        } else if (p[0] == '-' && p[1] == '-') {
-            while (*p && *p != '\n') {
-                ++p;
-            }
-        } else if (p[0] == '/' && p[1] == '*') {
-            const char* end = strstr(p + 2, "*/");
-            if (!end) {
-                return true;
-            }
-            p = end + 2;
-        } else {
-            return false;
-        }
-    }
-    return true;
 }
 
 QString firstKeyword(const QString& sql)
@@ -496,6 +401,10 @@ void Database::open()
     if (beforeConnect) {
         beforeConnect(*this);
     }
+    if (!m_server.isEmpty()) {
+        adopt(std::make_unique<PgBackend>(m_server), false);
+        return;
+    }
     const QFileInfo info(m_fileName);
     if (m_fileName.isEmpty() || !info.exists() || !info.isFile()) {
         throw engineFailure(SQLITE_CANTOPEN, SQLITE_CANTOPEN,
@@ -504,71 +413,32 @@ void Database::open()
     if (info.size() == 0) {
         throw engineFailure(SQLITE_NOTADB, SQLITE_NOTADB, QStringLiteral("file is not a database: %1").arg(m_fileName));
     }
-    openHandle(m_fileName, false);
+    adopt(std::make_unique<SqliteBackend>(m_fileName, false), false);
 }
 
 void Database::openMemory(const QString& script)
 {
     close();
-    openHandle(QStringLiteral(":memory:"), true);
+    adopt(std::make_unique<SqliteBackend>(QStringLiteral(":memory:"), true), true);
     if (!script.isEmpty()) {
         executeScript(script);
     }
 }
 
-void Database::openHandle(const QString& path, bool memory)
+void Database::adopt(std::unique_ptr<Backend> backend, bool memory)
 {
-    sqlite3* db = nullptr;
-    const QByteArray name = memory ? QByteArray(":memory:") : QFile::encodeName(path);
-    const int rc =
-        sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | (memory ? SQLITE_OPEN_MEMORY : 0), nullptr);
-    if (rc != SQLITE_OK) {
-        const int extended = db ? sqlite3_extended_errcode(db) : rc;
-        const DbError error =
-            engineFailure(rc, extended, QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_errstr(rc)), path));
-        sqlite3_close(db);
-        throw error;
-    }
-    m_db = db;
+    m_backend = std::move(backend);
     m_memory = memory;
-    m_statements = std::make_unique<StatementCache>(m_db);
+    ++m_connectionNumber;
+    m_statements = std::make_unique<StatementCache>();
     try {
-        configure();
+        loadSchema();
     } catch (...) {
         m_statements.reset();
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        m_backend.reset();
         throw;
     }
     emit opened();
-}
-
-void Database::configure()
-{
-    sqlite3_extended_result_codes(m_db, 1);
-    // Double-quoted strings are turned into literals by the translator; with DQS on, a misspelt
-    // name would silently become a string.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(m_db, 5000);
-    jet::registerFunctions(m_db);
-    // The first statement loads the schema and reads every page: a text file, a truncated file or
-    // a damaged page shows here, not later in the middle of the user's work.
-    Statement check(*this, QStringLiteral("PRAGMA quick_check"));
-    QStringList problems;
-    while (check.step()) {
-        const QString line = check.value(0).toString();
-        if (line != QLatin1String("ok")) {
-            problems << line;
-        }
-    }
-    if (!problems.isEmpty()) {
-        throw engineFailure(SQLITE_CORRUPT, SQLITE_CORRUPT,
-                            QStringLiteral("database disk image is malformed: %1").arg(problems.join(u'\n')));
-    }
-    // A page cache of 16 MB keeps a recomputation of every person from spilling to disk.
-    executeScript(QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; PRAGMA cache_size=-16384;"));
-    loadSchema();
 }
 
 void Database::loadSchema()
@@ -583,14 +453,32 @@ void Database::loadSchema()
 
 void Database::close()
 {
-    if (!m_db) {
+    if (!m_backend) {
         return;
     }
     emit aboutToClose();
     m_statements.reset();
-    sqlite3_close_v2(m_db);
-    m_db = nullptr;
+    m_backend.reset();
     emit closed();
+}
+
+bool Database::isServer() const
+{
+    return m_backend ? m_backend->isServer() : !m_server.isEmpty();
+}
+
+Backend& Database::backend() const
+{
+    if (!m_backend) {
+        throw DbError(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
+    }
+    return *m_backend;
+}
+
+sqlite3* Database::handle() const
+{
+    const auto* sqlite = dynamic_cast<const SqliteBackend*>(m_backend.get());
+    return sqlite ? sqlite->handle() : nullptr;
 }
 
 void Database::ensureOpen()
@@ -606,6 +494,11 @@ void Database::ensureOpen()
 
 QString Database::translate(const QString& jetSql) const
 {
+    if (isServer()) {
+        // The translator writes SQLite's dialect only; until it writes PostgreSQL's, a server
+        // connection runs the engine's own statements and no Jet text.
+        throw DbError(QStringLiteral("服务器上的数据库尚不能执行 Jet 语句"), SQLITE_MISUSE, SQLITE_MISUSE, jetSql);
+    }
     return translateJet(jetSql, *m_schema);
 }
 
@@ -617,13 +510,6 @@ const jet::SchemaInfo& Database::schema() const
 StatementCache& Database::statements() const
 {
     return *m_statements;
-}
-
-void Database::check(int rc, const QString& sql) const
-{
-    if (rc != SQLITE_OK) {
-        throw engineError(m_db, rc, sql);
-    }
 }
 
 int Database::execute(const QString& jetSql, const QVariantList& params)
@@ -671,70 +557,44 @@ ResultSet Database::selectReadOnly(const QString& jetSql)
     if (firstKeyword(sql) != keyword) {
         throw RefusedStatement(QStringLiteral("只能执行一条 SELECT 查询语句"), SQLITE_AUTH, SQLITE_AUTH, sql);
     }
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    bool denied = false;
-    sqlite3_set_authorizer(m_db, readOnlyAuthorizer, &denied);
-    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &raw, &tail);
-    sqlite3_set_authorizer(m_db, nullptr, nullptr);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(raw, sqlite3_finalize);
-    if (rc != SQLITE_OK) {
-        if ((rc & 0xff) == SQLITE_AUTH || denied) {
-            throw RefusedStatement(
-                QStringLiteral("只能执行一条 SELECT 查询语句（%1）").arg(QString::fromUtf8(sqlite3_errmsg(m_db))),
-                rc & 0xff, sqlite3_extended_errcode(m_db), sql);
-        }
-        check(rc, sql);
-    }
-    if (!raw || !onlyTrivia(tail)) {
-        throw RefusedStatement(QStringLiteral("只能执行一条 SELECT 查询语句：文本中有多条语句"), SQLITE_AUTH,
-                               SQLITE_AUTH, sql);
-    }
-    if (!sqlite3_stmt_readonly(raw) || sqlite3_column_count(raw) == 0 || sqlite3_stmt_isexplain(raw)) {
-        throw RefusedStatement(QStringLiteral("只能执行一条 SELECT 查询语句"), SQLITE_AUTH, SQLITE_AUTH, sql);
-    }
-    Statement stmt(*this, owned.release(), sql);
+    Statement stmt(*this, m_backend->prepareReadOnly(sql), sql);
     return readAll(stmt);
 }
 
-void Database::executeScript(const QString& sqliteSql)
+void Database::executeScript(const QString& sql)
 {
-    if (!m_db) {
+    if (!m_backend) {
         throw DbError(QStringLiteral("数据库没有打开"), SQLITE_MISUSE);
     }
     refuseLostTransaction();
-    char* error = nullptr;
-    const int rc = sqlite3_exec(m_db, sqliteSql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        const QString detail = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_free(error);
-        const int extended = sqlite3_extended_errcode(m_db);
-        raise(engineFailure(rc, extended, detail, sqliteSql));
+    try {
+        m_backend->executeScript(sql);
+    } catch (const DbError& error) {
+        raise(error);
     }
-    if (sqliteSql.contains(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
-        sqliteSql.contains(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
-        sqliteSql.contains(QLatin1String("DROP"), Qt::CaseInsensitive)) {
+    if (sql.contains(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+        sql.contains(QLatin1String("ALTER"), Qt::CaseInsensitive) ||
+        sql.contains(QLatin1String("DROP"), Qt::CaseInsensitive)) {
         m_statements->clear();
         loadSchema();
     }
 }
 
-qint64 Database::lastInsertRowId() const
+qint64 Database::lastInsertRowId()
 {
-    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+    return m_backend ? m_backend->lastInsertRowId() : 0;
 }
 
 bool Database::inTransaction() const
 {
-    return m_db && !sqlite3_get_autocommit(m_db);
+    return m_backend && m_backend->inTransaction();
 }
 
 void Database::raise(const DbError& failure) const
 {
     // SQLite ends the whole transaction after some failures (a full disk, an I/O error, too
     // little memory); the statements after it would each run, and be committed, on their own.
-    if (m_transactionDepth > 0 && m_db && sqlite3_get_autocommit(m_db)) {
+    if (m_transactionDepth > 0 && m_backend && !m_backend->inTransaction()) {
         if (!m_lostTransaction) {
             m_lostTransaction = std::make_shared<const TransactionLost>(failure);
         }
@@ -809,35 +669,17 @@ void Database::transactionEnded(int depth, bool committed)
 
 QStringList Database::tableNames() const
 {
-    QStringList names;
-    Statement stmt(*this, QStringLiteral("SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE "
-                                         "'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
-    while (stmt.step()) {
-        names << stmt.value(0).toString();
-    }
-    return names;
+    return backend().tableNames();
 }
 
 QList<QPair<QString, QString>> Database::tableColumns(const QString& table) const
 {
-    QList<QPair<QString, QString>> columns;
-    Statement stmt(*this, QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"));
-    stmt.bind(1, table);
-    while (stmt.step()) {
-        columns << qMakePair(stmt.value(0).toString(), stmt.value(1).toString());
-    }
-    return columns;
+    return backend().tableColumns(table);
 }
 
 QStringList Database::indexColumns(const QString& indexName) const
 {
-    QStringList columns;
-    Statement stmt(*this, QStringLiteral("SELECT name FROM pragma_index_info(?1) ORDER BY seqno"));
-    stmt.bind(1, indexName);
-    while (stmt.step()) {
-        columns << stmt.value(0).toString();
-    }
-    return columns;
+    return backend().indexColumns(indexName);
 }
 
 // ---------------------------------------------------------------------------------------------

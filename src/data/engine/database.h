@@ -20,6 +20,7 @@ class SchemaInfo;
 
 namespace engine {
 
+class Backend;
 class StatementCache;
 
 /// A failure reported by the database engine. The message is a Chinese text (engineText); the
@@ -66,6 +67,11 @@ QString engineText(int rc, int extendedRc, const QString& detail);
 /// file it concerns).
 DbError engineFailure(int rc, int extendedRc, const QString& detail, const QString& sql = {});
 
+/// The error for a failure a PostgreSQL server reports with its SQLSTATE and its own text: the
+/// state becomes SQLite's result code of the same kind (a duplicate key a UNIQUE constraint, a lost
+/// connection one that cannot open), so that callers decide alike on both backends.
+DbError serverFailure(const QString& sqlstate, const QString& detail, const QString& sql = {});
+
 /// The engine ended the whole running transaction after a failure (a full disk, an I/O error):
 /// every change since its BEGIN is undone. Every statement after it, and the commit, fail with
 /// the same error until the Transaction objects have ended, so that nothing runs outside the
@@ -92,10 +98,11 @@ struct ResultSet
     QList<QVariantList> rows;
 };
 
-/// The connection to one database file. Opened read-write and never created: a missing, empty,
-/// non-database or damaged file fails with a DbError carrying the engine's message. Every SQL text
-/// passes through the Jet translator before SQLite sees it. Closing closes every dataset on the
-/// connection; a dataset that opens while the connection is closed opens it again.
+/// The connection to one database: an SQLite file, or a PostgreSQL server when one is set. A file is
+/// opened read-write and never created: a missing, empty, non-database or damaged file fails with a
+/// DbError carrying the engine's message. Every SQL text passes through the Jet translator before
+/// the backend sees it. Closing closes every dataset on the connection; a dataset that opens while
+/// the connection is closed opens it again.
 class Database : public QObject
 {
     Q_OBJECT
@@ -108,6 +115,13 @@ public:
     /// against the current directory at the time of opening (after beforeConnect).
     void setFileName(const QString& fileName);
     QString fileName() const { return m_fileName; }
+    /// A libpq connection string (host, port, dbname, user; the password comes from PGPASSFILE or
+    /// ~/.pgpass, and a string that holds one is refused): open() then connects to that server
+    /// instead of opening the file. Empty: the file.
+    void setServer(const QString& conninfo) { m_server = conninfo; }
+    QString server() const { return m_server; }
+    /// The archive lies on a server (the open connection's, else the one set to be opened).
+    bool isServer() const;
 
     void open();
     void open(const QString& fileName);
@@ -115,7 +129,7 @@ public:
     /// (for example install/schema.sql) run before the connection is used.
     void openMemory(const QString& script = {});
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const { return m_backend != nullptr; }
     /// Opens the connection with the last file name when it is closed (a memory database cannot be
     /// reopened and throws).
     void ensureOpen();
@@ -123,7 +137,7 @@ public:
     /// Runs once just before the connection opens (the data module sets the current directory).
     std::function<void(Database&)> beforeConnect;
 
-    /// The Jet text as SQLite will see it.
+    /// The Jet text as the backend will see it.
     QString translate(const QString& jetSql) const;
 
     /// Runs one Jet statement (not a SELECT); returns the number of rows changed.
@@ -141,10 +155,10 @@ public:
     /// PRAGMA, ATTACH and transaction while the statement is prepared.
     ResultSet selectReadOnly(const QString& jetSql);
 
-    /// Raw SQLite SQL, untranslated, possibly several statements (schema scripts, fixtures).
-    void executeScript(const QString& sqliteSql);
+    /// Raw SQL of the backend, untranslated, possibly several statements (schema scripts, fixtures).
+    void executeScript(const QString& sql);
 
-    qint64 lastInsertRowId() const;
+    qint64 lastInsertRowId();
     bool inTransaction() const;
 
     /// Work outside the database that belongs to the running Transaction (a photo file renamed
@@ -166,7 +180,12 @@ public:
     void reloadSchema() { loadSchema(); }
 
     // Engine internals.
-    sqlite3* handle() const { return m_db; }
+    /// The open connection's backend; throws DbError when the connection is closed.
+    Backend& backend() const;
+    /// The SQLite connection, nullptr on a server or when closed.
+    sqlite3* handle() const;
+    /// Counts the openings of this connection, so a statement of an earlier one is not reused.
+    quint64 connectionNumber() const { return m_connectionNumber; }
     StatementCache& statements() const;
     /// Throws the failure of a statement on this connection: as TransactionLost when the engine
     /// has ended the running transaction with it.
@@ -191,14 +210,14 @@ private:
     /// Called by Transaction once its level (1 = outermost) has been committed or rolled back.
     void transactionEnded(int depth, bool committed);
 
-    void openHandle(const QString& path, bool memory);
-    void configure();
+    void adopt(std::unique_ptr<Backend> backend, bool memory);
     void loadSchema();
-    void check(int rc, const QString& sql = {}) const;
 
-    sqlite3* m_db = nullptr;
+    std::unique_ptr<Backend> m_backend;
     QString m_fileName;
+    QString m_server;
     bool m_memory = false;
+    quint64 m_connectionNumber = 0;
     std::unique_ptr<StatementCache> m_statements;
     std::unique_ptr<jet::SchemaInfo> m_schema;
     int m_transactionDepth = 0;

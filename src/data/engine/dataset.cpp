@@ -688,20 +688,17 @@ bool Dataset::describeColumns(const QString& sql, const QString& table)
 {
     bool plain = true;
     Statement probe(*m_database, sql);
-    sqlite3_stmt* stmt = probe.handle();
     const int count = probe.columnCount();
     for (int i = 0; i < count; ++i) {
         FieldInfo info;
         info.name = probe.columnName(i);
-        const char* origin = sqlite3_column_origin_name(stmt, i);
-        const char* from = sqlite3_column_table_name(stmt, i);
-        const char* declared = sqlite3_column_decltype(stmt, i);
-        info.origin = origin ? QString::fromUtf8(origin) : QString();
-        if (!origin || !from || QString::fromUtf8(from).compare(table, Qt::CaseInsensitive) != 0) {
+        const ColumnOrigin origin = probe.origin(i);
+        info.origin = origin.column;
+        if (origin.table.isEmpty() || origin.table.compare(table, Qt::CaseInsensitive) != 0) {
             plain = false;
         }
-        info.kind =
-            declared ? kindOf(jet::SchemaInfo::kindFromDeclaredType(QString::fromUtf8(declared))) : FieldKind::Text;
+        info.kind = origin.declaredType.isEmpty() ? FieldKind::Text
+                                                  : kindOf(jet::SchemaInfo::kindFromDeclaredType(origin.declaredType));
         m_fieldIndex.insert(info.name.toCaseFolded(), int(m_fields.size()));
         m_fields.push_back(info);
     }
@@ -714,7 +711,7 @@ void Dataset::loadSnapshot(const QString& sql)
     const int count = stmt.columnCount();
     std::vector<bool> kindKnown(m_fields.size(), false);
     for (size_t i = 0; i < m_fields.size(); ++i) {
-        kindKnown[i] = sqlite3_column_decltype(stmt.handle(), int(i)) != nullptr;
+        kindKnown[i] = !stmt.origin(int(i)).declaredType.isEmpty();
     }
     while (stmt.step()) {
         QVariantList row;

@@ -14,16 +14,19 @@ QString quoteName(const QString& name)
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-/// Runs a statement kept for many runs and readies it for the next one's bindings.
-void runAgain(Statement& statement)
+/// Runs a statement kept for many runs and readies it for the next one's bindings; returns the
+/// number of rows it changed.
+int runAgain(Statement& statement)
 {
+    int changed = 0;
     try {
-        statement.run();
+        changed = statement.run();
     } catch (...) {
-        sqlite3_reset(statement.handle());
+        statement.reset();
         throw;
     }
-    sqlite3_reset(statement.handle());
+    statement.reset();
+    return changed;
 }
 
 } // namespace
@@ -144,26 +147,26 @@ void RowAppender::bindRow(Statement& statement)
         ++parameter;
         if (m_inText[size_t(i)]) {
             // Bound from the buffer, which outlives the step, without a copy.
-            const QByteArray& text = m_texts[size_t(i)];
-            sqlite3_bind_text64(statement.handle(), parameter, text.constData(), sqlite3_uint64(text.size()),
-                                SQLITE_STATIC, SQLITE_UTF8);
+            statement.bindBorrowedText(parameter, m_texts[size_t(i)]);
         } else {
             statement.bind(parameter, m_values[i]);
         }
     }
 }
 
-void RowAppender::runRow(Statement& statement)
+int RowAppender::runRow(Statement& statement)
 {
     runAgain(*m_savepoint);
+    int changed = 0;
     try {
-        runAgain(statement);
+        changed = runAgain(statement);
     } catch (const DbError&) {
         runAgain(*m_rollback);
         runAgain(*m_release);
         throw;
     }
     runAgain(*m_release);
+    return changed;
 }
 
 void RowAppender::store()
@@ -177,8 +180,7 @@ bool RowAppender::storeOver(int keyIndex)
 {
     Statement& update = updateFor(m_set, keyIndex);
     bindRow(update);
-    runRow(update);
-    return sqlite3_changes(m_db.handle()) > 0;
+    return runRow(update) > 0;
 }
 
 QList<qint64> rowidsOf(Database& db, const QString& table)

@@ -49,8 +49,8 @@ private:
     Statement& insertFor(const QByteArray& set);
     Statement& updateFor(const QByteArray& set, int keyIndex);
     void bindRow(Statement& statement);
-    /// Runs the statement under the row's savepoint.
-    void runRow(Statement& statement);
+    /// Runs the statement under the row's savepoint; returns the number of rows it changed.
+    int runRow(Statement& statement);
 
     Database& m_db;
     QString m_quotedTable;

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace engine {
+
+/// Where a result column comes from.
+struct ColumnOrigin
+{
+    QString table;        ///< the table a plain column is read from; empty for an expression
+    QString column;       ///< the column's name as the schema spells it; empty for an expression
+    QString declaredType; ///< the schema's declared type of a plain column; empty for an expression
+};
+
+/// One prepared statement of a backend. Parameters are numbered from 1 and written ?1, ?2, ... in
+/// the statement's text on every backend. Failures throw DbError; the statement is then reset.
+class BackendStatement
+{
+public:
+    virtual ~BackendStatement() = default;
+
+    /// NULL (an invalid or null QVariant), whole numbers, reals, yes/no as -1/0, bytes, dates as ISO text.
+    virtual void bind(int index, const QVariant& value) = 0;
+    /// Binds UTF-8 text without copying it: `utf8` must stay unchanged until the statement is reset.
+    virtual void bindBorrowedText(int index, const QByteArray& utf8) = 0;
+    /// Runs the statement on the first call; true while a row is available.
+    virtual bool step() = 0;
+    /// Ready to run again; the bindings stay.
+    virtual void reset() = 0;
+    virtual void clearBindings() = 0;
+    /// Rows changed by the last run of an INSERT, UPDATE or DELETE.
+    virtual int changes() const = 0;
+
+    virtual int columnCount() const = 0;
+    virtual QString columnName(int column) const = 0;
+    /// A column of the current row (NULL = invalid QVariant): qint64, double, QString or QByteArray.
+    virtual QVariant value(int column) const = 0;
+    virtual qint64 int64(int column) const = 0;
+    /// Known once prepared, before the first step.
+    virtual ColumnOrigin origin(int column) const = 0;
+};
+
+/// One connection to a database: an SQLite file (or memory) or a PostgreSQL server. Everything the
+/// engine asks of the database itself goes through here; the statements' texts are the engine's
+/// (the Jet translator writes them for the backend). Failures throw DbError.
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    virtual bool isServer() const = 0;
+    virtual std::unique_ptr<BackendStatement> prepare(const QString& sql) = 0;
+    /// Prepares a statement that can only read (the user's statistics): anything that could write
+    /// throws RefusedStatement, at the latest when it runs.
+    virtual std::unique_ptr<BackendStatement> prepareReadOnly(const QString& sql) = 0;
+    /// Raw SQL of the backend, possibly several statements.
+    virtual void executeScript(const QString& sql) = 0;
+    virtual bool inTransaction() const = 0;
+    /// The rowid the last INSERT on this connection gave its row.
+    virtual qint64 lastInsertRowId() = 0;
+
+    /// The tables, by name.
+    virtual QStringList tableNames() = 0;
+    /// A table's columns with their declared types, in order; the key column rowid is left out on
+    /// every backend, as SQLite leaves out its implicit one.
+    virtual QList<QPair<QString, QString>> tableColumns(const QString& table) = 0;
+    /// The keys of a named index in order (a column's name, or an expression's text); empty when
+    /// there is no such index.
+    virtual QStringList indexColumns(const QString& index) = 0;
+
+    /// Appends `rows` (values in the order of `columns`) to `table` in one go, inside the running
+    /// transaction if there is one: the bulk path of a copy between archives and of the import.
+    virtual void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) = 0;
+    /// Reads everything once and returns what is wrong, each finding a line; empty when sound.
+    virtual QStringList check() = 0;
+    /// Gives free space back and refreshes the planner's statistics.
+    virtual void vacuum() = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,620 @@
+#include "data/engine/pgbackend.h"
+
+#include "data/engine/database.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDebug>
+#include <QHash>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include <libpq-fe.h>
+// The engine's failures carry SQLite's result codes on every backend (DbError).
+#include <sqlite3.h>
+
+namespace engine {
+
+// The built-in types whose values are read as numbers or bytes (their fixed OIDs, from pg_type).
+enum : Oid {
+    boolOid = 16,
+    byteaOid = 17,
+    int8Oid = 20,
+    int2Oid = 21,
+    int4Oid = 23,
+    oidOid = 26,
+    float4Oid = 700,
+    float8Oid = 701,
+    numericOid = 1700,
+};
+
+/// The server connection, shared with the statements prepared on it: a statement that outlives
+/// its backend finds the connection gone instead of using a closed one.
+struct PgConnection
+{
+    PGconn* conn = nullptr; ///< null once the backend has closed it
+    int preparedCount = 0;
+    QHash<QPair<Oid, int>, ColumnOrigin> origins;
+};
+
+namespace {
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+Result adopt(PGresult* result)
+{
+    return Result(result, &PQclear);
+}
+
+DbError failureOf(PGconn* conn, const PGresult* result, const QString& sql)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString detail = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    QString sqlstate = state ? QString::fromLatin1(state) : QString();
+    if (sqlstate.isEmpty() && PQstatus(conn) == CONNECTION_BAD) {
+        sqlstate = QStringLiteral("08006");
+    }
+    return serverFailure(sqlstate, detail, sql);
+}
+
+/// Throws unless `result` says the command went through with `expected`.
+Result checked(PGconn* conn, PGresult* raw, ExecStatusType expected, const QString& sql)
+{
+    Result result = adopt(raw);
+    if (!result || PQresultStatus(result.get()) != expected) {
+        throw failureOf(conn, result.get(), sql);
+    }
+    return result;
+}
+
+/// The engine's vocabulary of declared types (SQLite's, which the translator reads kinds from)
+/// for a type as the server names it; a domain of the schema keeps its own name.
+QString declaredTypeOf(const QString& serverType)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("bigint"), QStringLiteral("INTEGER")},
+        {QStringLiteral("integer"), QStringLiteral("INTEGER")},
+        {QStringLiteral("smallint"), QStringLiteral("INTEGER")},
+        {QStringLiteral("text"), QStringLiteral("TEXT")},
+        {QStringLiteral("bytea"), QStringLiteral("BLOB")},
+        {QStringLiteral("date"), QStringLiteral("DATE")},
+        {QStringLiteral("timestamp without time zone"), QStringLiteral("DATETIME")},
+        {QStringLiteral("double precision"), QStringLiteral("REAL")},
+        {QStringLiteral("real"), QStringLiteral("REAL")},
+        {QStringLiteral("numeric"), QStringLiteral("REAL")},
+        {QStringLiteral("boolean"), QStringLiteral("BOOLEAN")},
+        // The archive's domains (serverschema): yes/no over bigint, dates as ISO text.
+        {QStringLiteral("yesno"), QStringLiteral("BOOLEAN")},
+        {QStringLiteral("isodate"), QStringLiteral("DATE")},
+    };
+    const QString type = serverType.section(u'.', -1).remove(u'"');
+    if (type.startsWith(QLatin1String("character"))) {
+        return QStringLiteral("TEXT");
+    }
+    return names.value(type, type.toUpper());
+}
+
+QVariant valueOf(const PGresult* result, int row, int column)
+{
+    if (PQgetisnull(result, row, column)) {
+        return {};
+    }
+    const char* text = PQgetvalue(result, row, column);
+    switch (PQftype(result, column)) {
+    case int2Oid:
+    case int4Oid:
+    case int8Oid:
+    case oidOid:
+        return QVariant(qint64(std::strtoll(text, nullptr, 10)));
+    case boolOid:
+        // Yes/no is -1/0, as the file keeps it.
+        return QVariant(qint64(text[0] == 't' ? -1 : 0));
+    case float4Oid:
+    case float8Oid:
+        return QVariant(std::strtod(text, nullptr));
+    case numericOid: {
+        // A sum of whole numbers comes back as numeric: it stays a whole number where it fits.
+        const QByteArray digits(text);
+        bool whole = false;
+        const qint64 number = digits.toLongLong(&whole);
+        return whole ? QVariant(number) : QVariant(digits.toDouble());
+    }
+    case byteaOid: {
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return QVariant(value);
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+    }
+}
+
+/// A parameter's text as the server reads it; bytes are sent in binary.
+QByteArray parameterText(const QVariant& value, bool* binary)
+{
+    *binary = false;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    case QMetaType::QByteArray:
+        *binary = true;
+        return value.toByteArray();
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+class PgStatement : public BackendStatement
+{
+public:
+    PgStatement(std::shared_ptr<PgConnection> connection, const QString& sql, bool readOnly)
+        : m_connection(std::move(connection)), m_sql(sql), m_readOnly(readOnly)
+    {
+        PGconn* conn = m_connection->conn;
+        int count = 0;
+        const QByteArray text = numberedParameters(sql, &count).toUtf8();
+        m_name = "roster_" + QByteArray::number(++m_connection->preparedCount);
+        checked(conn, PQprepare(conn, m_name.constData(), text.constData(), 0, nullptr), PGRES_COMMAND_OK, sql);
+        m_description = checked(conn, PQdescribePrepared(conn, m_name.constData()), PGRES_COMMAND_OK, sql);
+        const int parameters = PQnparams(m_description.get());
+        m_values.resize(size_t(parameters));
+        m_set.assign(size_t(parameters), false);
+        m_binary.assign(size_t(parameters), 0);
+    }
+
+    ~PgStatement() override
+    {
+        // Prepared statements end with the session; one dropped earlier is given back unless the
+        // transaction has failed, where the server would refuse the command.
+        m_result.reset();
+        PGconn* conn = m_connection->conn;
+        if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_INERROR) {
+            adopt(PQexec(conn, ("DEALLOCATE " + m_name).constData()));
+        }
+    }
+    PgStatement(const PgStatement&) = delete;
+    PgStatement& operator=(const PgStatement&) = delete;
+
+    void bind(int index, const QVariant& value) override
+    {
+        const size_t i = slot(index);
+        if (!value.isValid() || value.isNull()) {
+            m_set[i] = false;
+            return;
+        }
+        bool binary = false;
+        m_values[i] = parameterText(value, &binary);
+        m_binary[i] = binary ? 1 : 0;
+        m_set[i] = true;
+    }
+    void bindBorrowedText(int index, const QByteArray& utf8) override
+    {
+        const size_t i = slot(index);
+        m_values[i] = utf8;
+        m_binary[i] = 0;
+        m_set[i] = true;
+    }
+    bool step() override
+    {
+        if (!m_result) {
+            execute();
+        }
+        return ++m_row < PQntuples(m_result.get());
+    }
+    void reset() override
+    {
+        m_result.reset();
+        m_row = -1;
+    }
+    void clearBindings() override { m_set.assign(m_set.size(), false); }
+    int changes() const override { return m_changes; }
+    int columnCount() const override { return PQnfields(m_description.get()); }
+    QString columnName(int column) const override { return QString::fromUtf8(PQfname(m_description.get(), column)); }
+    QVariant value(int column) const override { return valueOf(m_result.get(), m_row, column); }
+    qint64 int64(int column) const override { return value(column).toLongLong(); }
+    ColumnOrigin origin(int column) const override;
+
+private:
+    size_t slot(int index) const
+    {
+        if (index < 1 || size_t(index) > m_values.size()) {
+            throw DbError(QStringLiteral("参数序号超出范围：%1").arg(index), SQLITE_RANGE, SQLITE_RANGE, m_sql);
+        }
+        return size_t(index - 1);
+    }
+    void execute();
+    void executeReadOnly(const std::vector<const char*>& values, const std::vector<int>& lengths);
+
+    std::shared_ptr<PgConnection> m_connection;
+    QString m_sql;
+    bool m_readOnly;
+    QByteArray m_name;
+    Result m_description{nullptr, &PQclear};
+    Result m_result{nullptr, &PQclear};
+    std::vector<QByteArray> m_values;
+    std::vector<bool> m_set;
+    std::vector<int> m_binary;
+    int m_row = -1;
+    int m_changes = 0;
+};
+
+void PgStatement::execute()
+{
+    std::vector<const char*> values(m_values.size());
+    std::vector<int> lengths(m_values.size());
+    for (size_t i = 0; i < m_values.size(); ++i) {
+        values[i] = m_set[i] ? m_values[i].constData() : nullptr;
+        lengths[i] = int(m_values[i].size());
+    }
+    if (m_readOnly) {
+        executeReadOnly(values, lengths);
+        return;
+    }
+    PGconn* conn = m_connection->conn;
+    m_result = adopt(PQexecPrepared(conn, m_name.constData(), int(values.size()), values.data(), lengths.data(),
+                                    m_binary.data(), 0));
+    const ExecStatusType status = PQresultStatus(m_result.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        const DbError error = failureOf(conn, m_result.get(), m_sql);
+        reset();
+        throw error;
+    }
+    m_changes = std::atoi(PQcmdTuples(m_result.get()));
+    m_row = -1;
+}
+
+/// The user's statement runs in a transaction of its own that may only read: a write hidden in it
+/// (a function, a data-changing WITH) fails on the server and changes nothing.
+void PgStatement::executeReadOnly(const std::vector<const char*>& values, const std::vector<int>& lengths)
+{
+    PGconn* conn = m_connection->conn;
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        throw RefusedStatement(QStringLiteral("只能在事务之外执行查询语句"), SQLITE_AUTH, SQLITE_AUTH, m_sql);
+    }
+    checked(conn, PQexec(conn, "BEGIN READ ONLY"), PGRES_COMMAND_OK, m_sql);
+    m_result = adopt(PQexecPrepared(conn, m_name.constData(), int(values.size()), values.data(), lengths.data(),
+                                    m_binary.data(), 0));
+    if (PQresultStatus(m_result.get()) != PGRES_TUPLES_OK) {
+        const DbError error = failureOf(conn, m_result.get(), m_sql);
+        adopt(PQexec(conn, "ROLLBACK"));
+        reset();
+        if (error.rc() == SQLITE_AUTH) {
+            throw RefusedStatement(QStringLiteral("只能执行一条 SELECT 查询语句（%1）").arg(error.detail()),
+                                   SQLITE_AUTH, SQLITE_AUTH, m_sql);
+        }
+        throw error;
+    }
+    adopt(PQexec(conn, "COMMIT"));
+    m_changes = 0;
+    m_row = -1;
+}
+
+ColumnOrigin PgStatement::origin(int column) const
+{
+    const Oid table = PQftable(m_description.get(), column);
+    const int attribute = PQftablecol(m_description.get(), column);
+    if (table == InvalidOid || attribute <= 0) {
+        return {};
+    }
+    const auto key = qMakePair(table, attribute);
+    const auto known = m_connection->origins.constFind(key);
+    if (known != m_connection->origins.constEnd()) {
+        return known.value();
+    }
+    PGconn* conn = m_connection->conn;
+    const QByteArray tableText = QByteArray::number(table);
+    const QByteArray attributeText = QByteArray::number(attribute);
+    const char* values[] = {tableText.constData(), attributeText.constData()};
+    static const char* const sql = "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
+                                   "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
+                                   "WHERE c.oid = $1::oid AND a.attnum = $2::int2";
+    const Result result = checked(conn, PQexecParams(conn, sql, 2, nullptr, values, nullptr, nullptr, 0),
+                                  PGRES_TUPLES_OK, QString::fromLatin1(sql));
+    ColumnOrigin origin;
+    if (PQntuples(result.get()) == 1) {
+        origin.table = QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
+        origin.column = QString::fromUtf8(PQgetvalue(result.get(), 0, 1));
+        origin.declaredType = declaredTypeOf(QString::fromUtf8(PQgetvalue(result.get(), 0, 2)));
+    }
+    m_connection->origins.insert(key, origin);
+    return origin;
+}
+
+QString quoteName(const QString& name)
+{
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+/// A value as a field of COPY's text format.
+void appendCopyField(QByteArray& line, const QVariant& value)
+{
+    if (!value.isValid() || value.isNull()) {
+        line += "\\N";
+        return;
+    }
+    bool binary = false;
+    QByteArray text = parameterText(value, &binary);
+    if (binary) {
+        text = "\\x" + text.toHex();
+    }
+    for (const char c : std::as_const(text)) {
+        switch (c) {
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
+        default:
+            line += c;
+        }
+    }
+}
+
+void noticeToDebug(void*, const char* message)
+{
+    qDebug().noquote() << QString::fromUtf8(message).trimmed();
+}
+
+} // namespace
+
+QString numberedParameters(const QString& sql, int* count)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    int highest = 0;
+    int next = 0;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const int end = sql.indexOf(c, i + 1);
+            const int stop = end < 0 ? sql.size() - 1 : end;
+            out += QStringView(sql).mid(i, stop - i + 1);
+            i = stop;
+        } else if (c == u'-' && sql.mid(i, 2) == QLatin1String("--")) {
+            const int end = sql.indexOf(u'\n', i);
+            const int stop = end < 0 ? sql.size() - 1 : end;
+            out += QStringView(sql).mid(i, stop - i + 1);
+            i = stop;
+        } else if (c == u'/' && sql.mid(i, 2) == QLatin1String("/*")) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            const int stop = end < 0 ? sql.size() - 1 : end + 1;
+            out += QStringView(sql).mid(i, stop - i + 1);
+            i = stop;
+        } else if (c == u'?') {
+            int j = i + 1;
+            while (j < sql.size() && sql[j].isDigit()) {
+                ++j;
+            }
+            const int number = j > i + 1 ? sql.mid(i + 1, j - i - 1).toInt() : next + 1;
+            next = number;
+            highest = std::max(highest, number);
+            out += u'$' + QString::number(number);
+            i = j - 1;
+        } else {
+            out += c;
+        }
+    }
+    *count = highest;
+    return out;
+}
+
+PgBackend::PgBackend(const QString& conninfo) : m_connection(std::make_shared<PgConnection>())
+{
+    const QByteArray info = conninfo.toUtf8();
+    char* parseError = nullptr;
+    PQconninfoOption* options = PQconninfoParse(info.constData(), &parseError);
+    if (!options) {
+        const QString detail = parseError ? QString::fromUtf8(parseError).trimmed() : QString();
+        PQfreemem(parseError);
+        throw serverFailure(QStringLiteral("08001"), detail);
+    }
+    bool hasPassword = false;
+    for (const PQconninfoOption* option = options; option->keyword; ++option) {
+        hasPassword |= qstrcmp(option->keyword, "password") == 0 && option->val && *option->val;
+    }
+    PQconninfoFree(options);
+    if (hasPassword) {
+        throw DbError(QStringLiteral("数据库服务器的连接设置中不能写口令，口令请放在 PGPASSFILE 或 ~/.pgpass 中"),
+                      SQLITE_CANTOPEN, SQLITE_CANTOPEN);
+    }
+    m_connection->conn = PQconnectdb(info.constData());
+    PGconn* conn = m_connection->conn;
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString detail = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        throw serverFailure(detail.contains(QLatin1String("password")) ? QStringLiteral("28P01") : QStringLiteral("08001"),
+                            detail);
+    }
+    PQsetNoticeProcessor(conn, noticeToDebug, nullptr);
+    // Texts travel as UTF-8 and dates as ISO text, whatever the server's defaults.
+    executeScript(QStringLiteral("SET client_encoding = 'UTF8'; SET DateStyle = 'ISO, YMD'; "
+                                 "SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 1"));
+    // Today and now are the clerk's, as on the file, not the server machine's.
+    const QByteArray zone = QTimeZone::systemTimeZoneId();
+    if (!zone.isEmpty()) {
+        try {
+            executeScript(QStringLiteral("SET TimeZone = '%1'").arg(QString::fromUtf8(zone).replace(u'\'', QLatin1String("''"))));
+        } catch (const DbError& e) {
+            qWarning().noquote() << QStringLiteral("数据库服务器不认识本机的时区：") + e.message();
+        }
+    }
+}
+
+PgBackend::~PgBackend()
+{
+    PQfinish(m_connection->conn);
+    m_connection->conn = nullptr;
+}
+
+std::unique_ptr<BackendStatement> PgBackend::prepare(const QString& sql)
+{
+    return std::make_unique<PgStatement>(m_connection, sql, false);
+}
+
+std::unique_ptr<BackendStatement> PgBackend::prepareReadOnly(const QString& sql)
+{
+    std::unique_ptr<PgStatement> statement;
+    try {
+        statement = std::make_unique<PgStatement>(m_connection, sql, true);
+    } catch (const DbError& error) {
+        // A prepared statement holds one command: a second one is refused here.
+        if (error.detail().contains(QLatin1String("multiple commands"))) {
+            throw RefusedStatement(QStringLiteral("只能执行一条 SELECT 查询语句：文本中有多条语句"), SQLITE_AUTH,
+                                   SQLITE_AUTH, sql);
+        }
+        throw;
+    }
+    if (statement->columnCount() == 0) {
+        throw RefusedStatement(QStringLiteral("只能执行一条 SELECT 查询语句"), SQLITE_AUTH, SQLITE_AUTH, sql);
+    }
+    return statement;
+}
+
+void PgBackend::executeScript(const QString& sql)
+{
+    PGconn* conn = m_connection->conn;
+    const Result result = adopt(PQexec(conn, sql.toUtf8().constData()));
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
+        throw failureOf(conn, result.get(), sql);
+    }
+}
+
+bool PgBackend::inTransaction() const
+{
+    return PQtransactionStatus(m_connection->conn) != PQTRANS_IDLE;
+}
+
+qint64 PgBackend::lastInsertRowId()
+{
+    // The last value the rowid identity of any table gave out in this session.
+    PGconn* conn = m_connection->conn;
+    const Result result = checked(conn, PQexec(conn, "SELECT lastval()"), PGRES_TUPLES_OK, QStringLiteral("lastval"));
+    return std::strtoll(PQgetvalue(result.get(), 0, 0), nullptr, 10);
+}
+
+QStringList PgBackend::tableNames()
+{
+    const auto stmt = prepare(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                             "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN "
+                                             "('r', 'p') ORDER BY c.relname"));
+    QStringList names;
+    while (stmt->step()) {
+        names << stmt->value(0).toString();
+    }
+    return names;
+}
+
+QList<QPair<QString, QString>> PgBackend::tableColumns(const QString& table)
+{
+    const auto stmt = prepare(
+        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a JOIN pg_class c ON "
+                       "c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+                       "current_schema() AND c.relname = ?1 AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> "
+                       "'rowid' ORDER BY a.attnum"));
+    stmt->bind(1, table);
+    QList<QPair<QString, QString>> columns;
+    while (stmt->step()) {
+        columns << qMakePair(stmt->value(0).toString(), declaredTypeOf(stmt->value(1).toString()));
+    }
+    return columns;
+}
+
+QStringList PgBackend::indexColumns(const QString& index)
+{
+    const auto stmt = prepare(QStringLiteral(
+        "SELECT pg_get_indexdef(i.indexrelid, k, true) FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid "
+        "JOIN pg_namespace n ON n.oid = c.relnamespace, generate_series(1, i.indnkeyatts) k "
+        "WHERE n.nspname = current_schema() AND c.relname = ?1 ORDER BY k"));
+    stmt->bind(1, index);
+    QStringList columns;
+    while (stmt->step()) {
+        columns << stmt->value(0).toString();
+    }
+    return columns;
+}
+
+void PgBackend::copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows)
+{
+    PGconn* conn = m_connection->conn;
+    QStringList quoted;
+    for (const QString& column : columns) {
+        quoted << quoteName(column);
+    }
+    const QString sql = QStringLiteral("COPY %1(%2) FROM STDIN").arg(quoteName(table), quoted.join(u','));
+    checked(conn, PQexec(conn, sql.toUtf8().constData()), PGRES_COPY_IN, sql);
+    QByteArray buffer;
+    bool sent = true;
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0) {
+                buffer += '\t';
+            }
+            appendCopyField(buffer, row[i]);
+        }
+        buffer += '\n';
+        if (buffer.size() > 1 << 16) {
+            sent = sent && PQputCopyData(conn, buffer.constData(), int(buffer.size())) == 1;
+            buffer.clear();
+        }
+    }
+    if (!buffer.isEmpty()) {
+        sent = sent && PQputCopyData(conn, buffer.constData(), int(buffer.size())) == 1;
+    }
+    PQputCopyEnd(conn, sent ? nullptr : "the copy could not be sent");
+    // The copy's own result, then the end of the command.
+    const Result result = adopt(PQgetResult(conn));
+    std::optional<DbError> error;
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+        error = failureOf(conn, result.get(), sql);
+    }
+    while (PGresult* more = PQgetResult(conn)) {
+        PQclear(more);
+    }
+    if (error) {
+        throw *error;
+    }
+}
+
+QStringList PgBackend::check()
+{
+    // Every row of every table read once on the server: a damaged page or a value that can no
+    // longer be read fails there and is reported with its table.
+    QStringList problems;
+    for (const QString& table : tableNames()) {
+        const QString sql = QStringLiteral("SELECT count(*), sum(length(t::text)) FROM %1 t").arg(quoteName(table));
+        try {
+            executeScript(sql);
+        } catch (const DbError& error) {
+            problems << QStringLiteral("表 %1：%2").arg(table, error.detail());
+        }
+    }
+    return problems;
+}
+
+void PgBackend::vacuum()
+{
+    executeScript(QStringLiteral("VACUUM (ANALYZE)"));
+}
+
+} // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/engine/backend.h"
+
+#include <memory>
+
+namespace engine {
+
+struct PgConnection;
+
+/// The backend of an archive on a PostgreSQL server through libpq: statements prepared on the
+/// server (PQprepare, PQexecPrepared with text parameters, bytes in binary), column origins from
+/// PQftable/PQftablecol, transactions and savepoints in SQL, bulk copy through COPY.
+class PgBackend : public Backend
+{
+public:
+    /// Connects with a libpq connection string. A string that holds a password is refused: the
+    /// password belongs in PGPASSFILE or ~/.pgpass, never in the installation's settings. Throws
+    /// DbError when the server cannot be reached or refuses the login.
+    explicit PgBackend(const QString& conninfo);
+    ~PgBackend() override;
+    PgBackend(const PgBackend&) = delete;
+    PgBackend& operator=(const PgBackend&) = delete;
+
+    bool isServer() const override { return true; }
+    std::unique_ptr<BackendStatement> prepare(const QString& sql) override;
+    std::unique_ptr<BackendStatement> prepareReadOnly(const QString& sql) override;
+    void executeScript(const QString& sql) override;
+    bool inTransaction() const override;
+    qint64 lastInsertRowId() override;
+    QStringList tableNames() override;
+    QList<QPair<QString, QString>> tableColumns(const QString& table) override;
+    QStringList indexColumns(const QString& index) override;
+    void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) override;
+    QStringList check() override;
+    void vacuum() override;
+
+private:
+    std::shared_ptr<PgConnection> m_connection;
+};
+
+/// A statement's text with SQLite's numbered parameters ?1, ?2 (and a bare ?, the next number)
+/// written as PostgreSQL's $1, $2; quoted texts, quoted names and comments are left alone.
+/// `count` receives the highest number.
+QString numberedParameters(const QString& sql, int* count);
+
+} // namespace engine

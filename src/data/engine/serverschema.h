@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+
+class Database;
+
+/// A column of the archive as the server keeps it.
+struct ServerColumn
+{
+    QString name;       ///< lower case, as every name on the server
+    QString type;       ///< text, bigint, yesno (bigint -1/0), isodate (text), bytea, double precision
+    bool nocase = false; ///< compared and ordered as SQLite's NOCASE does: through jet.nocase()
+    bool notNull = false;
+    bool unique = false;
+    QString defaultValue; ///< the server's expression; empty for none
+    bool isRowid = false; ///< the file's INTEGER PRIMARY KEY, which is its rowid: generated from it
+};
+
+/// An index of the archive; its keys are column names.
+struct ServerIndex
+{
+    QString name;
+    QString table;
+    QStringList columns;
+    bool unique = false;
+};
+
+/// The archive's tables as the server keeps them, read from the SQLite schema script
+/// (install/schema.sql), the one description of the archive: every table gets the key column
+/// `rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY`, texts of any length are text, whole
+/// numbers bigint, yes/no the domain yesno over bigint, dates the domain isodate over text (the
+/// ISO text the file keeps, so no stored value is refused and texts compare as in the file),
+/// images bytea.
+struct ServerSchema
+{
+    struct Table
+    {
+        QString name;
+        QList<ServerColumn> columns;
+    };
+    QList<Table> tables;
+    QList<ServerIndex> indexes;
+
+    /// Reads a script of CREATE TABLE and CREATE INDEX statements written for SQLite. Anything the
+    /// server could not keep alike (another statement, type, constraint or default) throws DbError,
+    /// so the two outputs cannot drift apart unnoticed.
+    static ServerSchema fromSqlite(const QString& script);
+
+    /// The PostgreSQL statements that build it: the domains, the tables, and the indexes, each key
+    /// NULLS FIRST as SQLite orders, a NOCASE column's key as jet.nocase(column) followed by the
+    /// column (SQLite's NOCASE order), and a unique NOCASE column unique through jet.nocase(column)
+    /// (p001 beside P001 is refused, as in the file).
+    QString sql() const;
+};
+
+/// The SQL script of the schema `jet` that the tables' indexes and the translated statements call.
+QString jetFunctionsSql();
+
+/// Builds the archive on the server `conninfo` from the SQLite schema script, in one transaction:
+/// the functions of the schema jet, then the tables; with `rowsFrom` (an SQLite database with the
+/// same schema) its rows too, each with its rowid, each identity then set past the largest. Refuses a
+/// database not created in UTF8 with the C.UTF-8 locale (texts would compare and fold otherwise than
+/// in the file) and one that already holds tables. Throws DbError.
+void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom = nullptr);
+
+} // namespace engine
