@@ -1,6 +1,7 @@
 #include "data/engine/database.h"
 #include "data/engine/jetlike.h"
 #include "data/engine/jetsql.h"
+#include "data/engine/pgbackend.h"
 #include "support/pgserver.h"
 #include "support/serverrows.h"
 #include "support/testdb.h"
@@ -32,6 +33,7 @@ private slots:
 private:
     std::unique_ptr<engine::Database> m_db;
     QString m_server;
+    std::unique_ptr<engine::PgBackend> m_backend;
 };
 
 namespace {
@@ -61,6 +63,7 @@ void TestJetServer::initTestCase()
     m_server = server.newDatabase();
     server.runSql(m_server, serverrows::copyScript(*m_db, {QStringLiteral("person"), QStringLiteral("contracts"),
                                                            QStringLiteral("password")}));
+    m_backend = std::make_unique<engine::PgBackend>(m_server);
 }
 
 void TestJetServer::sameRowsOnBothBackends_data()
@@ -184,6 +187,8 @@ void TestJetServer::sameRowsOnBothBackends()
         qWarning().noquote() << "server text:" << jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql;
     }
     QCOMPARE(onServer, onFile);
+    // The engine's server backend reads the same values and titles.
+    QCOMPARE(serverrows::throughBackend(*m_backend, *m_db, jet, params), onFile);
 }
 
 void TestJetServer::changesLeaveTheSameRows_data()
@@ -291,10 +296,10 @@ void TestJetServer::serverText_data()
         << QStringLiteral("SELECT age / 2, Avg(age), Sum(age) FROM person")
         << QStringLiteral("SELECT ((\"age\")::float8 / NULLIF(2, 0)) AS \"Expr1000\", avg(\"age\")::float8 AS "
                           "\"Expr1001\", sum(\"age\")::bigint AS \"Expr1002\" FROM \"person\"");
-    QTest::newRow("& through jet.cat, parameters as $N")
+    QTest::newRow("& through jet.cat, parameters as ?N")
         << QStringLiteral("SELECT name & ? & age FROM person WHERE ID = :id")
-        << QStringLiteral("SELECT jet.cat(\"name\", ($1)::text, (\"age\")::text) AS \"Expr1000\" FROM \"person\" "
-                          "WHERE (jet.nocase(\"id\") = jet.nocase(($2)::text))");
+        << QStringLiteral("SELECT jet.cat(\"name\", (?1)::text, (\"age\")::text) AS \"Expr1000\" FROM \"person\" "
+                          "WHERE (jet.nocase(\"id\") = jet.nocase((?2)::text))");
 }
 
 /// Where the text is the point: names the server would take for keywords or fold, a pattern that

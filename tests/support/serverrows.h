@@ -1,10 +1,12 @@
 #pragma once
 
+#include "data/engine/backend.h"
 #include "data/engine/database.h"
 #include "data/engine/jetpgfunctions.h"
 #include "data/engine/jetsql.h"
 #include "support/pgserver.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QVariant>
 
@@ -101,7 +103,8 @@ inline QStringList onSqlite(engine::Database& db, const QString& jetSql, const Q
     return lines(db.select(jetSql, params));
 }
 
-/// The statement's titles and rows on the server; parameters go through PREPARE and EXECUTE.
+/// The statement's titles and rows on the server; parameters go through PREPARE and EXECUTE, their
+/// ?N written $N as the server backend writes them (the fixtures hold no "?" in a literal).
 inline QStringList onServer(const QString& conninfo, const engine::Database& db, const QString& jetSql,
                             const QVariantList& params = {})
 {
@@ -114,11 +117,36 @@ inline QStringList onServer(const QString& conninfo, const engine::Database& db,
         for (const QVariant& v : params) {
             values << literal(v);
         }
-        script += QStringLiteral("PREPARE jet_case AS %1;\nEXECUTE jet_case(%2);\n").arg(sql, values.join(u','));
+        static const QRegularExpression marks(QStringLiteral("\\?(\\d+)"));
+        script += QStringLiteral("PREPARE jet_case AS %1;\nEXECUTE jet_case(%2);\n")
+                      .arg(QString(sql).replace(marks, QStringLiteral("$\\1")), values.join(u','));
     }
     QStringList out = PgServer::shared().runSql(conninfo, script).split(u'\n');
     while (!out.isEmpty() && out.last().isEmpty()) {
         out.removeLast();
+    }
+    return out;
+}
+
+/// The same through the engine's server backend: its own conversion of the server's values.
+inline QStringList throughBackend(engine::Backend& backend, const engine::Database& db, const QString& jetSql,
+                                  const QVariantList& params = {})
+{
+    const auto statement = backend.prepare(jet::translate(jetSql, db.schema(), jet::Dialect::Postgres).sql);
+    for (int i = 0; i < params.size(); ++i) {
+        statement->bind(i + 1, params[i]);
+    }
+    QStringList titles;
+    for (int i = 0; i < statement->columnCount(); ++i) {
+        titles << statement->columnName(i);
+    }
+    QStringList out{titles.join(u'|')};
+    while (statement->step()) {
+        QStringList cells;
+        for (int i = 0; i < statement->columnCount(); ++i) {
+            cells << cell(statement->value(i));
+        }
+        out << cells.join(u'|');
     }
     return out;
 }

@@ -945,7 +945,7 @@ private:
     int m_depth = 0;
     QList<QList<Source>> m_scopes;
     QList<bool> m_aggregates;               // per SELECT level: an aggregate function was seen
-    QHash<QString, int> m_parameterNumbers; // server: $N of each parameter as written
+    QHash<QString, int> m_parameterNumbers; // server: ?N of each parameter as written
     QStringList m_titles;                   // server: the titles of the outermost select list
     QStringList m_nocaseGroups;             // server: text columns the current SELECT groups by
     bool m_unionArm = false;                // the SELECT being read follows a UNION
@@ -1585,7 +1585,7 @@ QString Parser::genericStatement()
             piece = quotedName(t.text);
             break;
         case Token::Param:
-            piece = server() ? QStringLiteral("$%1").arg(m_parameterNumbers.value(t.text)) : t.text;
+            piece = server() ? QStringLiteral("?%1").arg(m_parameterNumbers.value(t.text)) : t.text;
             break;
         case Token::String:
         case Token::Date:
@@ -1930,7 +1930,7 @@ Expr Parser::primary()
         return makeValue(quoteString(t.text), Expr::Date);
     case Token::Param:
         ++m_pos;
-        return makeValue(server() ? QStringLiteral("$%1").arg(m_parameterNumbers.value(t.text)) : t.text,
+        return makeValue(server() ? QStringLiteral("?%1").arg(m_parameterNumbers.value(t.text)) : t.text,
                          Expr::Unknown);
     case Token::Op:
         if (t.text == u"(") {

@@ -84,8 +84,9 @@ struct Translation
 };
 
 /// Translates one Jet statement (a trailing ";" is allowed); throws SqlError on bad syntax.
-/// For PostgreSQL the statement's parameters (?, ?N, :name) become $N, numbered as SQLite numbers
-/// them, so the same values bind in the same order on both.
+/// For PostgreSQL the statement's parameters (?, ?N, :name) all become ?N, numbered as SQLite
+/// numbers them, so the same values bind in the same order on both (the server backend writes ?N
+/// as $N).
 Translation translate(const QString& jetSql, const SchemaInfo& schema, Dialect dialect = Dialect::Sqlite);
 
 /// Translates a bare condition (a dataset filter such as "status=1") in the scope of one table.
