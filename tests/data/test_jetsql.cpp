@@ -1,6 +1,7 @@
 #include "data/engine/database.h"
 #include "data/engine/jetsql.h"
 #include "data/engine/statement.h"
+#include "support/serverrows.h"
 #include "support/testdb.h"
 
 #include <QDate>
@@ -17,6 +18,8 @@ private slots:
     void init();
     void rows_data();
     void rows();
+    void sameRowsOnTheServer_data();
+    void sameRowsOnTheServer();
     void changesRows();
     void selectParts();
     void likePrefixSeeksAndKeepsTheMeaning_data();
@@ -28,6 +31,7 @@ private slots:
 
 private:
     std::unique_ptr<engine::Database> m_db;
+    QString m_server; // the fixture on the test server, copied at its first use
 };
 
 namespace {
@@ -307,6 +311,36 @@ void TestJetSql::rows()
         QFAIL(qPrintable(e.message() + QStringLiteral("\nSQLite text: ") + m_db->translate(jet)));
     }
     QCOMPARE(actual, expected);
+}
+
+void TestJetSql::sameRowsOnTheServer_data()
+{
+    rows_data();
+}
+
+/// Every statement of the case table gives on a PostgreSQL server, translated for it, the titles
+/// and rows it gives on the file.
+void TestJetSql::sameRowsOnTheServer()
+{
+    QFETCH(QString, jet);
+    if (m_server.isEmpty()) {
+        m_server = PgServer::shared().newDatabase();
+        PgServer::shared().runSql(m_server,
+                                  serverrows::copyScript(*m_db, {QStringLiteral("person"), QStringLiteral("contracts"),
+                                                                 QStringLiteral("password")}));
+    }
+    const QStringList onFile = serverrows::onSqlite(*m_db, jet);
+    QStringList onServer;
+    try {
+        onServer = serverrows::onServer(m_server, *m_db, jet);
+    } catch (const std::exception& e) {
+        QFAIL(qPrintable(QString::fromUtf8(e.what()) + QStringLiteral("\nserver text: ") +
+                         jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql));
+    }
+    if (onServer != onFile) {
+        qWarning().noquote() << "server text:" << jet::translate(jet, m_db->schema(), jet::Dialect::Postgres).sql;
+    }
+    QCOMPARE(onServer, onFile);
 }
 
 void TestJetSql::changesRows()

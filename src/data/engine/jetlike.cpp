@@ -4,6 +4,9 @@
 
 #include <QChar>
 #include <QList>
+#include <QMultiHash>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -219,6 +222,112 @@ bool LikePattern::matchesUtf8(const char* text, size_t bytes) const
         }
     }
     return match(m_atoms, points.data(), points.size());
+}
+
+namespace {
+
+/// The characters that fold to another one, by what they fold to ('k' <- 'K', U+212A KELVIN SIGN).
+const QMultiHash<char32_t, char32_t>& foldedFrom()
+{
+    static const QMultiHash<char32_t, char32_t> table = [] {
+        QMultiHash<char32_t, char32_t> t;
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            const char32_t f = fold(c);
+            if (f != c) {
+                t.insert(f, c);
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+void appendRegexChar(QString* out, char32_t c, bool inBracket)
+{
+    static const QString outside = QStringLiteral("\\^$.|?*+()[]{}");
+    static const QString inside = QStringLiteral("\\^-[]");
+    if (c < 0x80 && (inBracket ? inside : outside).contains(QChar(char16_t(c)))) {
+        out->append(u'\\');
+    }
+    out->append(QString::fromUcs4(&c, 1));
+}
+
+/// The bracket contents for the code points from lo to hi whose folding lies in [lo, hi] too, and
+/// for every other character folding into the range.
+void appendRegexRange(QString* out, char32_t lo, char32_t hi)
+{
+    std::vector<char32_t> excluded;
+    for (auto it = foldedFrom().cbegin(); it != foldedFrom().cend(); ++it) {
+        const bool originalInRange = it.value() >= lo && it.value() <= hi;
+        const bool foldInRange = it.key() >= lo && it.key() <= hi;
+        if (foldInRange && !originalInRange) {
+            appendRegexChar(out, it.value(), true);
+        } else if (originalInRange && !foldInRange) {
+            excluded.push_back(it.value());
+        }
+    }
+    std::sort(excluded.begin(), excluded.end());
+    char32_t from = lo;
+    for (const char32_t x : excluded) {
+        if (x > from) {
+            appendRegexChar(out, from, true);
+            out->append(u'-');
+            appendRegexChar(out, x - 1, true);
+        }
+        from = x + 1;
+    }
+    if (from <= hi) {
+        appendRegexChar(out, from, true);
+        out->append(u'-');
+        appendRegexChar(out, hi, true);
+    }
+}
+
+void appendRegexAtom(QString* out, const Atom& atom)
+{
+    switch (atom.kind) {
+    case Atom::AnyRun:
+        out->append(QStringLiteral(".*"));
+        break;
+    case Atom::One:
+        out->append(u'.');
+        break;
+    case Atom::Digit:
+        out->append(QStringLiteral("[0-9]"));
+        break;
+    case Atom::Literal: {
+        const QList<char32_t> others = foldedFrom().values(atom.ch);
+        if (others.isEmpty()) {
+            appendRegexChar(out, atom.ch, false);
+            break;
+        }
+        out->append(u'[');
+        appendRegexChar(out, atom.ch, true);
+        for (const char32_t c : others) {
+            appendRegexChar(out, c, true);
+        }
+        out->append(u']');
+        break;
+    }
+    case Atom::Set:
+        out->append(atom.negated ? QStringLiteral("[^") : QStringLiteral("["));
+        for (const auto& [lo, hi] : atom.ranges) {
+            appendRegexRange(out, lo, hi);
+        }
+        out->append(u']');
+        break;
+    }
+}
+
+} // namespace
+
+QString likeRegex(const QString& pattern)
+{
+    QString regex = QStringLiteral("^");
+    for (const Atom& atom : compile(pattern.toUcs4(), NoEscape)) {
+        appendRegexAtom(&regex, atom);
+    }
+    return regex + u'$';
 }
 
 namespace {

@@ -44,6 +44,12 @@ bool isValidLikePattern(const QString& pattern);
 /// As likeMatch; a character preceded by `escape` stands for itself (SQLite's LIKE ... ESCAPE form).
 bool likeMatch(const QString& pattern, const QString& text, char32_t escape);
 
+/// A pattern as an anchored regular expression of PostgreSQL (ARE, matched with `~`) that matches
+/// exactly the texts likeMatch does: every character stands for itself and for each character
+/// that folds to the same one, written out, so the server's locale has no say. Throws SqlError
+/// as likeMatch does.
+QString likeRegex(const QString& pattern);
+
 /// The bounds of a range that holds every text a pattern can match, for an index to seek to:
 /// texts from `low` (inclusive) up to `high` (exclusive), compared with SQLite's NOCASE
 /// collation. `low` is the pattern's literal beginning, cut before the first wild card and

@@ -1,6 +1,7 @@
 #include "data/engine/jetsql.h"
 
 #include "data/engine/jetlike.h"
+#include "data/engine/jetpgfunctions.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -552,14 +553,9 @@ struct Expr
     Kind kind = Unknown;
     bool isCondition = false; ///< a comparison or logical result: 1/0 in SQLite, -1/0 in Jet
     bool isColumn = false;    ///< a plain column reference
+    bool isWhole = false;     ///< a whole number: a sum over it stays one on a server
     QString name;             ///< the column's name, for result titles
 };
-
-/// The rewritten value form: Jet's True is -1.
-QString valueOf(const Expr& e)
-{
-    return e.isCondition ? QStringLiteral("(-%1)").arg(e.text) : e.text;
-}
 
 Expr::Kind kindOf(ColumnKind k)
 {
@@ -593,6 +589,7 @@ struct SelectInfo
     QString selectList;
     QString where;
     QString orderBy;
+    QStringList textColumns; // folded names of the plain text columns of the list
 };
 
 /// What stands between SELECT and the select list.
@@ -611,6 +608,9 @@ struct SelectList
 {
     QStringList items;
     QStringList values;
+    QStringList titles;      // the title each item gets ("" for a star)
+    QStringList names;       // the item's name as written (its alias or column), "" for an expression
+    QList<bool> textColumns; // the item is a plain text column
 };
 
 /// The clauses after FROM, translated.
@@ -641,15 +641,20 @@ struct SelectClauses
 
 /// Jet's TOP n [PERCENT] as a LIMIT over the statement's own rows (list and core: what follows SELECT).
 QString topLimit(const SelectPredicate& predicate, const SelectClauses& clauses, const QString& list,
-                 const QString& core)
+                 const QString& core, Dialect dialect)
 {
     const QString& n = predicate.topCount;
+    // PostgreSQL wants a name for every subquery in FROM and a whole number after LIMIT.
+    const bool server = dialect == Dialect::Postgres;
+    const QString alias = server ? QStringLiteral(" AS jet_top_") : QString();
+    const QString ceil = server ? QStringLiteral("ceil") : QStringLiteral("jet_ceil");
+    const QString whole = server ? QStringLiteral("::bigint") : QString();
     if (clauses.orderBy.isEmpty() || !predicate.distinct.isEmpty()) {
         // Without an order there are no ties to keep. With DISTINCT the rank would count the
         // rows before they are made distinct, so the ties are not kept there either.
         if (predicate.topPercent) {
-            return QStringLiteral(" LIMIT (SELECT jet_ceil(count(*) * %1 / 100.0) FROM (SELECT %2%3%4))")
-                .arg(n, predicate.distinct, list, core);
+            return QStringLiteral(" LIMIT (SELECT %5(count(*) * %1 / 100.0)%6 FROM (SELECT %2%3%4)%7)")
+                .arg(n, predicate.distinct, list, core, ceil, whole, alias);
         }
         return QStringLiteral(" LIMIT ") + n;
     }
@@ -658,13 +663,13 @@ QString topLimit(const SelectPredicate& predicate, const SelectClauses& clauses,
     const QString over = clauses.orderKeys.join(QStringLiteral(", "));
     if (predicate.topPercent) {
         return QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS jet_rank_, "
-                              "count(*) OVER () AS jet_count_%2) WHERE jet_rank_ <= "
-                              "jet_ceil(jet_count_ * %3 / 100.0))")
-            .arg(over, core, n);
+                              "count(*) OVER () AS jet_count_%2)%4 WHERE jet_rank_ <= "
+                              "%5(jet_count_ * %3 / 100.0))")
+            .arg(over, core, n, alias, ceil);
     }
-    return QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS jet_rank_%2) "
+    return QStringLiteral(" LIMIT (SELECT count(*) FROM (SELECT rank() OVER (ORDER BY %1) AS jet_rank_%2)%4 "
                           "WHERE jet_rank_ <= %3)")
-        .arg(over, core, n);
+        .arg(over, core, n, alias);
 }
 
 /// Renamed where SQLite has no such function or one that differs (LEFT and RIGHT are even
@@ -763,9 +768,10 @@ struct FunctionArguments
 class Parser
 {
 public:
-    Parser(const QString& sql, const SchemaInfo& schema, Translation& out)
-        : m_sql(sql), m_schema(schema), m_out(out), m_tokens(tokenize(sql, &out.warnings))
+    Parser(const QString& sql, const SchemaInfo& schema, Translation& out, Dialect dialect)
+        : m_sql(sql), m_schema(schema), m_out(out), m_dialect(dialect), m_tokens(tokenize(sql, &out.warnings))
     {
+        numberParameters();
     }
 
     void statement();
@@ -839,8 +845,8 @@ private:
     size_t findFrom() const;
     SelectList selectList();
     QString itemAlias();
-    SelectClauses selectClauses(const QStringList& itemValues);
-    void orderBy(const QStringList& itemValues, SelectClauses* clauses);
+    void selectClauses(const SelectList& items, SelectClauses* clauses);
+    void orderBy(const SelectList& items, SelectClauses* clauses);
     QString pinyinKeyOf(const Expr& e) const;
     QString fromList();
     QString joinedSource();
@@ -850,6 +856,24 @@ private:
     QString deleteStatement();
     QString genericStatement();
     QString nameChain(QString* last);
+
+    // what the dialects write differently
+    bool server() const { return m_dialect == Dialect::Postgres; }
+    void numberParameters();
+    QString nameText(const Token& t) const;
+    QString quotedName(const QString& name) const;
+    QString aliasText(const Token& t) const;
+    QString nocaseOf(const Expr& e) const;
+    QString castTo(const Expr& e, QChar parameter) const;
+    QString serverComparison(const Expr& left, const QString& op, const Expr& right) const;
+    Expr serverLike(const Expr& text, const Expr& pattern, bool negated) const;
+    Expr inList(const Expr& left, bool negated);
+    Expr serverFunctionCall(const Token& name, const QString& upper, const FunctionArguments& arguments) const;
+    QString serverOrderTerm(const Expr& e, const QString& dir, QString* tie) const;
+    QString serverGroupTerm(const Expr& e);
+    void distinctAsGroups(const SelectList& list, SelectPredicate* predicate, SelectClauses* clauses);
+    void groupedTextAsOneValue(SelectList* list) const;
+    QString subqueryAlias();
 
     /// The parser descends once per nested parenthesis, NOT, sign or subquery; a text nested deeper
     /// than any real statement is refused before it can exhaust the stack.
@@ -897,17 +921,37 @@ private:
     Expr functionCall();
     FunctionArguments functionArguments();
     Expr columnRef();
-    QString conditionText(const Expr& e) const { return e.text; }
+    /// The value form of an expression: a comparison's truth is -1 or 0, as Jet's True and False.
+    QString valueOf(const Expr& e) const
+    {
+        if (!e.isCondition) {
+            return e.text;
+        }
+        return server() ? QStringLiteral("(-(%1)::integer)").arg(e.text) : QStringLiteral("(-%1)").arg(e.text);
+    }
+    /// The condition form: SQLite takes any value as one, PostgreSQL wants a boolean.
+    QString conditionText(const Expr& e) const
+    {
+        return server() && !e.isCondition ? QStringLiteral("(%1 <> 0)").arg(e.text) : e.text;
+    }
     std::optional<ColumnKind> resolve(const QString& qualifier, const QString& column) const;
 
     const QString& m_sql;
     const SchemaInfo& m_schema;
     Translation& m_out;
+    const Dialect m_dialect;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
     int m_depth = 0;
     QList<QList<Source>> m_scopes;
-    QList<bool> m_aggregates; // per SELECT level: an aggregate function was seen
+    QList<bool> m_aggregates;               // per SELECT level: an aggregate function was seen
+    QHash<QString, int> m_parameterNumbers; // server: ?N of each parameter as written
+    QStringList m_titles;                   // server: the titles of the outermost select list
+    QStringList m_nocaseGroups;             // server: text columns the current SELECT groups by
+    bool m_unionArm = false;                // the SELECT being read follows a UNION
+    QStringList m_unionTextColumns;         // server: the text columns of that UNION's first list
+    bool m_unionOrder = false;              // server: reading the ORDER BY of a UNION
+    int m_subqueries = 0;                   // server: names given to unnamed subqueries
 };
 
 // ---- statements ------------------------------------------------------------------------------
@@ -962,6 +1006,7 @@ QString Parser::query(SelectInfo* info)
     bool anyTop = false;
     QList<bool> tops;
     SelectInfo first;
+    QString lastOrder;
     do {
         if (!arms.isEmpty()) {
             QString op = QStringLiteral("UNION");
@@ -972,10 +1017,17 @@ QString Parser::query(SelectInfo* info)
         }
         bool hasTop = false;
         SelectInfo armInfo;
-        const QString arm = select(&armInfo, &hasTop);
+        const bool outerUnion = m_unionArm;
+        const QStringList outerTexts = m_unionTextColumns;
+        m_unionArm = !arms.isEmpty();
+        m_unionTextColumns = first.textColumns;
+        QString arm = select(&armInfo, &hasTop);
+        m_unionArm = outerUnion;
+        m_unionTextColumns = outerTexts;
         if (arms.isEmpty()) {
             first = armInfo;
         }
+        lastOrder = armInfo.orderBy;
         arms.append(arm);
         tops.append(hasTop);
         anyTop = anyTop || hasTop;
@@ -991,12 +1043,19 @@ QString Parser::query(SelectInfo* info)
     if (anyTop) {
         for (int i = 0, arm = 0; i < arms.size(); i += 2, ++arm) {
             if (tops[arm]) {
-                arms[i] = QStringLiteral("SELECT * FROM (%1)").arg(arms[i]);
+                arms[i] = QStringLiteral("SELECT * FROM (%1)%2").arg(arms[i], subqueryAlias());
             }
         }
     }
     if (info) {
         *info = SelectInfo();
+    }
+    // PostgreSQL orders a UNION by its output columns only, never by an expression of them
+    // (jet.nocase(name)): the union is read as a subquery and that is ordered.
+    const QString orderSuffix = QStringLiteral(" ORDER BY ") + lastOrder;
+    if (server() && !lastOrder.isEmpty() && arms.last().endsWith(orderSuffix)) {
+        arms.last().chop(orderSuffix.size());
+        return QStringLiteral("SELECT * FROM (%1) AS jet_union%2").arg(arms.join(u' '), orderSuffix);
     }
     return arms.join(u' ');
 }
@@ -1004,8 +1063,8 @@ QString Parser::query(SelectInfo* info)
 QString Parser::select(SelectInfo* info, bool* hasTop)
 {
     expectWord("SELECT");
-    const SelectPredicate predicate = selectPredicate();
-    *hasTop = !predicate.topCount.isEmpty();
+    const SelectPredicate selectedRows = selectPredicate();
+    *hasTop = !selectedRows.topCount.isEmpty();
 
     // The FROM clause is read first, so that the select list knows the column kinds.
     const size_t listStart = m_pos;
@@ -1022,7 +1081,7 @@ QString Parser::select(SelectInfo* info, bool* hasTop)
         join = m_scopes.last().size() != 1 || from.contains(QLatin1String(" JOIN "));
         m_pos = listStart;
     }
-    const SelectList list = selectList();
+    SelectList list = selectList();
     if (fromPos) {
         if (m_pos != fromPos) {
             fail();
@@ -1031,7 +1090,17 @@ QString Parser::select(SelectInfo* info, bool* hasTop)
     } else if (isWord("FROM")) {
         fail();
     }
-    const SelectClauses clauses = selectClauses(list.values);
+    const QStringList outerGroups = m_nocaseGroups;
+    m_nocaseGroups.clear();
+    SelectPredicate predicate = selectedRows;
+    SelectClauses clauses;
+    if (server() && !predicate.distinct.isEmpty() && predicate.topCount.isEmpty() && !m_aggregates.last() &&
+        !isWord("GROUP")) {
+        distinctAsGroups(list, &predicate, &clauses);
+    }
+    selectClauses(list, &clauses);
+    groupedTextAsOneValue(&list);
+    m_nocaseGroups = outerGroups;
     const bool aggregate = m_aggregates.last();
     const QList<Source> sources = m_scopes.last();
     m_scopes.removeLast();
@@ -1047,11 +1116,16 @@ QString Parser::select(SelectInfo* info, bool* hasTop)
         if (!clauses.limit.isEmpty()) {
             fail();
         }
-        sql += topLimit(predicate, clauses, items, core);
+        sql += topLimit(predicate, clauses, items, core, m_dialect);
     }
     sql += clauses.limit;
 
     if (info) {
+        for (int i = 0; i < list.textColumns.size(); ++i) {
+            if (list.textColumns[i]) {
+                info->textColumns.append(list.names[i].toCaseFolded());
+            }
+        }
         info->selectList = items;
         info->where = clauses.where;
         info->orderBy = clauses.orderBy;
@@ -1128,28 +1202,50 @@ SelectList Parser::selectList()
             ++m_pos;
             list.items.append(QStringLiteral("*"));
             list.values.append(QString());
+            list.titles.append(QString());
+            list.names.append(QString());
+            list.textColumns.append(false);
             continue;
         }
         if ((peek().type == Token::Op && peek().text == u"." && peek(2).type == Token::Op && peek(2).text == u"*") &&
             (cur().type == Token::Word || cur().type == Token::Bracket)) {
-            const QString q = cur().type == Token::Bracket ? bracketName(cur().text) : cur().text;
+            const QString q = nameText(cur());
             m_pos += 3;
             list.items.append(q + QStringLiteral(".*"));
             list.values.append(QString());
+            list.titles.append(QString());
+            list.names.append(QString());
+            list.textColumns.append(false);
             continue;
         }
         const Expr e = expr();
         const QString alias = itemAlias();
         QString item = valueOf(e);
+        QString title = alias;
         if (!alias.isEmpty()) {
             item += QStringLiteral(" AS ") + alias;
         } else if (!e.isColumn) {
             // Jet titles an unnamed expression Expr1000, Expr1001, ...
-            item += QStringLiteral(" AS Expr%1").arg(exprNumber++);
+            title = server() ? quoteServerName(QStringLiteral("Expr%1").arg(exprNumber))
+                             : QStringLiteral("Expr%1").arg(exprNumber);
+            ++exprNumber;
+            item += QStringLiteral(" AS ") + title;
+        } else if (server()) {
+            // The server names a column by its lower-case name; the title keeps the name as written.
+            title = m_scopes.size() == 1 ? quoteServerName(e.name) : quotedName(e.name);
+            if (title != e.text.mid(e.text.lastIndexOf(u'.') + 1)) {
+                item += QStringLiteral(" AS ") + title;
+            }
         }
         list.items.append(item);
         list.values.append(valueOf(e));
+        list.titles.append(title);
+        list.names.append(alias.isEmpty() && e.isColumn ? e.name : alias);
+        list.textColumns.append(e.isColumn && e.kind == Expr::Text);
     } while (acceptOp(","));
+    if (server() && m_scopes.size() == 1) {
+        m_titles = list.titles;
+    }
     return list;
 }
 
@@ -1158,51 +1254,54 @@ QString Parser::itemAlias()
     QString alias;
     if (acceptWord("AS")) {
         if (cur().type == Token::Word || cur().type == Token::Bracket || cur().type == Token::String) {
-            alias = cur().type == Token::Word ? cur().text : bracketName(cur().text);
+            alias = aliasText(cur());
             ++m_pos;
         } else {
             fail();
         }
     } else if ((cur().type == Token::Word && !isReserved(cur())) || cur().type == Token::Bracket) {
-        alias = cur().type == Token::Word ? cur().text : bracketName(cur().text);
+        alias = aliasText(cur());
         ++m_pos;
     }
     return alias;
 }
 
-SelectClauses Parser::selectClauses(const QStringList& itemValues)
+void Parser::selectClauses(const SelectList& items, SelectClauses* clauses)
 {
-    SelectClauses clauses;
     if (acceptWord("WHERE")) {
-        clauses.where = conditionText(expr());
+        clauses->where = conditionText(expr());
     }
     if (acceptWord("GROUP")) {
         expectWord("BY");
         QStringList list;
         do {
-            list.append(valueOf(expr()));
+            const Expr e = expr();
+            list.append(server() ? serverGroupTerm(e) : valueOf(e));
         } while (acceptOp(","));
-        clauses.groupBy = list.join(QStringLiteral(", "));
+        clauses->groupBy = list.join(QStringLiteral(", "));
     }
     if (acceptWord("HAVING")) {
-        clauses.having = conditionText(expr());
+        clauses->having = conditionText(expr());
     }
     if (acceptWord("ORDER")) {
         expectWord("BY");
-        orderBy(itemValues, &clauses);
+        orderBy(items, clauses);
     }
     if (acceptWord("LIMIT")) {
-        clauses.limit = QStringLiteral(" LIMIT ") + valueOf(expr());
+        clauses->limit = QStringLiteral(" LIMIT ") + valueOf(expr());
         if (acceptWord("OFFSET")) {
-            clauses.limit += QStringLiteral(" OFFSET ") + valueOf(expr());
+            clauses->limit += QStringLiteral(" OFFSET ") + valueOf(expr());
         }
     }
-    return clauses;
 }
 
-void Parser::orderBy(const QStringList& itemValues, SelectClauses* clauses)
+void Parser::orderBy(const SelectList& items, SelectClauses* clauses)
 {
+    const QStringList& itemValues = items.values;
+    const bool outerUnionOrder = m_unionOrder;
+    m_unionOrder = server() && m_unionArm;
     QStringList list;
+    QStringList ties;
     do {
         const bool position =
             cur().type == Token::Number && (peek().type == Token::End || isOp(",", 1) || isWord("ASC", 1) ||
@@ -1217,15 +1316,43 @@ void Parser::orderBy(const QStringList& itemValues, SelectClauses* clauses)
             dir = QStringLiteral(" ASC");
         }
         const QString pinyin = pinyinKeyOf(e);
+        const bool known = position && index >= 1 && index <= itemValues.size() && !itemValues[index - 1].isEmpty();
+        if (server()) {
+            if (!pinyin.isEmpty()) {
+                Expr keyColumn = e;
+                keyColumn.text = pinyin;
+                keyColumn.kind = Expr::Unknown;
+                list.append(serverOrderTerm(keyColumn, dir, nullptr));
+                clauses->orderKeys.append(list.last());
+            }
+            Expr term = e;
+            if (known) {
+                // A text column named by its place sorts as NOCASE, as the column itself does;
+                // the places of a UNION stay places, for its order takes no expressions.
+                term.text = itemValues[index - 1];
+                term.isColumn = items.textColumns[index - 1];
+                term.kind = term.isColumn ? Expr::Text : Expr::Unknown;
+            }
+            QString tie;
+            list.append(serverOrderTerm(known && !m_unionArm ? term : e, dir, &tie));
+            if (!tie.isEmpty()) {
+                ties.append(tie);
+            }
+            clauses->orderKeys.append(serverOrderTerm(term, dir, nullptr));
+            continue;
+        }
         if (!pinyin.isEmpty()) {
             list.append(pinyin + dir);
             clauses->orderKeys.append(pinyin + dir);
         }
         list.append(key + dir);
-        const bool known = position && index >= 1 && index <= itemValues.size() && !itemValues[index - 1].isEmpty();
         clauses->orderKeys.append((known ? itemValues[index - 1] : key) + dir);
     } while (acceptOp(","));
+    // On the server, case twins ("abc", "ABC") that tie under NOCASE follow in code point order,
+    // after every key of the statement, so that none of its own keys is overruled.
+    list += ties;
     clauses->orderBy = list.join(QStringLiteral(", "));
+    m_unionOrder = outerUnionOrder;
 }
 
 /// Names sort in pinyin order: a sort on the column `name` of a table that keeps the name's pinyin
@@ -1236,10 +1363,11 @@ QString Parser::pinyinKeyOf(const Expr& e) const
     if (!e.isColumn || e.name.compare(QLatin1String("name"), Qt::CaseInsensitive) != 0) {
         return {};
     }
-    const bool bracketed = e.text.endsWith(u']');
+    const bool bracketed = e.text.endsWith(u']') || e.text.endsWith(u'"');
     const QString prefix = e.text.chopped(e.name.size() + (bracketed ? 2 : 0));
     QString qualifier = prefix.chopped(prefix.isEmpty() ? 0 : 1);
-    if (qualifier.startsWith(u'[') && qualifier.endsWith(u']')) {
+    if ((qualifier.startsWith(u'[') && qualifier.endsWith(u']')) ||
+        (qualifier.startsWith(u'"') && qualifier.endsWith(u'"'))) {
         qualifier = qualifier.mid(1, qualifier.size() - 2);
     }
     int candidates = 0;
@@ -1252,7 +1380,10 @@ QString Parser::pinyinKeyOf(const Expr& e) const
             keyed = !source.table.isEmpty() && m_schema.columnKind(source.table, QStringLiteral("namekey"));
         }
     }
-    return candidates == 1 && keyed ? prefix + QStringLiteral("namekey") : QString();
+    if (candidates != 1 || !keyed) {
+        return {};
+    }
+    return prefix + (server() ? quotedName(QStringLiteral("namekey")) : QStringLiteral("namekey"));
 }
 
 QString Parser::nameChain(QString* last)
@@ -1260,11 +1391,8 @@ QString Parser::nameChain(QString* last)
     QStringList parts;
     for (;;) {
         const Token& t = cur();
-        if (t.type == Token::Word && !isReserved(t)) {
-            parts.append(t.text);
-            *last = t.text;
-        } else if (t.type == Token::Bracket) {
-            parts.append(bracketName(t.text));
+        if ((t.type == Token::Word && !isReserved(t)) || t.type == Token::Bracket) {
+            parts.append(nameText(t));
             *last = t.text;
         } else {
             fail();
@@ -1330,7 +1458,9 @@ QString Parser::source()
             QString alias;
             if (acceptWord("AS") || (cur().type == Token::Word && !isReserved(cur())) || cur().type == Token::Bracket) {
                 nameChain(&alias);
-                text += QStringLiteral(" AS ") + bracketName(alias);
+                text += QStringLiteral(" AS ") + quotedName(alias);
+            } else {
+                text += subqueryAlias();
             }
             m_scopes.last().append(Source{alias, QString()});
             return text;
@@ -1349,7 +1479,7 @@ QString Parser::source()
         nameChain(&alias);
     }
     if (!alias.isEmpty()) {
-        text += QStringLiteral(" AS ") + bracketName(alias);
+        text += QStringLiteral(" AS ") + quotedName(alias);
     }
     m_scopes.last().append(Source{alias.isEmpty() ? table : alias, table});
     return text;
@@ -1368,7 +1498,7 @@ QString Parser::insertStatement()
         do {
             QString last;
             nameChain(&last);
-            columns.append(bracketName(last));
+            columns.append(quotedName(last));
         } while (acceptOp(","));
         expectOp(")");
         sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + u')';
@@ -1406,7 +1536,7 @@ QString Parser::updateStatement()
         QString column;
         nameChain(&column);
         expectOp("=");
-        assignments.append(bracketName(column) + QStringLiteral(" = ") + valueOf(expr()));
+        assignments.append(quotedName(column) + QStringLiteral(" = ") + valueOf(expr()));
     } while (acceptOp(","));
     sql += assignments.join(QStringLiteral(", "));
     if (acceptWord("WHERE")) {
@@ -1445,9 +1575,17 @@ QString Parser::genericStatement()
         switch (t.type) {
         case Token::Word:
             piece = t.upper == u"TRUE" ? QStringLiteral("-1") : t.upper == u"FALSE" ? QStringLiteral("0") : t.text;
+            // A statement passed through (WITH ...) still names the tables and columns: on the
+            // server `user` unquoted would be the login.
+            if (server() && (!m_schema.columns(t.text).isEmpty() || m_schema.columnKind(t.text))) {
+                piece = quotedName(t.text);
+            }
             break;
         case Token::Bracket:
-            piece = bracketName(t.text);
+            piece = quotedName(t.text);
+            break;
+        case Token::Param:
+            piece = server() ? QStringLiteral("?%1").arg(m_parameterNumbers.value(t.text)) : t.text;
             break;
         case Token::String:
         case Token::Date:
@@ -1476,6 +1614,7 @@ Expr makeCondition(const QString& text)
     e.text = text;
     e.isCondition = true;
     e.kind = Expr::Number;
+    e.isWhole = true;
     return e;
 }
 
@@ -1494,10 +1633,12 @@ Expr Parser::orExpr()
         const bool exclusive = isWord("XOR");
         ++m_pos;
         const Expr right = andExpr();
-        if (exclusive) {
+        if (exclusive && server()) {
+            left = makeCondition(QStringLiteral("(%1 <> %2)").arg(conditionText(left), conditionText(right)));
+        } else if (exclusive) {
             left = makeCondition(QStringLiteral("((%1 <> 0) <> (%2 <> 0))").arg(left.text, right.text));
         } else {
-            left = makeCondition(QStringLiteral("(%1 OR %2)").arg(left.text, right.text));
+            left = makeCondition(QStringLiteral("(%1 OR %2)").arg(conditionText(left), conditionText(right)));
         }
     }
     return left;
@@ -1508,7 +1649,7 @@ Expr Parser::andExpr()
     Expr left = notExpr();
     while (acceptWord("AND")) {
         const Expr right = notExpr();
-        left = makeCondition(QStringLiteral("(%1 AND %2)").arg(left.text, right.text));
+        left = makeCondition(QStringLiteral("(%1 AND %2)").arg(conditionText(left), conditionText(right)));
     }
     return left;
 }
@@ -1518,7 +1659,7 @@ Expr Parser::notExpr()
     if (acceptWord("NOT")) {
         const Nesting level(*this);
         const Expr e = notExpr();
-        return makeCondition(QStringLiteral("(NOT %1)").arg(e.text));
+        return makeCondition(QStringLiteral("(NOT %1)").arg(conditionText(e)));
     }
     return comparison();
 }
@@ -1591,8 +1732,9 @@ Expr Parser::comparison()
             const QString op = t.text;
             ++m_pos;
             const Expr right = concat();
-            left = makeCondition(
-                QStringLiteral("(%1 %2 %3%4)").arg(valueOf(left), op, valueOf(right), textCollation(left, right)));
+            left = makeCondition(server() ? serverComparison(left, op, right)
+                                          : QStringLiteral("(%1 %2 %3%4)")
+                                                .arg(valueOf(left), op, valueOf(right), textCollation(left, right)));
             continue;
         }
         const bool negated = isWord("NOT") && (isWord("LIKE", 1) || isWord("BETWEEN", 1) || isWord("IN", 1));
@@ -1603,6 +1745,10 @@ Expr Parser::comparison()
         if (acceptWord("LIKE")) {
             // The connection's like() reads Jet's wild cards, so the pattern passes unchanged.
             const Expr pattern = concat();
+            if (server()) {
+                left = serverLike(left, pattern, negated);
+                continue;
+            }
             left = makeCondition(QStringLiteral("(%1 %2LIKE %3%4)")
                                      .arg(valueOf(left), no, valueOf(pattern),
                                           negated ? QString() : prefixRangeCondition(left, pattern)));
@@ -1610,23 +1756,16 @@ Expr Parser::comparison()
             const Expr low = concat();
             expectWord("AND");
             const Expr high = concat();
-            left = makeCondition(QStringLiteral("(%1%2 %3BETWEEN %4 AND %5)")
-                                     .arg(valueOf(left), textCollation(left, low), no, valueOf(low), valueOf(high)));
-        } else if (acceptWord("IN")) {
-            expectOp("(");
-            QString list;
-            if (isWord("SELECT")) {
-                list = query(nullptr);
+            if (server() && !textCollation(left, low).isEmpty()) {
+                left = makeCondition(
+                    QStringLiteral("(%1 %2BETWEEN %3 AND %4)").arg(nocaseOf(left), no, nocaseOf(low), nocaseOf(high)));
             } else {
-                QStringList values;
-                do {
-                    values.append(valueOf(expr()));
-                } while (acceptOp(","));
-                list = values.join(QStringLiteral(", "));
+                left = makeCondition(QStringLiteral("(%1%2 %3BETWEEN %4 AND %5)")
+                                         .arg(valueOf(left), server() ? QString() : textCollation(left, low), no,
+                                              valueOf(low), valueOf(high)));
             }
-            expectOp(")");
-            const QString collation = left.kind == Expr::Text ? QStringLiteral(" COLLATE NOCASE") : QString();
-            left = makeCondition(QStringLiteral("(%1%2 %3IN (%4))").arg(valueOf(left), collation, no, list));
+        } else if (acceptWord("IN")) {
+            left = inList(left, negated);
         } else if (negated) {
             fail();
         } else if (acceptWord("IS")) {
@@ -1648,11 +1787,13 @@ Expr Parser::concat()
         return first;
     }
     // One call for the whole chain: Jet's & gives Null only when every operand is Null.
-    QStringList parts{valueOf(first)};
+    QStringList parts{castTo(first, u't')};
     while (acceptOp("&")) {
-        parts.append(valueOf(additive()));
+        parts.append(castTo(additive(), u't'));
     }
-    return makeValue(QStringLiteral("jet_cat(%1)").arg(parts.join(QStringLiteral(", "))), Expr::Text);
+    return makeValue((server() ? QStringLiteral("jet.cat(%1)") : QStringLiteral("jet_cat(%1)"))
+                         .arg(parts.join(QStringLiteral(", "))),
+                     Expr::Text);
 }
 
 Expr Parser::additive()
@@ -1664,21 +1805,26 @@ Expr Parser::additive()
         const Expr right = modulo();
         const QString l = valueOf(left);
         const QString r = valueOf(right);
+        const QString daysAdd = server() ? QStringLiteral("jet.daysadd") : QStringLiteral("jet_daysadd");
         // Dates are ISO text: arithmetic on them is done in days, as Jet's date serials are.
         if (plus && left.kind == Expr::Date && right.kind != Expr::Date) {
-            left = makeValue(QStringLiteral("jet_daysadd(%1, %2)").arg(l, r), Expr::Date);
+            left = makeValue(QStringLiteral("%3(%1, %2)").arg(l, r, daysAdd), Expr::Date);
         } else if (plus && right.kind == Expr::Date && left.kind != Expr::Date) {
-            left = makeValue(QStringLiteral("jet_daysadd(%1, %2)").arg(r, l), Expr::Date);
+            left = makeValue(QStringLiteral("%3(%1, %2)").arg(r, l, daysAdd), Expr::Date);
         } else if (!plus && left.kind == Expr::Date && right.kind == Expr::Date) {
-            left = makeValue(QStringLiteral("jet_daysdiff(%1, %2)").arg(l, r), Expr::Number);
+            left = makeValue(QStringLiteral("%3(%1, %2)")
+                                 .arg(l, r, server() ? QStringLiteral("jet.daysdiff") : QStringLiteral("jet_daysdiff")),
+                             Expr::Number);
         } else if (!plus && left.kind == Expr::Date) {
-            left = makeValue(QStringLiteral("jet_daysadd(%1, -(%2))").arg(l, r), Expr::Date);
+            left = makeValue(QStringLiteral("%3(%1, -(%2))").arg(l, r, daysAdd), Expr::Date);
         } else if (plus && left.kind == Expr::Text && right.kind == Expr::Text) {
             // Jet's + joins two texts (and gives Null when one is Null), as || does.
             left = makeValue(QStringLiteral("(%1 || %2)").arg(l, r), Expr::Text);
         } else {
+            const bool whole = left.isWhole && right.isWhole;
             left = makeValue(QStringLiteral("(%1 %2 %3)").arg(l, plus ? QStringLiteral("+") : QStringLiteral("-"), r),
                              Expr::Number);
+            left.isWhole = whole;
         }
     }
     return left;
@@ -1689,7 +1835,11 @@ Expr Parser::modulo()
     Expr left = intDivision();
     while (acceptWord("MOD")) {
         const Expr right = intDivision();
-        left = makeValue(QStringLiteral("jet_mod(%1, %2)").arg(valueOf(left), valueOf(right)), Expr::Number);
+        left = makeValue(
+            QStringLiteral("%3(%1, %2)")
+                .arg(valueOf(left), valueOf(right), server() ? QStringLiteral("jet.mod") : QStringLiteral("jet_mod")),
+            Expr::Number);
+        left.isWhole = true;
     }
     return left;
 }
@@ -1699,7 +1849,11 @@ Expr Parser::intDivision()
     Expr left = multiplicative();
     while (acceptOp("\\")) {
         const Expr right = multiplicative();
-        left = makeValue(QStringLiteral("jet_intdiv(%1, %2)").arg(valueOf(left), valueOf(right)), Expr::Number);
+        left = makeValue(QStringLiteral("%3(%1, %2)")
+                             .arg(valueOf(left), valueOf(right),
+                                  server() ? QStringLiteral("jet.intdiv") : QStringLiteral("jet_intdiv")),
+                         Expr::Number);
+        left.isWhole = true;
     }
     return left;
 }
@@ -1711,10 +1865,19 @@ Expr Parser::multiplicative()
         const bool divide = isOp("/");
         ++m_pos;
         const Expr right = unary();
-        // Jet's / always divides as real numbers; SQLite's divides integers as integers.
-        left = makeValue(divide ? QStringLiteral("(%1 * 1.0 / %2)").arg(valueOf(left), valueOf(right))
-                                : QStringLiteral("(%1 * %2)").arg(valueOf(left), valueOf(right)),
-                         Expr::Number);
+        const bool whole = !divide && left.isWhole && right.isWhole;
+        // Jet's / always divides as real numbers; SQLite's divides integers as integers. The
+        // server divides as float8 (numeric would print 3.5000000000000000) and, as SQLite,
+        // answers Null to a division by zero.
+        if (divide && server()) {
+            left = makeValue(QStringLiteral("((%1)::float8 / NULLIF(%2, 0))").arg(valueOf(left), valueOf(right)),
+                             Expr::Number);
+        } else {
+            left = makeValue(divide ? QStringLiteral("(%1 * 1.0 / %2)").arg(valueOf(left), valueOf(right))
+                                    : QStringLiteral("(%1 * %2)").arg(valueOf(left), valueOf(right)),
+                             Expr::Number);
+        }
+        left.isWhole = whole;
     }
     return left;
 }
@@ -1724,11 +1887,13 @@ Expr Parser::unary()
     if (acceptOp("-")) {
         const Nesting level(*this);
         const Expr e = unary();
+        Expr negative = makeValue(QStringLiteral("(- %1)").arg(valueOf(e)), Expr::Number);
         if (e.kind == Expr::Number && !e.isCondition && !e.text.startsWith(u'-') && !e.text.isEmpty() &&
             e.text.at(0).isDigit()) {
-            return makeValue(u'-' + e.text, Expr::Number);
+            negative.text = u'-' + e.text;
         }
-        return makeValue(QStringLiteral("(- %1)").arg(valueOf(e)), Expr::Number);
+        negative.isWhole = e.isWhole;
+        return negative;
     }
     if (acceptOp("+")) {
         const Nesting level(*this);
@@ -1747,7 +1912,10 @@ Expr Parser::power()
         } else {
             exponent = valueOf(primary());
         }
-        base = makeValue(QStringLiteral("jet_pow(%1, %2)").arg(valueOf(base), exponent), Expr::Number);
+        base = makeValue(
+            QStringLiteral("%3(%1, %2)")
+                .arg(valueOf(base), exponent, server() ? QStringLiteral("jet.pow") : QStringLiteral("jet_pow")),
+            Expr::Number);
     }
     return base;
 }
@@ -1756,9 +1924,14 @@ Expr Parser::primary()
 {
     const Token t = cur();
     switch (t.type) {
-    case Token::Number:
+    case Token::Number: {
         ++m_pos;
-        return makeValue(t.text, Expr::Number);
+        // A number with a point is a double in SQLite; in PostgreSQL it would be numeric.
+        const bool whole = !t.text.contains(u'.') && !t.text.contains(u'e', Qt::CaseInsensitive);
+        Expr number = makeValue(server() && !whole ? t.text + QStringLiteral("::float8") : t.text, Expr::Number);
+        number.isWhole = whole;
+        return number;
+    }
     case Token::String:
         ++m_pos;
         return makeValue(quoteString(t.text), Expr::Text);
@@ -1767,7 +1940,8 @@ Expr Parser::primary()
         return makeValue(quoteString(t.text), Expr::Date);
     case Token::Param:
         ++m_pos;
-        return makeValue(t.text, Expr::Unknown);
+        return makeValue(server() ? QStringLiteral("?%1").arg(m_parameterNumbers.value(t.text)) : t.text,
+                         Expr::Unknown);
     case Token::Op:
         if (t.text == u"(") {
             ++m_pos;
@@ -1803,13 +1977,11 @@ Expr Parser::parenthesised()
 
 Expr Parser::wordPrimary(const Token& t)
 {
-    if (t.upper == u"TRUE") {
+    if (t.upper == u"TRUE" || t.upper == u"FALSE") {
         ++m_pos;
-        return makeValue(QStringLiteral("-1"), Expr::Number);
-    }
-    if (t.upper == u"FALSE") {
-        ++m_pos;
-        return makeValue(QStringLiteral("0"), Expr::Number);
+        Expr truth = makeValue(t.upper == u"TRUE" ? QStringLiteral("-1") : QStringLiteral("0"), Expr::Number);
+        truth.isWhole = true;
+        return truth;
     }
     if (t.upper == u"NULL") {
         ++m_pos;
@@ -1853,17 +2025,30 @@ Expr Parser::castExpr()
         }
     }
     expectOp(")");
+    if (server()) {
+        // SQLite's REAL is a double; PostgreSQL's is a single.
+        static const QRegularExpression real(QStringLiteral("^(REAL|DOUBLE|FLOAT|DOUBLE PRECISION)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (real.match(type).hasMatch()) {
+            type = QStringLiteral("float8");
+        } else if (type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 ||
+                   type.compare(QLatin1String("INT"), Qt::CaseInsensitive) == 0) {
+            type = QStringLiteral("bigint");
+        }
+    }
     return makeValue(QStringLiteral("CAST(%1 AS %2)").arg(value, type), Expr::Unknown);
 }
 
 Expr Parser::caseExpr()
 {
     QString text = QStringLiteral("CASE");
-    if (!isWord("WHEN")) {
+    const bool simple = !isWord("WHEN");
+    if (simple) {
         text += u' ' + valueOf(expr());
     }
     while (acceptWord("WHEN")) {
-        text += QStringLiteral(" WHEN ") + conditionText(expr());
+        const Expr when = expr();
+        text += QStringLiteral(" WHEN ") + (simple && server() ? valueOf(when) : conditionText(when));
         expectWord("THEN");
         text += QStringLiteral(" THEN ") + valueOf(expr());
     }
@@ -1920,11 +2105,8 @@ Expr Parser::columnRef()
     QStringList names;
     for (;;) {
         const Token& t = cur();
-        if (t.type == Token::Word && !isReserved(t)) {
-            parts.append(t.text);
-            names.append(t.text);
-        } else if (t.type == Token::Bracket) {
-            parts.append(bracketName(t.text));
+        if ((t.type == Token::Word && !isReserved(t)) || t.type == Token::Bracket) {
+            parts.append(nameText(t));
             names.append(t.text);
         } else {
             fail();
@@ -1944,7 +2126,7 @@ Expr Parser::columnRef()
         const QString column = whole.mid(dot + 1);
         if (!m_schema.columnKind(whole) && !table.isEmpty() && !column.isEmpty()) {
             names = QStringList{table, column};
-            parts = QStringList{bracketName(table), bracketName(column)};
+            parts = QStringList{quotedName(table), quotedName(column)};
         }
     }
     Expr e;
@@ -1952,8 +2134,21 @@ Expr Parser::columnRef()
     e.isColumn = true;
     e.name = names.last();
     const QString qualifier = names.size() >= 2 ? names[names.size() - 2] : QString();
-    if (const auto k = resolve(qualifier, names.last())) {
+    const auto k = resolve(qualifier, names.last());
+    if (k) {
         e.kind = kindOf(*k);
+        e.isWhole = *k == ColumnKind::Integer || *k == ColumnKind::Boolean;
+    }
+    if (m_unionOrder && names.size() == 1) {
+        // A UNION is ordered by its output columns, named by its first list.
+        e.kind = m_unionTextColumns.contains(e.name.toCaseFolded()) ? Expr::Text : Expr::Unknown;
+    } else if (!k && server() && names.size() == 1 && m_scopes.size() == 1) {
+        // A title of the select list (ORDER BY Expr1000) keeps the case it was given.
+        for (const QString& title : std::as_const(m_titles)) {
+            if (title.compare(quoteServerName(e.name), Qt::CaseInsensitive) == 0) {
+                e.text = title;
+            }
+        }
     }
     return e;
 }
@@ -1965,15 +2160,18 @@ Expr Parser::functionCall()
     m_pos += 2; // name and "("
     const FunctionArguments arguments = functionArguments();
     const QList<Expr>& args = arguments.values;
+    if (isAggregate(upper, args.size()) && !m_aggregates.isEmpty()) {
+        m_aggregates.last() = true;
+    }
+    if (server()) {
+        return serverFunctionCall(name, upper, arguments);
+    }
 
     QString sqliteName = name.type == Token::Word ? name.text : bracketName(name.text);
     Expr::Kind kind = Expr::Unknown;
     if (const FunctionMapping* renamed = renamedFunction(upper)) {
         sqliteName = QLatin1String(renamed->sqlite);
         kind = renamed->kind;
-    }
-    if (isAggregate(upper, args.size()) && !m_aggregates.isEmpty()) {
-        m_aggregates.last() = true;
     }
     QStringList texts;
     for (int i = 0; i < args.size(); ++i) {
@@ -2008,20 +2206,276 @@ FunctionArguments Parser::functionArguments()
     expectOp(")");
     return arguments;
 }
+
+// ---- the dialects ----------------------------------------------------------------------------
+
+void Parser::numberParameters()
+{
+    // SQLite's numbering: ?N is N, a name takes the number after the largest one before it.
+    int largest = 0;
+    for (const Token& t : m_tokens) {
+        if (t.type != Token::Param || m_parameterNumbers.contains(t.text)) {
+            continue;
+        }
+        const int number = t.text.startsWith(u'?') ? t.text.mid(1).toInt() : largest + 1;
+        m_parameterNumbers.insert(t.text, number);
+        largest = std::max(largest, number);
+    }
+}
+
+/// A table, column or alias name. On the server every name is quoted in lower case: the tables
+/// are created so, and an unquoted `user` or `date` would be a keyword, not the column.
+QString Parser::nameText(const Token& t) const
+{
+    if (server()) {
+        return quoteServerName(t.text.toLower());
+    }
+    return t.type == Token::Bracket ? bracketName(t.text) : t.text;
+}
+
+QString Parser::quotedName(const QString& name) const
+{
+    return server() ? quoteServerName(name.toLower()) : bracketName(name);
+}
+
+/// The alias of a select item: on the server, the outermost list's aliases keep their case, for
+/// they are the titles of the result.
+QString Parser::aliasText(const Token& t) const
+{
+    if (!server()) {
+        return t.type == Token::Word ? t.text : bracketName(t.text);
+    }
+    return m_scopes.size() == 1 ? quoteServerName(t.text) : quotedName(t.text);
+}
+
+/// A value compared as SQLite's NOCASE compares it (A-Z folded, nothing else).
+QString Parser::nocaseOf(const Expr& e) const
+{
+    return QStringLiteral("jet.nocase(%1)").arg(castTo(e, u't'));
+}
+
+/// The value as a function parameter of the kind given wants it (see ServerFunction): SQLite
+/// converts between texts and numbers by itself, PostgreSQL needs a cast.
+QString Parser::castTo(const Expr& e, QChar parameter) const
+{
+    const QString value = valueOf(e);
+    if (!server()) {
+        return value;
+    }
+    if (parameter == u't' && e.kind != Expr::Text && e.kind != Expr::Date) {
+        return QStringLiteral("(%1)::text").arg(value);
+    }
+    if (parameter == u'n' && e.kind == Expr::Text) {
+        // As VBA reads a number from a text: "True" is -1, blanks around the digits do not count.
+        return QStringLiteral("jet.tonumber(%1)").arg(value);
+    }
+    if (parameter == u'n' && e.kind != Expr::Number) {
+        return QStringLiteral("(%1)::float8").arg(value);
+    }
+    return value;
+}
+
+QString Parser::serverComparison(const Expr& left, const QString& op, const Expr& right) const
+{
+    if (left.kind == Expr::Text || right.kind == Expr::Text) {
+        return QStringLiteral("(%1 %2 %3)").arg(nocaseOf(left), op, nocaseOf(right));
+    }
+    return QStringLiteral("(%1 %2 %3)").arg(valueOf(left), op, valueOf(right));
+}
+
+/// A literal pattern becomes a regular expression here, once, instead of once per row on the
+/// server; any other pattern (a column, a parameter) is converted by jet.like on the server.
+Expr Parser::serverLike(const Expr& text, const Expr& pattern, bool negated) const
+{
+    QString literal;
+    if (literalText(pattern.text, &literal)) {
+        // An E'' literal reads its backslashes the same whatever standard_conforming_strings says.
+        const QString regex =
+            likeRegex(literal).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));
+        return makeCondition(QStringLiteral("(%1 %2 E'%3')")
+                                 .arg(castTo(text, u't'), negated ? QStringLiteral("!~") : QStringLiteral("~"), regex));
+    }
+    return makeCondition(
+        QStringLiteral("(%1jet.like(%2, %3))")
+            .arg(negated ? QStringLiteral("NOT ") : QString(), castTo(text, u't'), castTo(pattern, u't')));
+}
+
+Expr Parser::inList(const Expr& left, bool negated)
+{
+    const QString no = negated ? QStringLiteral("NOT ") : QString();
+    const bool nocase = server() && left.kind == Expr::Text;
+    expectOp("(");
+    QString list;
+    if (isWord("SELECT")) {
+        list = query(nullptr);
+        if (nocase) {
+            list = QStringLiteral("SELECT jet.nocase((jet_in_.v)::text) FROM (%1) AS jet_in_(v)").arg(list);
+        }
+    } else {
+        QStringList values;
+        do {
+            const Expr value = expr();
+            values.append(nocase ? nocaseOf(value) : valueOf(value));
+        } while (acceptOp(","));
+        list = values.join(QStringLiteral(", "));
+    }
+    expectOp(")");
+    if (nocase) {
+        return makeCondition(QStringLiteral("(%1 %2IN (%3))").arg(nocaseOf(left), no, list));
+    }
+    const QString collation = !server() && left.kind == Expr::Text ? QStringLiteral(" COLLATE NOCASE") : QString();
+    return makeCondition(QStringLiteral("(%1%2 %3IN (%4))").arg(valueOf(left), collation, no, list));
+}
+
+/// Jet functions on the server: the schema jet's functions, PostgreSQL's own where they agree,
+/// IIf as CASE, and the aggregates cast back to what SQLite answers (avg as float8, not numeric;
+/// a sum of whole numbers as bigint, not numeric).
+Expr Parser::serverFunctionCall(const Token& name, const QString& upper, const FunctionArguments& arguments) const
+{
+    const QList<Expr>& args = arguments.values;
+    const auto value = [&](const QString& text, Expr::Kind kind, bool whole) {
+        Expr e = makeValue(text, kind);
+        e.isWhole = whole;
+        return e;
+    };
+    if (upper == u"IIF" && args.size() == 3) {
+        const bool text = args[1].kind != args[2].kind && (args[1].kind == Expr::Text || args[2].kind == Expr::Text);
+        const QChar as = text ? u't' : u'a';
+        return value(QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END")
+                         .arg(conditionText(args[0]), castTo(args[1], as), castTo(args[2], as)),
+                     args[1].kind == args[2].kind ? args[1].kind
+                     : text                       ? Expr::Text
+                                                  : Expr::Unknown,
+                     args[1].isWhole && args[2].isWhole);
+    }
+    // SQLite's own ifnull and group_concat, which statements written for the file may use.
+    if ((upper == u"NZ" || upper == u"IFNULL") && args.size() == 2) {
+        const bool text = args[0].kind == Expr::Text || args[1].kind == Expr::Text;
+        const QChar as = text ? u't' : u'a';
+        return value(QStringLiteral("jet.nz(%1, %2)").arg(castTo(args[0], as), castTo(args[1], as)),
+                     text ? Expr::Text : args[0].kind, args[0].isWhole && args[1].isWhole);
+    }
+    if (upper == u"CVAR" && args.size() == 1) {
+        Expr same = args[0];
+        same.text = u'(' + valueOf(same) + u')';
+        same.isCondition = false;
+        same.isColumn = false;
+        return same;
+    }
+    if (upper == u"NZ" && args.size() == 1) {
+        // Nz(x) is an empty text for Null, which counts as 0 among numbers.
+        return args[0].kind == Expr::Number
+                   ? value(QStringLiteral("jet.nz(%1, 0)").arg(valueOf(args[0])), Expr::Number, args[0].isWhole)
+                   : value(QStringLiteral("jet.nz(%1, '')").arg(castTo(args[0], u't')), Expr::Text, false);
+    }
+    const QString inside = arguments.star ? QStringLiteral("*") : arguments.distinct;
+    if (upper == u"GROUP_CONCAT" && (args.size() == 1 || args.size() == 2)) {
+        return value(
+            QStringLiteral("string_agg(%1%2, %3)")
+                .arg(inside, castTo(args[0], u't'), args.size() == 2 ? castTo(args[1], u't') : QStringLiteral("','")),
+            Expr::Text, false);
+    }
+    if ((upper == u"SUM" || upper == u"AVG") && args.size() == 1) {
+        const bool whole = upper == u"SUM" && args[0].isWhole;
+        return value(QStringLiteral("%1(%2%3)%4")
+                         .arg(upper.toLower(), inside, valueOf(args[0]),
+                              whole ? QStringLiteral("::bigint") : QStringLiteral("::float8")),
+                     Expr::Number, whole);
+    }
+    const ServerFunction* function = serverFunction(upper);
+    const FunctionMapping* mapping = renamedFunction(upper);
+    const QString parameters = function ? serverParameters(*function, args.size()) : QString();
+    QStringList texts;
+    for (int i = 0; i < args.size(); ++i) {
+        texts.append(castTo(args[i], i < parameters.size() ? parameters[i] : QChar(u'a')));
+    }
+    const QString called = function                   ? QLatin1String(function->server)
+                           : name.type == Token::Word ? name.text
+                                                      : quotedName(name.text);
+    const bool firstDecides = (upper == u"MIN" || upper == u"MAX") && !args.isEmpty();
+    return value(called + u'(' + (arguments.star ? inside : inside + texts.join(QStringLiteral(", "))) + u')',
+                 firstDecides ? args.first().kind
+                 : mapping    ? mapping->kind
+                              : Expr::Unknown,
+                 firstDecides ? args.first().isWhole : function && function->wholeNumber);
+}
+
+/// An ORDER BY term on the server: a text column in SQLite's NOCASE order, and Nulls where SQLite
+/// puts them, first in ascending and last in descending order. `tie` (when asked for) receives the
+/// column itself, which orders the texts NOCASE takes for one.
+QString Parser::serverOrderTerm(const Expr& e, const QString& dir, QString* tie) const
+{
+    const QString after = dir + (dir == u" DESC" ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    const QString term = valueOf(e);
+    if (!e.isColumn || e.kind != Expr::Text) {
+        return term + after;
+    }
+    if (tie) {
+        *tie = (m_nocaseGroups.contains(term) ? QStringLiteral("min(%1)").arg(term) : term) + after;
+    }
+    return QStringLiteral("jet.nocase(%1)").arg(term) + after;
+}
+
+/// A GROUP BY term on the server: a text column groups as NOCASE does.
+QString Parser::serverGroupTerm(const Expr& e)
+{
+    if (!e.isColumn || e.kind != Expr::Text) {
+        return valueOf(e);
+    }
+    m_nocaseGroups.append(e.text);
+    return QStringLiteral("jet.nocase(%1)").arg(e.text);
+}
+
+/// SELECT DISTINCT over text columns on the server: "abc" and "ABC" are one row, as under NOCASE,
+/// which DISTINCT cannot do; GROUP BY can.
+void Parser::distinctAsGroups(const SelectList& list, SelectPredicate* predicate, SelectClauses* clauses)
+{
+    if (!list.textColumns.contains(true) || list.values.contains(QString())) {
+        return;
+    }
+    QStringList groups;
+    for (int i = 0; i < list.values.size(); ++i) {
+        if (list.textColumns[i]) {
+            m_nocaseGroups.append(list.values[i]);
+            groups.append(QStringLiteral("jet.nocase(%1)").arg(list.values[i]));
+        } else {
+            groups.append(list.values[i]);
+        }
+    }
+    clauses->groupBy = groups.join(QStringLiteral(", "));
+    predicate->distinct.clear();
+}
+
+/// A text column grouped as NOCASE groups may hold "abc" and "ABC" in one group: the group shows
+/// one of them, as SQLite does.
+void Parser::groupedTextAsOneValue(SelectList* list) const
+{
+    for (int i = 0; i < list->values.size(); ++i) {
+        if (list->textColumns[i] && m_nocaseGroups.contains(list->values[i])) {
+            list->items[i] = QStringLiteral("min(%1) AS %2").arg(list->values[i], list->titles[i]);
+        }
+    }
+}
+
+/// PostgreSQL 15 wants a name for every subquery in FROM.
+QString Parser::subqueryAlias()
+{
+    return server() ? QStringLiteral(" AS jet_sub_%1").arg(++m_subqueries) : QString();
+}
 } // namespace
 
-Translation translate(const QString& jetSql, const SchemaInfo& schema)
+Translation translate(const QString& jetSql, const SchemaInfo& schema, Dialect dialect)
 {
     Translation result;
-    Parser parser(jetSql, schema, result);
+    Parser parser(jetSql, schema, result, dialect);
     parser.statement();
     return result;
 }
 
-QString translateCondition(const QString& jetCondition, const SchemaInfo& schema, const QString& table)
+QString translateCondition(const QString& jetCondition, const SchemaInfo& schema, const QString& table, Dialect dialect)
 {
     Translation scratch;
-    Parser parser(jetCondition, schema, scratch);
+    Parser parser(jetCondition, schema, scratch, dialect);
     return parser.condition(table);
 }
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 /// The Jet SQL dialect the program and the statistics files are written in, and its translation
-/// into SQLite's. Nothing here touches a database: translate() is a pure function of the text and
-/// the schema's column kinds.
+/// into SQLite's or PostgreSQL's. Nothing here touches a database: translate() is a pure function
+/// of the text, the schema's column kinds and the dialect.
 namespace jet {
 
 /// A statement the translator cannot read (bad literal, unbalanced brackets, stray characters).
@@ -56,7 +56,15 @@ private:
     QHash<QString, Table> m_tables; // by folded table name
 };
 
-/// One Jet statement as SQLite text, with what the dataset layer needs to know about it.
+/// The SQL a statement is written in: the file archive's SQLite, or a PostgreSQL 15 server whose
+/// database holds the functions of serverFunctionsSql() (jetpgfunctions.h) in the schema `jet`.
+enum class Dialect
+{
+    Sqlite,
+    Postgres
+};
+
+/// One Jet statement as SQLite or PostgreSQL text, with what the dataset layer needs to know about it.
 struct Translation
 {
     QString sql;
@@ -76,11 +84,15 @@ struct Translation
 };
 
 /// Translates one Jet statement (a trailing ";" is allowed); throws SqlError on bad syntax.
-Translation translate(const QString& jetSql, const SchemaInfo& schema);
+/// For PostgreSQL the statement's parameters (?, ?N, :name) all become ?N, numbered as SQLite
+/// numbers them, so the same values bind in the same order on both (the server backend writes ?N
+/// as $N).
+Translation translate(const QString& jetSql, const SchemaInfo& schema, Dialect dialect = Dialect::Sqlite);
 
 /// Translates a bare condition (a dataset filter such as "status=1") in the scope of one table.
-/// Returns SQLite text usable after WHERE; throws SqlError.
-QString translateCondition(const QString& jetCondition, const SchemaInfo& schema, const QString& table);
+/// Returns text of the dialect usable after WHERE; throws SqlError.
+QString translateCondition(const QString& jetCondition, const SchemaInfo& schema, const QString& table,
+                           Dialect dialect = Dialect::Sqlite);
 
 /// The ISO text ("yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss") of the inside of a Jet #date# literal, or an
 /// empty string when it is no date. `dayFirst` is set when an impossible month/day order was swapped.
