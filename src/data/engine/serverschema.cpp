@@ -2,6 +2,7 @@
 
 #include "data/engine/backend.h"
 #include "data/engine/database.h"
+#include "data/engine/jetpgfunctions.h"
 #include "data/engine/statement.h"
 
 #include <QRegularExpression>
@@ -325,16 +326,6 @@ QString ServerSchema::sql() const
     return sql;
 }
 
-QString jetFunctionsSql()
-{
-    // The translator's server functions (the whole schema jet) take this place once they are part of
-    // the engine; the tables' indexes need jet.nocase, defined here as they define it.
-    return QStringLiteral(
-        "CREATE SCHEMA IF NOT EXISTS jet;\n"
-        "CREATE OR REPLACE FUNCTION jet.nocase(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE\n"
-        "AS $$ SELECT translate(t, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ', 'abcdefghijklmnopqrstuvwxyz') $$;\n");
-}
-
 void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom)
 {
     const ServerSchema schema = ServerSchema::fromSqlite(sqliteSchema);
@@ -349,7 +340,7 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
                       SQLITE_CONSTRAINT);
     }
     Transaction transaction(server);
-    server.executeScript(jetFunctionsSql());
+    server.executeScript(jet::serverFunctionsSql());
     server.executeScript(schema.sql());
     if (rowsFrom) {
         for (const ServerSchema::Table& table : schema.tables) {

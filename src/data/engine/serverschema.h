@@ -57,9 +57,6 @@ struct ServerSchema
     QString sql() const;
 };
 
-/// The SQL script of the schema `jet` that the tables' indexes and the translated statements call.
-QString jetFunctionsSql();
-
 /// Builds the archive on the server `conninfo` from the SQLite schema script, in one transaction:
 /// the functions of the schema jet, then the tables; with `rowsFrom` (an SQLite database with the
 /// same schema) its rows too, each with its rowid, each identity then set past the largest. Refuses a
