@@ -496,8 +496,9 @@ int main(int argc, char** argv)
     }
 
     // (4) The search window's search (a 姓名 and a 部门 as typed: the default mode matches them
-    // anywhere in the text) and a search by a name prefix and a 部门, each until the list has
-    // painted; SQLite's own LIKE with the same condition reads one screen.
+    // anywhere in the text, and the result line) and a search by a name prefix and a 部门, each
+    // until the list has painted; SQLite's own LIKE with the same condition reads one screen. The
+    // window reads the rest of its matches, and so its count, after the paint.
     out << Qt::endl;
     auto searchOnce = [&](const std::function<void()>& search) {
         watch.painted = false;
@@ -523,6 +524,14 @@ int main(int argc, char** argv)
             dm.personquery->open();
         }));
     }
+    // For reference, not a target: the window's search until its count is known, as its reader
+    // gets there between events after the paint.
+    const double windowCounted = median(kRuns, [&] {
+        searchrules::search(*dm.personquery, inputs, false, ui);
+        while (searchrules::readFurther(*dm.personquery)) {
+        }
+        (void)searchrules::resultLine(*dm.personquery);
+    });
     std::sort(windowSearches.begin(), windowSearches.end());
     std::sort(prefixSearches.begin(), prefixSearches.end());
     const double windowSearch = windowSearches[windowSearches.size() / 2];
@@ -534,7 +543,7 @@ int main(int argc, char** argv)
     const QByteArray prefix = "FROM person WHERE status=1 AND name LIKE '张伟%' AND dept = '技术研发部'";
     const double windowBase = median(kRuns, [&] { select(raw, "SELECT name, ID " + anywhere + screenLimit); });
     const double prefixBase = median(kRuns, [&] { select(raw, "SELECT name, ID " + prefix + screenLimit); });
-    // For reference, not a target: the work the window does (every match, for its count), and
+    // For reference, not a target: the work the window does for its count (every match), and
     // the prefix through the name index, which SQLite's own plan above does not take.
     const double windowWhole = median(kRuns, [&] { select(raw, "SELECT name, ID " + anywhere + order); });
     const double prefixSeek = median(kRuns, [&] {
@@ -542,6 +551,7 @@ int main(int argc, char** argv)
     });
     benchdb::printLine(out, QStringLiteral("search 张伟 + 部门 (median of %1)").arg(kRuns), windowSearch, windowBase);
     benchdb::printLine(out, QStringLiteral("  the same against SQLite reading every match"), windowSearch, windowWhole);
+    benchdb::printLine(out, QStringLiteral("  until its count is known, against the same"), windowCounted, windowWhole);
     benchdb::printLine(out, QStringLiteral("search 张伟* + 部门 (median of %1)").arg(kRuns), prefixSearch, prefixBase);
     benchdb::printLine(out, QStringLiteral("  the same against SQLite through the name index"), prefixSearch,
                        prefixSeek);

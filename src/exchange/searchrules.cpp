@@ -48,11 +48,24 @@ SearchOutcome search(engine::Query& persons, const QList<findconditions::Input>&
 
 QString resultLine(const engine::Query& persons)
 {
+    if (persons.active() && persons.hasUnreadKeys()) {
+        // The count would read every key first; the rows read so far are enough to paint.
+        return QStringLiteral("已找到  ") + QString::number(persons.loadedRowCount()) + QStringLiteral("  条记录…");
+    }
     const int count = persons.active() ? persons.recordCount() : 0;
     if (count <= 0) {
         return kNoneFound;
     }
     return QStringLiteral("找到  ") + QString::number(count) + QStringLiteral("  条记录!  双击可以查看更详细信息。");
+}
+
+bool readFurther(engine::Query& persons)
+{
+    if (!persons.active() || !persons.hasUnreadKeys()) {
+        return false;
+    }
+    persons.readMoreKeys();
+    return persons.hasUnreadKeys();
 }
 
 void showAll(engine::Query& persons, interaction::Interaction& ui)

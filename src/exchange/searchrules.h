@@ -46,8 +46,13 @@ SearchOutcome search(engine::Query& persons, const QList<findconditions::Input>&
                      interaction::Interaction& ui);
 
 /// Step 7: "找到  " + count + "  条记录!  双击可以查看更详细信息。", or the none-found text when the
-/// query is closed or holds nobody.
+/// query is closed or holds nobody. While the query still reads its rows in steps, it reads no
+/// further: "已找到  " + the rows read so far + "  条记录…".
 QString resultLine(const engine::Query& persons);
+
+/// Reads the person query's next step of rows, so that the rows after the first screen and the
+/// count come between events; whether rows remain to be read.
+bool readFurther(engine::Query& persons);
 inline const QString kSearching = QStringLiteral("正 在 查 找,请 稍 候………………");
 inline const QString kNoneFound = QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！");
 

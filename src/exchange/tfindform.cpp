@@ -226,6 +226,9 @@ Tfindform::Tfindform(WindowContext& context) : QDialog(context.owner()), m_conte
     layoutWindow();
     connectActions();
     setFixedSize(DesignWidth, DesignHeight);
+    // The found rows beyond the first screen, and with them the count, are read between events.
+    m_resultReader = new QTimer(this);
+    connect(m_resultReader, &QTimer::timeout, this, guarded(m_context.ui(), this, &Tfindform::readResultOn));
     windowmemory::keepPlace(*this, QStringLiteral("search"));
 
     // The menu's shortcuts win over the boxes' own use of the same keys (Ctrl+A, Ctrl+Y in a text
@@ -565,9 +568,25 @@ void Tfindform::search()
         const auto stop = qScopeGuard([this] { animation->stop(); }); // however the search ends
         resultLabel->setText(searchrules::kSearching);
         resultLabel->repaint();
+        m_resultReader->stop();
         searchrules::search(persons, conditionInputs(), exactBox->isChecked(), m_context.ui());
     }
     resultLabel->setText(searchrules::resultLine(persons));
+    if (persons.active() && persons.hasUnreadKeys()) {
+        m_resultReader->start(0);
+    }
+}
+
+void Tfindform::readResultOn()
+{
+    engine::Query& persons = *m_context.dm().personquery;
+    // Stopped first: a failed step must not come back on every pass of the event loop.
+    m_resultReader->stop();
+    const bool more = searchrules::readFurther(persons);
+    resultLabel->setText(searchrules::resultLine(persons));
+    if (more) {
+        m_resultReader->start(0);
+    }
 }
 
 void Tfindform::clearConditions()
@@ -592,6 +611,7 @@ void Tfindform::clearConditions()
 
 void Tfindform::showAll()
 {
+    m_resultReader->stop();
     searchrules::showAll(*m_context.dm().personquery, m_context.ui());
 }
 
@@ -669,6 +689,7 @@ void Tfindform::pickDepartment()
 
 void Tfindform::reject()
 {
+    m_resultReader->stop();
     QDialog::reject();
     searchrules::closeSearch(*m_context.dm().personquery, m_context.ui());
 }

@@ -184,6 +184,9 @@ private:
     QLineEdit* addText(const QString& hint, const QString& name);
     QComboBox* addChoice(const QString& hint, const QString& name, bool codeList);
     TickedDateEdit* addDate(const QString& hint, const QString& name, const QDate& initial);
+    /// One step of the found rows after the first screen; the result line shows the count once
+    /// every row is read.
+    void readResultOn();
     /// Whether the key is one of the menu's shortcuts, which win over a box's own use of it.
     bool isMenuShortcut(const QKeyEvent& key) const;
 
@@ -193,4 +196,5 @@ private:
     QList<QAction*> m_menuActions;
     bool m_placed = false;
     int m_statusRepaints = 0;
+    QTimer* m_resultReader = nullptr;
 };

@@ -22,6 +22,14 @@ inline const char* const persons =
     " ('A005','张','女',50,'1976-07-07','职员','销售部',NULL,NULL,'1999-09-09','广州',1),"
     " ('A006','张六','男',28,'1998-08-08','职员','生产部',NULL,NULL,'2020-02-02','重庆',2);";
 
+/// 3000 more persons, every twentieth a 张伟 of 技术研发部: 150 matches lying far apart, more
+/// than a screen shows.
+inline const int sparseMatches = 150;
+inline const char* const sparsePersons = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<3000) "
+                                         "INSERT INTO person(ID,name,dept,status) SELECT printf('S%05d', i),"
+                                         " CASE WHEN i % 20 = 0 THEN '张伟' || i ELSE '李' || i END,"
+                                         " CASE WHEN i % 20 = 0 THEN '技术研发部' ELSE '生产部' END, 1 FROM n;";
+
 /// The 22 inputs in the table's order, all empty and unticked, with their initial dates.
 inline QList<findconditions::Input> formInputs()
 {

@@ -93,6 +93,7 @@ class TestFindForm : public QObject
 private slots:
     void layout();
     void searchForANameFragment();
+    void aSparseSearchPaintsFirstAndCountsAfter();
     void searchForANameByPinyin_data();
     void searchForANameByPinyin();
     void termsFollowTheTableNotTheFillingOrder();
@@ -231,6 +232,35 @@ void TestFindForm::searchForANameFragment()
     widgets(form).nameEdit->setText(QStringLiteral("赵"));
     widgets(form).searchAction->trigger();
     QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！"));
+    QVERIFY(home.context.ui.shown.isEmpty());
+}
+
+void TestFindForm::aSparseSearchPaintsFirstAndCountsAfter()
+{
+    Fixture home;
+    home.context.dm.db->executeScript(QString::fromUtf8(searchfixture::sparsePersons));
+    Tfindform& form = home.form();
+    form.present();
+    widgets(form).nameEdit->setText(QStringLiteral("张伟"));
+    widgets(form).deptBox->setEditText(QStringLiteral("技术研发部"));
+    widgets(form).searchButton->click();
+    // Back from the search with the first screen's rows only: the rest comes between events.
+    QVERIFY(home.persons().hasUnreadKeys());
+    const int read = widgets(form).grid->model()->rowCount();
+    QVERIFY(read > 0 && read < searchfixture::sparseMatches);
+    QCOMPARE(widgets(form).resultLabel->text(), QStringLiteral("已找到  %1  条记录…").arg(read));
+    QTRY_COMPARE(widgets(form).resultLabel->text(), QStringLiteral("找到  150  条记录!  双击可以查看更详细信息。"));
+    QCOMPARE(widgets(form).grid->model()->rowCount(), searchfixture::sparseMatches);
+
+    // "&3.显示所有人员" stops the reading of the found rows: the line keeps what it had.
+    widgets(form).searchButton->click();
+    QVERIFY(home.persons().hasUnreadKeys());
+    const QString partial = widgets(form).resultLabel->text();
+    widgets(form).showAllAction->trigger();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(widgets(form).resultLabel->text(), partial);
     QVERIFY(home.context.ui.shown.isEmpty());
 }
 

@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using searchrules::DeleteOutcome;
 using searchrules::SearchOutcome;
 
@@ -58,6 +60,33 @@ private slots:
         QCOMPARE(sorted(home.found()), (QStringList{"A001", "A002", "A005"}));
         QCOMPARE(searchrules::resultLine(home.persons()), QStringLiteral("找到  3  条记录!  双击可以查看更详细信息。"));
         QVERIFY(home.ui.shown.isEmpty());
+    }
+
+    void aSparseSearchShowsItsFirstRowsBeforeReadingEveryMatch()
+    {
+        Home home;
+        home.dm.db->executeScript(QString::fromUtf8(searchfixture::sparsePersons));
+        QCOMPARE(home.search({{"name", "张伟"}, {"dept", "技术研发部"}}), SearchOutcome::Searched);
+        engine::Query& persons = home.persons();
+        const int read = persons.loadedRowCount();
+        QVERIFY2(persons.hasUnreadKeys() && read > 0 && read < searchfixture::sparseMatches,
+                 qPrintable(QString::number(read)));
+        QCOMPARE(searchrules::resultLine(persons), QStringLiteral("已找到  %1  条记录…").arg(read));
+        QVERIFY2(persons.hasUnreadKeys(), "the result line must not read every match");
+
+        QStringList steps;
+        while (searchrules::readFurther(persons)) {
+            steps << searchrules::resultLine(persons);
+        }
+        QVERIFY(!persons.hasUnreadKeys());
+        QVERIFY2(steps.size() < 4, qPrintable(steps.join(u'|'))); // the steps grow
+        QCOMPARE(searchrules::resultLine(persons), QStringLiteral("找到  150  条记录!  双击可以查看更详细信息。"));
+        const QStringList found = home.found();
+        QCOMPARE(found.size(), searchfixture::sparseMatches);
+        QCOMPARE(QSet<QString>(found.begin(), found.end()).size(), searchfixture::sparseMatches);
+        QVERIFY(
+            std::all_of(found.begin(), found.end(), [&](const QString& id) { return id.mid(1).toInt() % 20 == 0; }));
+        QVERIFY(!searchrules::readFurther(persons));
     }
 
     void partExampleRunsAsSql()

@@ -14,9 +14,12 @@ namespace {
 
 constexpr int pageSize = 256;
 constexpr int cacheLimit = 4096;
-// Keys read when a dataset opens: the first screens of any list, read without a sort.
-constexpr int firstKeys = 512;
-// Keys read by each further step (a scroll beyond what is read).
+// Keys read when a dataset opens: one screen of a tall window, read without a sort. No more: under
+// a condition few rows meet (a search), every key beyond the screen costs a scan of rows that
+// fail it before the first row can be painted.
+constexpr int firstKeys = 64;
+// Keys read by a further step (a scroll beyond what is read) at most: the steps that follow the
+// first grow from its size, so that a sparse search stays quick and a long list takes few statements.
 constexpr int stepKeys = 4096;
 
 FieldKind kindOf(jet::ColumnKind kind)
@@ -854,7 +857,10 @@ void Dataset::ensureKeys(int count) const
     auto* self = const_cast<Dataset*>(this);
     while (!m_keysComplete && (count < 0 || int(m_keys.size()) < count)) {
         const int before = int(m_keys.size());
-        self->appendKeys(count < 0 ? -1 : std::max(stepKeys, count - before));
+        // Each step reads as many keys as are read so far, from the first step's size up to a
+        // full step.
+        const int step = std::clamp(before, firstKeys, stepKeys);
+        self->appendKeys(count < 0 ? -1 : std::max(step, count - before));
         const int after = int(m_keys.size());
         if (after > before) {
             // A pending new row stands among the rows read, never after them.
@@ -866,7 +872,8 @@ void Dataset::ensureKeys(int count) const
 
 void Dataset::readMoreKeys()
 {
-    ensureKeys(int(m_keys.size()) + stepKeys);
+    const int read = int(m_keys.size());
+    ensureKeys(read + std::clamp(read, firstKeys, stepKeys));
 }
 
 QString Dataset::quotedTable() const
