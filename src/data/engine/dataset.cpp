@@ -14,10 +14,11 @@ namespace {
 
 constexpr int pageSize = 256;
 constexpr int cacheLimit = 4096;
-// Keys read when a dataset opens: one screen of a tall window, read without a sort. No more: under
-// a condition few rows meet (a search), every key beyond the screen costs a scan of rows that
-// fail it before the first row can be painted.
-constexpr int firstKeys = 64;
+// Keys read when a dataset opens: about one screen of a list at its window's size, read without a
+// sort. No more: under a condition few rows meet (a search), every key beyond the screen costs a
+// scan of rows that fail it before the first row can be painted. A taller view asks for the rest
+// of its screen itself (fetchMore while its last row read is visible).
+constexpr int firstKeys = 24;
 // Keys read by a further step (a scroll beyond what is read) at most: the steps that follow the
 // first grow from its size, so that a sparse search stays quick and a long list takes few statements.
 constexpr int stepKeys = 4096;
