@@ -53,6 +53,7 @@ QString resultLine(const engine::Query& persons);
 /// Reads the person query's next step of rows, so that the rows after the first screen and the
 /// count come between events; whether rows remain to be read.
 bool readFurther(engine::Query& persons);
+
 inline const QString kSearching = QStringLiteral("正 在 查 找,请 稍 候………………");
 inline const QString kNoneFound = QStringLiteral("没有找到符合条件的记录，请检查一下查询条件是否有误！");
 
