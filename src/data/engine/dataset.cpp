@@ -19,8 +19,7 @@ constexpr int cacheLimit = 4096;
 // scan of rows that fail it before the first row can be painted. A taller view asks for the rest
 // of its screen itself (fetchMore while its last row read is visible).
 constexpr int firstKeys = 24;
-// Keys read by a further step (a scroll beyond what is read) at most: the steps that follow the
-// first grow from its size, so that a sparse search stays quick and a long list takes few statements.
+// Keys read by each further step (a scroll beyond what is read).
 constexpr int stepKeys = 4096;
 
 FieldKind kindOf(jet::ColumnKind kind)
@@ -858,10 +857,7 @@ void Dataset::ensureKeys(int count) const
     auto* self = const_cast<Dataset*>(this);
     while (!m_keysComplete && (count < 0 || int(m_keys.size()) < count)) {
         const int before = int(m_keys.size());
-        // Each step reads as many keys as are read so far, from the first step's size up to a
-        // full step.
-        const int step = std::clamp(before, firstKeys, stepKeys);
-        self->appendKeys(count < 0 ? -1 : std::max(step, count - before));
+        self->appendKeys(count < 0 ? -1 : std::max(stepKeys, count - before));
         const int after = int(m_keys.size());
         if (after > before) {
             // A pending new row stands among the rows read, never after them.
@@ -873,8 +869,7 @@ void Dataset::ensureKeys(int count) const
 
 void Dataset::readMoreKeys()
 {
-    const int read = int(m_keys.size());
-    ensureKeys(read + std::clamp(read, firstKeys, stepKeys));
+    ensureKeys(int(m_keys.size()) + stepKeys);
 }
 
 QString Dataset::quotedTable() const
