@@ -114,9 +114,11 @@ QStringList clerksDay(const QString& home)
     dm.personquery->open();
     seen << QStringLiteral("fields ") + dm.personquery->fieldNames().join(u',').toLower();
     seen << rowsOf(*dm.personquery);
-    const std::vector<std::pair<const char*, void (engine::Dataset::*)()>> moves{
-        {"first", &engine::Dataset::first}, {"next", &engine::Dataset::next}, {"next", &engine::Dataset::next},
-        {"last", &engine::Dataset::last},   {"prior", &engine::Dataset::prior}};
+    const std::vector<std::pair<const char*, void (engine::Dataset::*)()>> moves{{"first", &engine::Dataset::first},
+                                                                                 {"next", &engine::Dataset::next},
+                                                                                 {"next", &engine::Dataset::next},
+                                                                                 {"last", &engine::Dataset::last},
+                                                                                 {"prior", &engine::Dataset::prior}};
     for (const auto& [name, move] : moves) {
         ((*dm.personquery).*move)();
         seen << QStringLiteral("%1 → %2: %3").arg(name, current(*dm.personquery), rowsOf(*dm.familyquery).join(u';'));
@@ -181,7 +183,8 @@ QStringList clerksDay(const QString& home)
                 .arg(counts.retirements);
     for (const reminders::List list : {reminders::List::Birthdays, reminders::List::Contracts,
                                        reminders::List::ContractLaw, reminders::List::Retirements}) {
-        const engine::ResultSet result = reminders::select(*dm.db, list, day);
+        // Twenty years ahead, so that the retirement list has rows too.
+        const engine::ResultSet result = reminders::select(*dm.db, list, day, 240);
         QStringList rows;
         for (const QVariantList& row : result.rows) {
             QStringList cells;
@@ -220,11 +223,10 @@ void TestServerArchive::theDataModuleWorksAlikeOnTheServer()
     QCOMPARE(onServer.size(), onFile.size());
     // The day's work happened on the server: its rows are there, not in a file beside the program.
     QVERIFY(!QFile::exists(homes.onServer.db.path()));
-    QCOMPARE(
-        PgServer::shared()
-            .runSql(homes.conninfo, QStringLiteral("SELECT status FROM person WHERE id = 'Z900'"))
-            .trimmed(),
-        QStringLiteral("2"));
+    QCOMPARE(PgServer::shared()
+                 .runSql(homes.conninfo, QStringLiteral("SELECT status FROM person WHERE id = 'Z900'"))
+                 .trimmed(),
+             QStringLiteral("2"));
 }
 
 void TestServerArchive::theServerKeepsTheSchemaVersion()
@@ -240,7 +242,8 @@ void TestServerArchive::theServerKeepsTheSchemaVersion()
     QCOMPARE(db.schemaVersion(), schemaversion::current());
     db.close();
 
-    const clirun::Result current = clirun::run({QStringLiteral("upgrade"), QStringLiteral("--home"), homes.onServer.folder()});
+    const clirun::Result current =
+        clirun::run({QStringLiteral("upgrade"), QStringLiteral("--home"), homes.onServer.folder()});
     QCOMPARE(current.exitCode, 0);
     QVERIFY2(current.out.contains(QStringLiteral("无需升级")), qPrintable(current.out));
 
@@ -266,8 +269,8 @@ void TestServerArchive::cliCommandsGiveTheFileArchivesOutput_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("input");
     QTest::newRow("sql, texts, NOCASE order and NULLs") << QStringList{"sql", "-"}
-                                                       << QByteArray("SELECT ID, name, dept, birth FROM person "
-                                                                     "ORDER BY dept, ID DESC");
+                                                        << QByteArray("SELECT ID, name, dept, birth FROM person "
+                                                                      "ORDER BY dept, ID DESC");
     QTest::newRow("sql, aggregates and division")
         << QStringList{"sql", "-"}
         << QByteArray("SELECT sex, count(*) AS n, avg(age) AS a, sum(age) AS s, count(*)/3 AS third "
@@ -275,6 +278,13 @@ void TestServerArchive::cliCommandsGiveTheFileArchivesOutput_data()
     QTest::newRow("sql, & with Null and LIKE")
         << QStringList{"sql", "-"}
         << QByteArray("SELECT name & dept AS both FROM person WHERE name LIKE '*' ORDER BY ID");
+    // Every server table has its key column rowid, which * leaves out as in the file.
+    QTest::newRow("sql, * and c.*") << QStringList{"sql", "-"}
+                                    << QByteArray("SELECT * FROM contracts ORDER BY contract_no;");
+    QTest::newRow("sql, alias.* of a join")
+        << QStringList{"sql", "-"}
+        << QByteArray("SELECT c.*, p.name FROM contracts AS c, person AS p WHERE c.person_id = p.ID "
+                      "ORDER BY c.end_date DESC, c.contract_no");
     QTest::newRow("sql, a parameter") << QStringList{"sql", "-", "--param1", "A001"}
                                       << QByteArray("SELECT name FROM person WHERE ID = ?1 OR ID = 'a002'");
     QTest::newRow("stat") << QStringList{"stat", QStringLiteral("按部门统计人数")} << QByteArray();
