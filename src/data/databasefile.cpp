@@ -189,6 +189,24 @@ int upgradeFile(const QString& path)
     return version;
 }
 
+int checkServerVersion(const QString& conninfo)
+{
+    engine::Database db;
+    db.setServer(conninfo);
+    db.open();
+    const int version = db.schemaVersion();
+    if (version > schemaversion::current()) {
+        throw RosterError(QStringLiteral("服务器上的档案不能打开：%1").arg(NewerSchema::describe(version)));
+    }
+    if (version < schemaversion::current()) {
+        throw RosterError(
+            QStringLiteral("服务器上的档案结构版本是 %1，比本程序的结构版本 %2 旧，本程序不能在服务器上升级它")
+                .arg(version)
+                .arg(schemaversion::current()));
+    }
+    return version;
+}
+
 QString missingLine(const Check& result)
 {
     return result.missing.isEmpty() ? QString() : u'\n' + result.missingText();

@@ -47,6 +47,12 @@ QString beforeUpgradeCopyOf(const QString& databasePath);
 /// file had.
 int upgradeFile(const QString& path);
 
+/// The schema version check of an archive on the server `conninfo`, as upgradeFile's for a file:
+/// returns the version it has when that is the program's. The server archive is built at the
+/// program's version by create-db; the upgrade steps are written for the file, so one older or
+/// newer than the program is refused (RosterError) before anything reads it.
+int checkServerVersion(const QString& conninfo);
+
 /// For a message that refuses a file: a line break and what of the program's schema the file
 /// lacks, when that is why it was refused; empty otherwise.
 QString missingLine(const Check& result);

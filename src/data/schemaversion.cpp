@@ -81,7 +81,7 @@ void upgrade(engine::Database& db, int version)
             step.fill(db);
         }
     }
-    db.executeScript(QStringLiteral("PRAGMA user_version = %1;").arg(current()));
+    db.setSchemaVersion(current());
 }
 
 } // namespace schemaversion

@@ -7,9 +7,11 @@
 #include "data/engine/backend.h"
 #include "data/engine/database.h"
 #include "data/engine/dbfile.h"
+#include "data/engine/jetpgfunctions.h"
 #include "data/engine/jetsql.h"
 #include "data/engine/pgbackend.h"
 #include "data/engine/statement.h"
+#include "data/schemaversion.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "support/pgserver.h"
@@ -113,7 +115,7 @@ private slots:
     void serverLoginRefusesAPasswordInTheSettings();
     void unreachableServerFailsInChinese();
     void rosterIniPutsTheDataModuleOnTheServer();
-    void jetTextIsRefusedOnTheServerUntilTranslated();
+    void jetTextRunsOnTheServerTranslated();
     void fileCopiesRefuseAServerArchive();
 };
 
@@ -437,7 +439,10 @@ void TestBackends::unreachableServerFailsInChinese()
 void TestBackends::rosterIniPutsTheDataModuleOnTheServer()
 {
     const QString conninfo = PgServer::shared().newDatabase();
-    PgServer::shared().runSql(conninfo, schemaFor(server));
+    PgServer::shared().runSql(conninfo, schemaFor(server) + QStringLiteral(";CREATE TABLE roster_schema (version "
+                                                                           "bigint NOT NULL);INSERT INTO roster_schema "
+                                                                           "VALUES (%1);")
+                                                                .arg(schemaversion::current()));
     const QTemporaryDir home;
     paths::setAppPath(home.path());
     ini::writeString(paths::rosterini(), QStringLiteral("database"), QStringLiteral("server"), conninfo);
@@ -451,11 +456,17 @@ void TestBackends::rosterIniPutsTheDataModuleOnTheServer()
              QStringLiteral("张三"));
 }
 
-void TestBackends::jetTextIsRefusedOnTheServerUntilTranslated()
+void TestBackends::jetTextRunsOnTheServerTranslated()
 {
     const auto db = open(server);
-    QVERIFY_THROWS_EXCEPTION(DbError, db->execute(QStringLiteral("DELETE FROM person")));
-    QCOMPARE(countOf(*db, QStringLiteral("person")), 0);
+    db->executeScript(jet::serverFunctionsSql());
+    insertPerson(*db, QStringLiteral("A1"), QStringLiteral("张三"));
+    insertPerson(*db, QStringLiteral("A2"), QStringLiteral("李四"));
+    // Jet's double quotes are a string, not a name.
+    QCOMPARE(db->selectValue(QStringLiteral("SELECT id FROM person WHERE name = \"李四\"")),
+             QVariant(QStringLiteral("A2")));
+    QCOMPARE(db->execute(QStringLiteral("DELETE FROM person WHERE id = ?"), {QStringLiteral("A1")}), 1);
+    QCOMPARE(countOf(*db, QStringLiteral("person")), 1);
 }
 
 // The copies of the database-file service (a backup, the last-use copy at close) read a file's pages;

@@ -58,8 +58,16 @@ QString installationDatabase(const QString& home)
 void openDatabase(engine::Database& db, const QString& home)
 {
     const QString path = installationDatabase(home);
-    dbfile::upgradeFile(path);
-    db.open(path);
+    // roster.ini may put the archive on a server; the file beside the program is then not read.
+    const QString server = dbfile::configuredServer();
+    if (!server.isEmpty()) {
+        dbfile::checkServerVersion(server);
+        db.setServer(server);
+        db.open();
+    } else {
+        dbfile::upgradeFile(path);
+        db.open(path);
+    }
     pinyinkey::fillMissing(db);
 }
 

@@ -153,6 +153,17 @@ int runUpgrade(const QStringList& args)
         err() << "用法：roster-cli upgrade [--home 文件夹]" << Qt::endl;
         return 2;
     }
+    const QString server = dbfile::configuredServer();
+    if (!server.isEmpty()) {
+        try {
+            out() << QStringLiteral("服务器上的档案已是结构版本 %1，无需升级").arg(dbfile::checkServerVersion(server))
+                  << Qt::endl;
+        } catch (const RosterError& e) {
+            err() << e.message() << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
     const QString database = dbfile::configuredPath();
     InstallationLock lock(database);
     int from = 0;

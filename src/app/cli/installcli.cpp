@@ -51,6 +51,7 @@ int createServerDb(const QString& conninfo)
     const QString schema = readUtf8(sourceFolder() + QStringLiteral("/schema.sql"));
     sample.openMemory(schema + readUtf8(sourceFolder() + QStringLiteral("/sample.sql")));
     pinyinkey::fillMissing(sample);
+    retirementrule::fillAll(sample);
     engine::createServerArchive(conninfo, schema, &sample);
     QTextStream(stdout) << "created the archive on the server" << Qt::endl;
     return 0;

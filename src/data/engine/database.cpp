@@ -321,11 +321,6 @@ int Statement::run()
 
 namespace {
 
-QString translateJet(const QString& jetSql, const jet::SchemaInfo& schema)
-{
-    return jet::translate(jetSql, schema).sql;
-}
-
 ResultSet readAll(Statement& stmt)
 {
     ResultSet result;
@@ -494,12 +489,12 @@ void Database::ensureOpen()
 
 QString Database::translate(const QString& jetSql) const
 {
-    if (isServer()) {
-        // The translator writes SQLite's dialect only; until it writes PostgreSQL's, a server
-        // connection runs the engine's own statements and no Jet text.
-        throw DbError(QStringLiteral("服务器上的数据库尚不能执行 Jet 语句"), SQLITE_MISUSE, SQLITE_MISUSE, jetSql);
-    }
-    return translateJet(jetSql, *m_schema);
+    return jet::translate(jetSql, *m_schema, dialect()).sql;
+}
+
+jet::Dialect Database::dialect() const
+{
+    return isServer() ? jet::Dialect::Postgres : jet::Dialect::Sqlite;
 }
 
 const jet::SchemaInfo& Database::schema() const
@@ -583,6 +578,22 @@ void Database::executeScript(const QString& sql)
 qint64 Database::lastInsertRowId()
 {
     return m_backend ? m_backend->lastInsertRowId() : 0;
+}
+
+int Database::schemaVersion()
+{
+    ensureOpen();
+    Statement stmt(*this, isServer() ? QStringLiteral("SELECT version FROM roster_schema")
+                                     : QStringLiteral("PRAGMA user_version"));
+    return stmt.step() ? int(stmt.int64(0)) : 0;
+}
+
+void Database::setSchemaVersion(int version)
+{
+    ensureOpen();
+    executeScript((isServer() ? QStringLiteral("UPDATE roster_schema SET version = %1;")
+                              : QStringLiteral("PRAGMA user_version = %1;"))
+                      .arg(version));
 }
 
 bool Database::inTransaction() const

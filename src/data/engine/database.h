@@ -16,7 +16,8 @@ struct sqlite3;
 
 namespace jet {
 class SchemaInfo;
-}
+enum class Dialect;
+} // namespace jet
 
 namespace engine {
 
@@ -139,6 +140,8 @@ public:
 
     /// The Jet text as the backend will see it.
     QString translate(const QString& jetSql) const;
+    /// The SQL the connection's backend speaks, for whoever translates Jet text on its own.
+    jet::Dialect dialect() const;
 
     /// Runs one Jet statement (not a SELECT); returns the number of rows changed.
     /// `params` bind to ?1, ?2, ... of the translated text.
@@ -159,6 +162,11 @@ public:
     void executeScript(const QString& sql);
 
     qint64 lastInsertRowId();
+
+    /// The version of the archive's schema: the file's PRAGMA user_version, or on a server the one
+    /// row of the table roster_schema, which create-db writes (a server has no such pragma).
+    int schemaVersion();
+    void setSchemaVersion(int version);
     bool inTransaction() const;
 
     /// Work outside the database that belongs to the running Transaction (a photo file renamed

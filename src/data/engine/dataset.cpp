@@ -97,7 +97,15 @@ bool splitOrderTerms(const QString& orderBy, QStringList* terms, std::vector<boo
     for (QString piece : std::as_const(pieces)) {
         piece = piece.trimmed();
         bool desc = false;
-        const QString upper = piece.toUpper();
+        QString upper = piece.toUpper();
+        // The server's order names where NULLs go, as SQLite puts them by itself.
+        for (const QLatin1String nulls : {QLatin1String(" NULLS FIRST"), QLatin1String(" NULLS LAST")}) {
+            if (upper.endsWith(nulls)) {
+                piece.chop(nulls.size());
+                upper.chop(nulls.size());
+                continuable = false;
+            }
+        }
         if (upper.endsWith(QLatin1String(" DESC"))) {
             desc = true;
             piece.chop(5);
@@ -617,13 +625,14 @@ void Dataset::openCursor()
 {
     clearData();
     Database& db = *m_database;
-    const jet::Translation tr = jet::translate(selectText(), db.schema());
+    const jet::Translation tr = jet::translate(selectText(), db.schema(), db.dialect());
     if (!tr.isSelect) {
         throw DbError(QStringLiteral("数据集的语句不是 SELECT 查询（%1）").arg(selectText()));
     }
     QString condition;
     if (m_filtered && !m_filter.trimmed().isEmpty()) {
-        condition = jet::translateCondition(m_filter, db.schema(), tr.isSimpleSelect ? tr.table : QString());
+        condition =
+            jet::translateCondition(m_filter, db.schema(), tr.isSimpleSelect ? tr.table : QString(), db.dialect());
     }
 
     // A keyset needs every column to be a plain column of the one table.
@@ -669,7 +678,9 @@ void Dataset::openCursor()
                          .arg(columns.join(u','), quotedTable(), marks.join(u','));
         m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1").arg(columns.mid(1).join(u','), quotedTable());
         try {
-            if (continuable && orderServedByIndex()) {
+            // On a server the keyset is read whole: its planner is not asked whether an index
+            // serves the order, and a page of keys costs a round trip anyway.
+            if (continuable && !db.isServer() && orderServedByIndex()) {
                 m_keysComplete = false;
                 appendKeys(firstKeys);
             } else {
@@ -684,7 +695,10 @@ void Dataset::openCursor()
     }
 
     m_keyset = false;
-    loadSnapshot(condition.isEmpty() ? tr.sql : QStringLiteral("SELECT * FROM (%1) WHERE %2").arg(tr.sql, condition));
+    // PostgreSQL wants a name for a subquery in FROM.
+    const QString subquery = db.isServer() ? QStringLiteral("SELECT * FROM (%1) AS filtered WHERE %2")
+                                           : QStringLiteral("SELECT * FROM (%1) WHERE %2");
+    loadSnapshot(condition.isEmpty() ? tr.sql : subquery.arg(tr.sql, condition));
 }
 
 bool Dataset::describeColumns(const QString& sql, const QString& table)

@@ -862,6 +862,7 @@ private:
     void numberParameters();
     QString nameText(const Token& t) const;
     QString quotedName(const QString& name) const;
+    QString starItems(const QString& qualifier, const QString& star) const;
     QString aliasText(const Token& t) const;
     QString nocaseOf(const Expr& e) const;
     QString castTo(const Expr& e, QChar parameter) const;
@@ -1200,7 +1201,7 @@ SelectList Parser::selectList()
     do {
         if (isOp("*")) {
             ++m_pos;
-            list.items.append(QStringLiteral("*"));
+            list.items.append(starItems(QString(), QStringLiteral("*")));
             list.values.append(QString());
             list.titles.append(QString());
             list.names.append(QString());
@@ -1210,8 +1211,9 @@ SelectList Parser::selectList()
         if ((peek().type == Token::Op && peek().text == u"." && peek(2).type == Token::Op && peek(2).text == u"*") &&
             (cur().type == Token::Word || cur().type == Token::Bracket)) {
             const QString q = nameText(cur());
+            const QString written = cur().text;
             m_pos += 3;
-            list.items.append(q + QStringLiteral(".*"));
+            list.items.append(starItems(written, q + QStringLiteral(".*")));
             list.values.append(QString());
             list.titles.append(QString());
             list.names.append(QString());
@@ -2231,6 +2233,30 @@ QString Parser::nameText(const Token& t) const
         return quoteServerName(t.text.toLower());
     }
     return t.type == Token::Bracket ? bracketName(t.text) : t.text;
+}
+
+/// A `*` (or `alias.*`, `qualifier` being the alias) of the select list. Every table on the server
+/// has its key column rowid, which SQLite's `*` leaves out: there the star becomes the columns the
+/// schema knows, in their order. A source the schema does not know (a subquery) keeps its star.
+QString Parser::starItems(const QString& qualifier, const QString& star) const
+{
+    if (!server()) {
+        return star;
+    }
+    QStringList items;
+    for (const Source& source : m_scopes.last()) {
+        if (!qualifier.isEmpty() && source.alias.compare(qualifier, Qt::CaseInsensitive) != 0) {
+            continue;
+        }
+        const QStringList columns = source.table.isEmpty() ? QStringList() : m_schema.columns(source.table);
+        if (columns.isEmpty()) {
+            return star;
+        }
+        for (const QString& column : columns) {
+            items << quotedName(source.alias) + u'.' + quotedName(column);
+        }
+    }
+    return items.isEmpty() ? star : items.join(QStringLiteral(", "));
 }
 
 QString Parser::quotedName(const QString& name) const

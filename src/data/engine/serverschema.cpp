@@ -288,8 +288,8 @@ ServerSchema ServerSchema::fromSqlite(const QString& script)
         pattern(QStringLiteral("^CREATE\\s+TABLE\\s+(\"?\\w+\"?)\\s*\\((.*)\\)$"));
     static const QRegularExpression createIndex = pattern(
         QStringLiteral("^CREATE\\s+(UNIQUE\\s+)?INDEX\\s+(\"?\\w+\"?)\\s+ON\\s+(\"?\\w+\"?)\\s*\\(([^()]*)\\)$"));
-    // The file keeps its schema version in a pragma; nothing of it belongs to the tables.
-    static const QRegularExpression version = pattern(QStringLiteral("^PRAGMA\\s+user_version\\s*=\\s*\\d+$"));
+    // The file keeps its schema version in a pragma; the server keeps it in a table of its own.
+    static const QRegularExpression version = pattern(QStringLiteral("^PRAGMA\\s+user_version\\s*=\\s*(\\d+)$"));
     ServerSchema schema;
     for (const QString& statement : statementsOf(script)) {
         QRegularExpressionMatch match;
@@ -297,7 +297,9 @@ ServerSchema ServerSchema::fromSqlite(const QString& script)
             readTable(schema, match);
         } else if ((match = createIndex.match(statement)).hasMatch()) {
             readIndex(schema, match, statement);
-        } else if (!version.match(statement).hasMatch()) {
+        } else if ((match = version.match(statement)).hasMatch()) {
+            schema.version = match.captured(1).toInt();
+        } else {
             refuse(statement);
         }
     }
@@ -323,6 +325,9 @@ QString ServerSchema::sql() const
                    .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(index.name), quoted(index.table),
                         keys.join(QLatin1String(", ")));
     }
+    sql += QStringLiteral("CREATE TABLE roster_schema (version bigint NOT NULL);\n"
+                          "INSERT INTO roster_schema (version) VALUES (%1);\n")
+               .arg(version);
     return sql;
 }
 

@@ -44,6 +44,8 @@ struct ServerSchema
     };
     QList<Table> tables;
     QList<ServerIndex> indexes;
+    /// The script's PRAGMA user_version, kept on the server in the one row of roster_schema.
+    int version = 0;
 
     /// Reads a script of CREATE TABLE and CREATE INDEX statements written for SQLite. Anything the
     /// server could not keep alike (another statement, type, constraint or default) throws DbError,
