@@ -4,6 +4,10 @@
 //                                      builds the same archive in an empty PostgreSQL database
 //                                      (created in UTF8 with the C.UTF-8 locale), named by a libpq
 //                                      connection string without password
+//   roster-cli migrate --to CONNINFO [--home DIR]
+//                                      the installation's file into an empty server database
+//   roster-cli migrate --from CONNINFO --to FILE
+//                                      a server archive into a new file
 //   roster-cli install-text SRC DST    writes a UTF-8 source text as an installation text (GBK, CR LF)
 //   roster-cli sql FILE|- [--home DIR] [--param1 V ... --param9 V]
 //                                      runs one Jet SELECT against the installation's database and
@@ -96,6 +100,7 @@ int usage()
            "文件夹]\n"
            "       roster-cli check [--ids] [--home 文件夹] | compact [--home 文件夹] | repair [文件] [--home 文件夹]\n"
            "       roster-cli upgrade [--home 文件夹]\n"
+           "       roster-cli migrate --to 连接串 [--home 文件夹] | migrate --from 连接串 --to 文件\n"
            "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind "
            "[birthdays|contracts|retirements|contract-law] [--months 月数] [--home 文件夹]\n"
            "       roster-cli export --format doc|xls|web [--fields 字段名,...] [--found 条件] [--out 文件] "
@@ -146,7 +151,7 @@ int main(int argc, char** argv)
         {QStringLiteral("users"), cli::listUsers},    {QStringLiteral("passwd"), cli::changePassword},
         {QStringLiteral("remind"), cli::remind},      {QStringLiteral("export"), cli::runExport},
         {QStringLiteral("import"), cli::runImport},   {QStringLiteral("upgrade"), cli::runUpgrade},
-        {QStringLiteral("find"), cli::findPersons},
+        {QStringLiteral("find"), cli::findPersons},   {QStringLiteral("migrate"), cli::runMigrate},
     };
     try {
         if (args.size() == 3 && args[0] == QLatin1String("create-db") && args[1] == QLatin1String("--server")) {

@@ -1,6 +1,7 @@
 #include "data/databasefile.h"
 
 #include "data/engine/database.h"
+#include "data/engine/serverschema.h"
 #include "data/installationlock.h"
 #include "data/schema.h"
 #include "data/schemaversion.h"
@@ -423,6 +424,30 @@ void removeJournals(const QString& databasePath)
     for (const QString& suffix : journalSuffixes()) {
         removeFile(databasePath + suffix);
     }
+}
+
+void migrateToServer(engine::Database& db, const QString& conninfo, const engine::BeforeVerify& beforeVerify)
+{
+    engine::createServerArchive(conninfo, schemaSql(), &db, beforeVerify);
+}
+
+Check migrateFromServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify)
+{
+    if (QFileInfo::exists(target)) {
+        throw FileError(QStringLiteral("文件 %1 已存在，迁移只写入新文件").arg(QDir::toNativeSeparators(target)));
+    }
+    const engine::ServerSchema schema = engine::ServerSchema::fromSqlite(schemaSql());
+    engine::Database server;
+    server.setServer(conninfo);
+    server.open();
+    return copyThroughWorkFile(target, [&](const QString& work) {
+        engine::createDatabaseFile(work, {schemaSql()});
+        engine::Database file;
+        file.open(work);
+        engine::Transaction transaction(file);
+        engine::copyArchive(server, file, schema, beforeVerify);
+        transaction.commit();
+    });
 }
 
 } // namespace dbfile

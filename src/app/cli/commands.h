@@ -35,6 +35,9 @@ int findPersons(const QStringList& args);
 // Database safety (safetycli.cpp)
 int runBackup(const QStringList& args);
 int runRestore(const QStringList& args);
+/// migrate --to CONNINFO: the installation's file into an empty server database;
+/// migrate --from CONNINFO --to FILE: a server archive into a new file.
+int runMigrate(const QStringList& args);
 
 // Users and access (accesscli.cpp)
 int listUsers(const QStringList& args);

@@ -7,8 +7,10 @@
 #include "platform/errors.h"
 #include "safety/backup.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
+#include <QMap>
 #include <QTextStream>
 
 namespace cli {
@@ -55,6 +57,38 @@ int runRestore(const QStringList& args)
         return 1;
     }
     out() << QStringLiteral("数据库恢复成功") << ' ' << database << Qt::endl;
+    return 0;
+}
+
+int runMigrate(const QStringList& args)
+{
+    QMap<QString, QString> values{{QStringLiteral("--home"), QCoreApplication::applicationDirPath()}};
+    bool known = args.size() % 2 == 0;
+    for (int i = 0; known && i + 1 < args.size(); i += 2) {
+        known = (args[i] == QLatin1String("--from") || args[i] == QLatin1String("--to") ||
+                 args[i] == QLatin1String("--home"));
+        values[args[i]] = args[i + 1];
+    }
+    const QString from = values.value(QStringLiteral("--from"));
+    const QString to = values.value(QStringLiteral("--to"));
+    const QString home = values.value(QStringLiteral("--home"));
+    if (!known || to.isEmpty() || (!from.isEmpty() && args.contains(QLatin1String("--home")))) {
+        err() << "用法：roster-cli migrate --to 连接串 [--home 文件夹] | migrate --from 连接串 --to 文件" << Qt::endl;
+        return 2;
+    }
+    if (!from.isEmpty()) {
+        const QString target = QFileInfo(to).absoluteFilePath();
+        dbfile::migrateFromServer(from, target);
+        out() << QStringLiteral("档案已从服务器迁移到文件") << ' ' << target << Qt::endl;
+        return 0;
+    }
+    const QString database = installationDatabase(home);
+    // No program may change the file while its rows move: they would be missing on the server.
+    InstallationLock lock(database);
+    engine::Database db;
+    openDatabase(db, home);
+    dbfile::migrateToServer(db, to);
+    out() << QStringLiteral("档案已迁移到服务器") << Qt::endl;
     return 0;
 }
 

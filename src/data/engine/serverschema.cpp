@@ -1,5 +1,6 @@
 #include "data/engine/serverschema.h"
 
+#include "data/engine/archivecopy.h"
 #include "data/engine/backend.h"
 #include "data/engine/database.h"
 #include "data/engine/jetpgfunctions.h"
@@ -238,48 +239,6 @@ void refuseForeignLocale(Database& server)
     }
 }
 
-/// Copies a table's rows with their rowids, in batches, then sets its identity past the largest.
-void copyTable(Database& from, Database& to, const ServerSchema::Table& table)
-{
-    QStringList columns{QStringLiteral("rowid")};
-    for (const ServerColumn& column : table.columns) {
-        if (!column.isRowid) {
-            columns << column.name;
-        }
-    }
-    QStringList selected;
-    for (const QString& column : columns) {
-        selected << quoted(column);
-    }
-    Statement read(from,
-                   QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selected.join(u','), quoted(table.name)));
-    QList<QVariantList> batch;
-    qint64 largest = 0;
-    try {
-        while (read.step()) {
-            QVariantList row;
-            for (int i = 0; i < columns.size(); ++i) {
-                row << read.value(i);
-            }
-            largest = std::max(largest, row.first().toLongLong());
-            batch << row;
-            if (batch.size() == 10000) {
-                to.backend().copyRows(table.name, columns, batch);
-                batch.clear();
-            }
-        }
-        to.backend().copyRows(table.name, columns, batch);
-    } catch (const DbError& e) {
-        throw DbError(QStringLiteral("复制表 %1 时出错：%2").arg(table.name, e.message()), e.rc(), e.extendedRc(),
-                      e.sql(), e.detail());
-    }
-    if (largest > 0) {
-        Statement identity(to, QStringLiteral("SELECT setval(pg_get_serial_sequence(?1, 'rowid'), ?2)"));
-        identity.bindAll({quoted(table.name), largest});
-        identity.run();
-    }
-}
-
 } // namespace
 
 ServerSchema ServerSchema::fromSqlite(const QString& script)
@@ -331,7 +290,8 @@ QString ServerSchema::sql() const
     return sql;
 }
 
-void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom)
+void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom,
+                         const BeforeVerify& beforeVerify)
 {
     const ServerSchema schema = ServerSchema::fromSqlite(sqliteSchema);
     Database server;
@@ -348,9 +308,7 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
     server.executeScript(jet::serverFunctionsSql());
     server.executeScript(schema.sql());
     if (rowsFrom) {
-        for (const ServerSchema::Table& table : schema.tables) {
-            copyTable(*rowsFrom, server, table);
-        }
+        copyArchive(*rowsFrom, server, schema, beforeVerify);
     }
     transaction.commit();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace engine {
 
 class Database;
@@ -61,9 +63,11 @@ struct ServerSchema
 
 /// Builds the archive on the server `conninfo` from the SQLite schema script, in one transaction:
 /// the functions of the schema jet, then the tables; with `rowsFrom` (an SQLite database with the
-/// same schema) its rows too, each with its rowid, each identity then set past the largest. Refuses a
+/// same schema) its rows too, each with its rowid, each identity then set past the largest, and every
+/// table compared with its source (copyArchive, `beforeVerify` running in between). Refuses a
 /// database not created in UTF8 with the C.UTF-8 locale (texts would compare and fold otherwise than
 /// in the file) and one that already holds tables. Throws DbError.
-void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom = nullptr);
+void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom = nullptr,
+                         const std::function<void(Database& server)>& beforeVerify = {});
 
 } // namespace engine
