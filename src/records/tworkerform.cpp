@@ -226,6 +226,11 @@ Tworkerform::Tworkerform(WindowContext& context) : QDialog(context.owner()), m_c
 
 Tworkerform::~Tworkerform()
 {
+    // The data module outlives the window: while the child widgets go, an editor committing its
+    // text may still change a row, and its signals must not reach the half-destroyed window.
+    disconnect(m_dm.personquery, nullptr, this, nullptr);
+    disconnect(m_dm.contractquery, nullptr, this, nullptr);
+    disconnect(&m_dm, nullptr, this, nullptr);
     m_photos->detach();
     m_dm.activePage = nullptr;
 }

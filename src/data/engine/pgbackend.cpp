@@ -37,6 +37,10 @@ enum : Oid
 /// its backend finds the connection gone instead of using a closed one.
 struct PgConnection
 {
+    // A connection that failed to open, or a backend whose constructor threw after connecting,
+    // still holds libpq's PGconn: it goes with the last owner.
+    ~PgConnection() { PQfinish(conn); }
+
     PGconn* conn = nullptr; ///< null once the backend has closed it
     int preparedCount = 0;
     QHash<QPair<Oid, int>, ColumnOrigin> origins;
