@@ -103,8 +103,9 @@ QStringList clerksDay(const QString& home)
     int failures = 0;
     for (const auto& [user, password] : {std::pair{"admin", "admin"}, {"guest", "guest"}, {"admin", "guest"}}) {
         access::LoginSession login(ui, failures);
-        const auto chosen = std::find_if(users.begin(), users.end(),
-                                         [&](const access::UserRecord& r) { return r.user == QLatin1String(user); });
+        const QLatin1String name(user); // a structured binding cannot be captured before C++20
+        const auto chosen =
+            std::find_if(users.begin(), users.end(), [&name](const access::UserRecord& r) { return r.user == name; });
         const access::LoginResult result =
             login.attempt(chosen == users.end() ? nullptr : &*chosen, QString::fromLatin1(password));
         seen << QStringLiteral("login %1/%2: %3 %4").arg(user, password).arg(int(result)).arg(login.right());
