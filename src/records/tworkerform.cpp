@@ -422,6 +422,12 @@ void Tworkerform::showIdNumberMark()
     idNumberMark->setVisible(!findings.isEmpty());
 }
 
+void Tworkerform::showPersonFacts()
+{
+    showIdNumberMark();
+    showPersonDates();
+}
+
 void Tworkerform::showPersonDates()
 {
     const persondates::Shown shown = persondates::shownFor(*m_dm.personquery, m_dm.now().date());
@@ -669,17 +675,12 @@ void Tworkerform::createConnections()
             guarded(m_context.ui(), this, &Tworkerform::leaveIdNumber));
     // The mark and the dates follow the shown person and every change of his row.
     for (auto signal : {&engine::Dataset::currentRowChanged, &engine::Dataset::rowChanged}) {
-        connect(m_dm.personquery, signal, this, guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
-        connect(m_dm.personquery, signal, this, guarded(m_context.ui(), this, &Tworkerform::showPersonDates));
+        connect(m_dm.personquery, signal, this, guarded(m_context.ui(), this, &Tworkerform::showPersonFacts));
     }
     connect(m_dm.personquery, &engine::Dataset::datasetReset, this,
-            guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
-    connect(m_dm.personquery, &engine::Dataset::datasetReset, this,
-            guarded(m_context.ui(), this, &Tworkerform::showPersonDates));
+            guarded(m_context.ui(), this, &Tworkerform::showPersonFacts));
     connect(m_dm.personquery, &engine::Dataset::stateChanged, this,
-            guarded(m_context.ui(), this, &Tworkerform::showIdNumberMark));
-    connect(m_dm.personquery, &engine::Dataset::stateChanged, this,
-            guarded(m_context.ui(), this, &Tworkerform::showPersonDates));
+            guarded(m_context.ui(), this, &Tworkerform::showPersonFacts));
     connect(qobject_cast<DateEdit*>(personBox("date1")), &DateEdit::editingFinished, this,
             guarded(m_context.ui(), this, &Tworkerform::leaveDate1));
     connect(qobject_cast<DateEdit*>(personBox("date2")), &DateEdit::editingFinished, this,

@@ -114,6 +114,8 @@ private:
     void showIdNumberMark();
     /// 退休年龄, 退休日期 and 年休假 of the current person, as of the data module's clock.
     void showPersonDates();
+    /// The identity-number mark and the dates, which follow the same changes of the person's row.
+    void showPersonFacts();
     void createDetailPages();
     QWidget* createContractsPage(DataGrid* grid);
     /// The labour-contract findings of the current person for today, under the contracts grid.

@@ -49,15 +49,7 @@ const char* awkwardRows = "INSERT INTO person(ID, name, birth, comments, picture
 QList<QVariantList> rowsOf(Database& db, const QString& table)
 {
     Statement read(db, QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(table));
-    QList<QVariantList> rows;
-    while (read.step()) {
-        QVariantList row;
-        for (int i = 0; i < read.columnCount(); ++i) {
-            row << read.value(i);
-        }
-        rows << row;
-    }
-    return rows;
+    return read.readAll().rows;
 }
 
 QString serverValue(const QString& conninfo, const QString& sql)

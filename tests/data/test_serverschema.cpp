@@ -39,15 +39,7 @@ std::unique_ptr<Database> serverArchive()
 QList<QVariantList> rows(Database& db, const QString& sql)
 {
     Statement stmt(db, sql);
-    QList<QVariantList> result;
-    while (stmt.step()) {
-        QVariantList row;
-        for (int i = 0; i < stmt.columnCount(); ++i) {
-            row << stmt.value(i);
-        }
-        result << row;
-    }
-    return result;
+    return stmt.readAll().rows;
 }
 
 void insertPerson(Database& db, const QString& id)

@@ -309,6 +309,25 @@ bool Statement::step()
     }
 }
 
+ResultSet Statement::readAll()
+{
+    ResultSet result;
+    const int count = columnCount();
+    for (int i = 0; i < count; ++i) {
+        result.columns << columnName(i);
+        result.declaredTypes << origin(i).declaredType;
+    }
+    while (step()) {
+        QVariantList row;
+        row.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            row << value(i);
+        }
+        result.rows << row;
+    }
+    return result;
+}
+
 int Statement::run()
 {
     while (step()) {
@@ -320,25 +339,6 @@ int Statement::run()
 // Connection
 
 namespace {
-
-ResultSet readAll(Statement& stmt)
-{
-    ResultSet result;
-    const int count = stmt.columnCount();
-    for (int i = 0; i < count; ++i) {
-        result.columns << stmt.columnName(i);
-        result.declaredTypes << stmt.origin(i).declaredType;
-    }
-    while (stmt.step()) {
-        QVariantList row;
-        row.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            row << stmt.value(i);
-        }
-        result.rows << row;
-    }
-    return result;
-}
 
 QString firstKeyword(const QString& sql)
 {
@@ -520,7 +520,7 @@ ResultSet Database::select(const QString& jetSql, const QVariantList& params)
     ensureOpen();
     Statement stmt(*this, translate(jetSql));
     stmt.bindAll(params);
-    return readAll(stmt);
+    return stmt.readAll();
 }
 
 QList<QVariantList> Database::selectRows(const QString& jetSql, const QVariantList& params)
@@ -553,7 +553,7 @@ ResultSet Database::selectReadOnly(const QString& jetSql)
         throw RefusedStatement(QStringLiteral("只能执行一条 SELECT 查询语句"), SQLITE_AUTH, SQLITE_AUTH, sql);
     }
     Statement stmt(*this, m_backend->prepareReadOnly(sql), sql);
-    return readAll(stmt);
+    return stmt.readAll();
 }
 
 void Database::executeScript(const QString& sql)

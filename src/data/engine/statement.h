@@ -11,6 +11,7 @@
 namespace engine {
 
 class Database;
+struct ResultSet;
 
 /// A prepared statement borrowed from the connection's cache for one use: bound, stepped to
 /// its end and reset when this object goes, so no read stays open across user interaction.
@@ -34,6 +35,8 @@ public:
     bool step();
     /// Steps a statement that returns no rows; returns the number of rows changed.
     int run();
+    /// Reads every row left, with the columns' titles and declared types (database.h has ResultSet).
+    ResultSet readAll();
     /// Ready for another run with new bindings, for a statement kept for many runs.
     void reset() { m_stmt->reset(); }
     QVariant value(int column) const { return m_stmt->value(column); }
