@@ -1,7 +1,10 @@
 #include "data/databasefile.h"
 
+#include "data/engine/backend.h"
 #include "data/engine/database.h"
+#include "data/engine/pgbackend.h"
 #include "data/engine/serverschema.h"
+#include "data/engine/serverupkeep.h"
 #include "data/installationlock.h"
 #include "data/schema.h"
 #include "data/schemaversion.h"
@@ -12,10 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace dbfile {
@@ -138,13 +143,39 @@ void keepOldFile(const QString& databasePath, Keep keep)
     }
 }
 
+QString problemsText(const Check& result)
+{
+    return result.problems.mid(0, 5).join(QStringLiteral("；"));
+}
+
+const engine::ServerSchema& archiveSchema()
+{
+    static const engine::ServerSchema schema = engine::ServerSchema::fromSqlite(schemaSql());
+    return schema;
+}
+
+std::unique_ptr<engine::Database> connectToServer(const QString& conninfo)
+{
+    auto server = std::make_unique<engine::Database>();
+    server->setServer(conninfo);
+    server->open();
+    return server;
+}
+
 } // namespace
 
 CheckFailed::CheckFailed(const QString& path, const Check& result)
-    : FileError(QStringLiteral("数据库文件 %1 校验失败：%2")
-                    .arg(QDir::toNativeSeparators(path), result.problems.mid(0, 5).join(QStringLiteral("；")))),
-      m_result(result)
+    : CheckFailed(
+          result,
+          QStringLiteral("数据库文件 %1 校验失败：%2").arg(QDir::toNativeSeparators(path), problemsText(result)))
 {
+}
+
+CheckFailed::CheckFailed(const Check& result, const QString& message) : FileError(message), m_result(result) {}
+
+CheckFailed CheckFailed::onServer(const QString& conninfo, const Check& result)
+{
+    return CheckFailed(result, QStringLiteral("%1校验失败：%2").arg(describeServer(conninfo), problemsText(result)));
 }
 
 NewerSchema::NewerSchema(const QString& path, int version)
@@ -236,6 +267,17 @@ QString configuredServer()
         .trimmed();
 }
 
+void setConfiguredServer(const QString& conninfo)
+{
+    engine::checkServerSettings(conninfo);
+    ini::writeString(paths::rosterini(), QStringLiteral("database"), QStringLiteral("server"), conninfo.trimmed());
+}
+
+QString describeServer(const QString& conninfo)
+{
+    return QStringLiteral("服务器上的档案（%1）").arg(conninfo);
+}
+
 QString pathOf(const engine::Database& db)
 {
     return resolve(db.fileName());
@@ -253,11 +295,55 @@ Check peek(const QString& path)
     return withVersionCheck(engine::checkDatabaseFile(path, &requiredTables, false));
 }
 
+Check checkServer(const QString& conninfo)
+{
+    Check result;
+    try {
+        const auto server = connectToServer(conninfo);
+        result.version = server->schemaVersion();
+        result.isDatabase = true;
+        result.hasPersons = server->tableNames().contains(QStringLiteral("person"));
+        result.missing = engine::missingParts(requiredTables(result.version), [&server](const QString& table) {
+            QStringList names;
+            for (const auto& column : server->tableColumns(table.toLower())) {
+                names << column.first;
+            }
+            return names;
+        });
+        if (!result.missing.isEmpty()) {
+            result.problems << result.missingText();
+        }
+        // Every table counted and every row read on the server: a value that cannot be read fails there.
+        result.problems << server->backend().check();
+        if (result.hasPersons) {
+            result.persons = server->selectValue(QStringLiteral("SELECT count(*) FROM person")).toLongLong();
+        } else {
+            result.problems << QStringLiteral("缺少表 person");
+        }
+    } catch (const std::exception& e) {
+        result.problems << exceptionText(e);
+    }
+    return withVersionCheck(result);
+}
+
+Check copyServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify)
+{
+    // A connection of the copy's own: the program's may be inside a clerk's transaction.
+    const auto server = connectToServer(conninfo);
+    return copyThroughWorkFile(target, [&](const QString& work) {
+        engine::createDatabaseFile(work, {schemaSql()});
+        engine::Database file;
+        file.open(work);
+        engine::Transaction transaction(file);
+        engine::copyArchive(*server, file, archiveSchema(), beforeVerify);
+        transaction.commit();
+    });
+}
+
 Check copyDatabase(engine::Database& db, const QString& target)
 {
     if (db.isServer()) {
-        // Neither the connection's pages nor the configured file are the archive.
-        throw engine::DbError(QStringLiteral("服务器上的档案不能按数据库文件复制"));
+        return copyServer(db.server(), target);
     }
     if (!db.isOpen()) {
         return copyFile(pathOf(db), target);
@@ -341,6 +427,11 @@ void replaceFile(const QString& target, const QString& newFile, Keep keep)
 
 void compactDatabase(engine::Database& db, const QString& workFile)
 {
+    if (db.isServer()) {
+        db.close();
+        compactServer(db.server());
+        return;
+    }
     const QString target = pathOf(db);
     const LockScope lock(target);
     db.close();
@@ -358,6 +449,27 @@ void compactDatabase(engine::Database& db, const QString& workFile)
         QFile::remove(workFile);
         throw;
     }
+}
+
+void compactServer(const QString& conninfo)
+{
+    connectToServer(conninfo)->backend().vacuum();
+}
+
+RepairResult repairServer(const QString& conninfo)
+{
+    RepairResult result;
+    result.check = checkServer(conninfo);
+    if (!result.check.isDatabase || !result.check.hasPersons || !result.check.missing.isEmpty()) {
+        throw CheckFailed::onServer(conninfo, result.check);
+    }
+    engine::reindexArchive(*connectToServer(conninfo));
+    result.check = checkServer(conninfo);
+    if (!result.check.sound()) {
+        throw CheckFailed::onServer(conninfo, result.check);
+    }
+    result.how = Repair::Reindexed;
+    return result;
 }
 
 RepairResult repairFile(const QString& path)
@@ -403,6 +515,10 @@ RepairResult repairFile(const QString& path)
 
 Check restoreDatabase(engine::Database& db, const QString& source)
 {
+    if (db.isServer()) {
+        db.close();
+        return restoreServer(db.server(), source, keptCopyOf(configuredPath(), Keep::BeforeRestore));
+    }
     const QString target = pathOf(db);
     const LockScope lock(target);
     db.close();
@@ -436,18 +552,32 @@ Check migrateFromServer(const QString& conninfo, const QString& target, const en
     if (QFileInfo::exists(target)) {
         throw FileError(QStringLiteral("文件 %1 已存在，迁移只写入新文件").arg(QDir::toNativeSeparators(target)));
     }
-    const engine::ServerSchema schema = engine::ServerSchema::fromSqlite(schemaSql());
-    engine::Database server;
-    server.setServer(conninfo);
-    server.open();
-    return copyThroughWorkFile(target, [&](const QString& work) {
-        engine::createDatabaseFile(work, {schemaSql()});
-        engine::Database file;
-        file.open(work);
-        engine::Transaction transaction(file);
-        engine::copyArchive(server, file, schema, beforeVerify);
-        transaction.commit();
-    });
+    return copyServer(conninfo, target, beforeVerify);
+}
+
+Check restoreServer(const QString& conninfo, const QString& source, const QString& keptCopy,
+                    const engine::BeforeVerify& beforeVerify)
+{
+    checkServerVersion(conninfo);
+    // The copy is checked before anything on the server changes, and an older backup is brought
+    // to the program's version there, never in the folder it was chosen from.
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        throw FileError(QStringLiteral("无法建立临时文件夹：%1").arg(folder.errorString()));
+    }
+    const QString work = folder.filePath(QStringLiteral("restore.dat"));
+    const Check result = copyFile(source, work);
+    upgradeFile(work);
+    copyServer(conninfo, keptCopy);
+
+    engine::Database file;
+    file.open(work);
+    const auto server = connectToServer(conninfo);
+    engine::Transaction transaction(*server);
+    engine::emptyArchive(*server, archiveSchema());
+    engine::copyArchive(file, *server, archiveSchema(), beforeVerify);
+    transaction.commit();
+    return result;
 }
 
 } // namespace dbfile

@@ -22,9 +22,13 @@ class CheckFailed : public FileError
 {
 public:
     CheckFailed(const QString& path, const Check& result);
+    /// The same of the archive on the server `conninfo`.
+    static CheckFailed onServer(const QString& conninfo, const Check& result);
     const Check& result() const { return m_result; }
 
 private:
+    CheckFailed(const Check& result, const QString& message);
+
     Check m_result;
 };
 
@@ -69,6 +73,12 @@ QString configuredPath();
 /// string with host, port, dbname and user, never a password (that lies in PGPASSFILE or ~/.pgpass).
 /// Empty where the archive is the file.
 QString configuredServer();
+/// Puts the archive on the server `conninfo` in roster.ini (`database`/`server`), as the recovery
+/// wizard's connection settings do. Settings that hold a password, or that libpq cannot read, are
+/// refused (DbError) and roster.ini keeps what it had.
+void setConfiguredServer(const QString& conninfo);
+/// "服务器上的档案（host=... dbname=...）": how messages name an archive on a server.
+QString describeServer(const QString& conninfo);
 /// The file the connection opens.
 QString pathOf(const engine::Database& db);
 
@@ -80,13 +90,25 @@ Check check(const QString& path);
 /// Only the schema and the person count, for showing what a file holds (no page-by-page check).
 Check peek(const QString& path);
 
+/// The check of the archive on the server `conninfo`, reported as a file's: the tables and columns
+/// its schema version needs, every table counted and every row read on the server, the person
+/// count. Never throws: a server that cannot be reached is reported in the result.
+Check checkServer(const QString& conninfo);
+
 /// A consistent copy of the connection's database at `target`: SQLite's backup API into a work
 /// file beside the target, checked, then renamed into place. A closed connection is not opened:
-/// its file is copied as copyFile does. A failure throws and leaves an
-/// existing target as it was and no work file behind. Returns the copy's check.
+/// its file is copied as copyFile does. An archive on a server is copied as copyServer does. A failure throws and
+/// leaves an existing target as it was and no work file behind. Returns the copy's check.
 Check copyDatabase(engine::Database& db, const QString& target);
 /// The same from a file no connection of ours has open (it is only read).
 Check copyFile(const QString& source, const QString& target);
+
+/// A copy of the archive on the server `conninfo` in the SQLite file `target`, of the program's
+/// schema version: read on a connection of its own in one REPEATABLE READ snapshot (clerks go on
+/// working meanwhile), written into a work file beside the target in one transaction, every table
+/// compared with the server by its row count and TableSum, the file checked, then renamed into
+/// place over an older target. A failure leaves the target as it was and no work file.
+Check copyServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify = {});
 
 /// What a replacement keeps of the file it replaces.
 enum class Keep
@@ -110,8 +132,20 @@ void replaceDatabase(engine::Database& db, const QString& newFile, Keep keep);
 /// consistent copy of it beside the database, checked against the schema of its own version, then
 /// put in place by replaceDatabase with the `.before-restore` copy and upgraded to the program's
 /// version. A source that is not a sound database throws before anything is replaced. Returns the
-/// check of the restored file as it came.
+/// check of the restored file as it came. On a server the connection is closed and the source
+/// restored by restoreServer, the archive as it was kept as `<database>.before-restore`.
 Check restoreDatabase(engine::Database& db, const QString& source);
+
+/// Restores the SQLite file `source` (a backup of the server or of a file) into the archive on the
+/// server `conninfo`: the file is copied and checked as a file's restore does, an older one brought
+/// to the program's version on that copy, the archive as it was copied (copyServer) to `keptCopy`;
+/// then, in one transaction on the server, every table emptied and the copy's rows stored with
+/// their rowids, each identity set past the largest, and every table compared by its row count and
+/// TableSum (`beforeVerify` running in between): a difference rolls everything back and names the
+/// table. A server archive of another schema version than the program's is refused first. Returns
+/// the check of `source` as it came.
+Check restoreServer(const QString& conninfo, const QString& source, const QString& keptCopy,
+                    const engine::BeforeVerify& beforeVerify = {});
 
 /// Puts `newFile` in the place of `target` (any database file, the connection's or another):
 /// the lock of `target` must be this process's or free; the old file is kept as `keep` says, the new
@@ -122,8 +156,13 @@ void replaceFile(const QString& target, const QString& newFile, Keep keep);
 /// Compacts the connection's database: the connection is closed, VACUUM INTO `workFile` (a leftover
 /// one removed first) on a private connection, the result checked and put in the database file's
 /// place by replaceDatabase, keeping nothing. A failure throws and leaves the database file as it
-/// was and no work file; the connection stays closed either way.
+/// was and no work file; the connection stays closed either way. On a server the connection is
+/// closed and the archive compacted by compactServer; `workFile` is not used.
 void compactDatabase(engine::Database& db, const QString& workFile);
+
+/// Compacts the archive on the server `conninfo`: VACUUM ANALYZE, outside any transaction, which
+/// gives the space of deleted rows back and refreshes the planner's statistics.
+void compactServer(const QString& conninfo);
 
 /// How a repair ended.
 enum class Repair
@@ -146,6 +185,13 @@ struct RepairResult
 /// else salvaged into a fresh file made from the built-in schema, which replaces it. Throws when nothing could be read.
 /// Needs the lock of the file, as replaceFile does.
 RepairResult repairFile(const QString& path);
+
+/// Repairs the archive on the server `conninfo`: one that is not this program's archive (a table or
+/// column of its schema version missing) throws CheckFailed and is left alone; otherwise every
+/// table's indexes are rebuilt (REINDEX) and the archive checked again (checkServer). What still
+/// cannot be read throws CheckFailed naming each table and the server's reason; nothing is lost
+/// or copied. Returns Repair::Reindexed with the check.
+RepairResult repairServer(const QString& conninfo);
 
 /// One table of a salvage as the repair reports it: name, rows copied and, when rows were skipped,
 /// "有损坏的行未能读出", separated by tabs.

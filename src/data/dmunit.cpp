@@ -465,7 +465,9 @@ void Tdm::compactdb()
 void Tdm::repairdb(const QString& name)
 {
     QString file = name;
-    const bool chosen = file.isEmpty();
+    // The menu's repair of an archive on a server repairs that archive; no file is chosen.
+    const bool onServer = name.isEmpty() && db->isServer();
+    const bool chosen = file.isEmpty() && !onServer;
     if (chosen) {
         file = m_ui.chooseOpenFile(QStringLiteral("数据库修复"), databaseFileFilter(), paths::apppath());
         if (file.isEmpty()) {
@@ -475,16 +477,21 @@ void Tdm::repairdb(const QString& name)
     bool repaired = false;
     QString missing;
     QString lost;
-    changeDatabaseFile([this, &file, chosen, &repaired, &missing, &lost] {
+    changeDatabaseFile([this, &file, chosen, onServer, &repaired, &missing, &lost] {
         if (chosen) {
             db->close();
         }
         const WaitCursor wait;
         try {
-            lost = dbfile::lossReport(file, dbfile::repairFile(file));
+            if (onServer) {
+                dbfile::repairServer(db->server());
+            } else {
+                lost = dbfile::lossReport(file, dbfile::repairFile(file));
+            }
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
-            missing = dbfile::missingLine(e);
+            // On a server nothing is salvaged: what could not be read is said as the check found it.
+            missing = onServer ? u'\n' + exceptionText(e) : dbfile::missingLine(e);
             return;
         }
         if (chosen) {

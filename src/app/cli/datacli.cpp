@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <optional>
+
 namespace cli {
 
 int runSql(const QStringList& args)
@@ -75,10 +77,8 @@ namespace {
 
 /// Detail rows whose 工号 belongs to no person (left by deletions that did not take them along):
 /// one line per table and 工号 with the number of rows. Nothing when there are none.
-void printOrphans(const QString& database)
+void printOrphans(engine::Database& db)
 {
-    engine::Database db;
-    db.open(database);
     const QList<personrecords::Orphans> found = personrecords::orphans(db);
     if (found.isEmpty()) {
         return;
@@ -122,17 +122,18 @@ int runCheck(const QStringList& args)
     if (ids) {
         return checkIdNumbers(options.home);
     }
-    const QString database = dbfile::configuredPath();
-    const dbfile::Check result = dbfile::check(database);
+    const QString server = dbfile::configuredServer();
+    const QString database = server.isEmpty() ? dbfile::configuredPath() : dbfile::describeServer(server);
+    const QString named = server.isEmpty() ? QStringLiteral("数据库文件 ") + database : database;
+    const dbfile::Check result = server.isEmpty() ? dbfile::check(database) : dbfile::checkServer(server);
     if (result.version > schemaversion::current()) {
         // Not damaged: made by a newer program, which alone can check it.
-        err() << QStringLiteral("数据库文件 %1 不能由本程序检查：").arg(database)
-              << dbfile::NewerSchema::describe(result.version) << Qt::endl;
+        err() << QStringLiteral("%1 不能由本程序检查：").arg(named) << dbfile::NewerSchema::describe(result.version)
+              << Qt::endl;
         return 1;
     }
     if (!result.sound()) {
-        err() << QStringLiteral("数据库文件 %1 已损坏：").arg(database) << '\n'
-              << result.problems.mid(0, 20).join(u'\n') << Qt::endl;
+        err() << QStringLiteral("%1 已损坏：").arg(named) << '\n' << result.problems.mid(0, 20).join(u'\n') << Qt::endl;
         return 1;
     }
     out() << QStringLiteral("数据库完好：%1，%2 人，结构版本 %3").arg(database).arg(result.persons).arg(result.version)
@@ -142,7 +143,10 @@ int runCheck(const QStringList& args)
                      .arg(schemaversion::current())
               << Qt::endl;
     }
-    printOrphans(database);
+    engine::Database db;
+    db.setServer(server);
+    db.open(server.isEmpty() ? database : QString());
+    printOrphans(db);
     return 0;
 }
 
@@ -197,9 +201,14 @@ int runCompact(const QStringList& args)
         return 2;
     }
     const QString database = dbfile::configuredPath();
-    InstallationLock lock(database);
+    const QString server = dbfile::configuredServer();
+    std::optional<InstallationLock> lock;
+    if (server.isEmpty()) {
+        lock.emplace(database);
+    }
     engine::Database db;
     db.setFileName(database);
+    db.setServer(server);
     try {
         dbfile::compactDatabase(db, paths::apppath() + QStringLiteral("temp.dat"));
     } catch (const RosterError& e) {
@@ -217,12 +226,17 @@ int runRepair(const QStringList& args)
         err() << "用法：roster-cli repair [文件] [--home 文件夹]" << Qt::endl;
         return 2;
     }
-    InstallationLock lock(dbfile::configuredPath());
+    // Without a file named, the installation's archive: on a server, its archive there.
+    const QString server = options.positional.isEmpty() ? dbfile::configuredServer() : QString();
+    std::optional<InstallationLock> lock;
+    if (server.isEmpty()) {
+        lock.emplace(dbfile::configuredPath());
+    }
     const QString file = options.positional.isEmpty() ? dbfile::configuredPath()
                                                       : QFileInfo(options.positional.first()).absoluteFilePath();
     dbfile::RepairResult result;
     try {
-        result = dbfile::repairFile(file);
+        result = server.isEmpty() ? dbfile::repairFile(file) : dbfile::repairServer(server);
     } catch (const LockHeld&) {
         throw;
     } catch (const RosterError& e) {

@@ -13,6 +13,8 @@
 #include <QMap>
 #include <QTextStream>
 
+#include <optional>
+
 namespace cli {
 
 int runBackup(const QStringList& args)
@@ -24,6 +26,7 @@ int runBackup(const QStringList& args)
     }
     engine::Database db;
     db.setFileName(dbfile::configuredPath());
+    db.setServer(dbfile::configuredServer());
     try {
         const backup::Made made = backup::makeBackup(db, options.dir, QDate::currentDate());
         out() << made.path << Qt::endl;
@@ -42,7 +45,12 @@ int runRestore(const QStringList& args)
         return 2;
     }
     const QString database = dbfile::configuredPath();
-    InstallationLock lock(database);
+    const QString server = dbfile::configuredServer();
+    // The file's lock keeps the file's programs out; an archive on a server is not in the file.
+    std::optional<InstallationLock> lock;
+    if (server.isEmpty()) {
+        lock.emplace(database);
+    }
     const QString source = backup::restoreSource(options.positional.first(), options.dir);
     if (!QFileInfo(source).isFile()) {
         err() << QStringLiteral("你选择的文件已被破坏或删除，请重新选择！") << ' ' << source << Qt::endl;
@@ -50,13 +58,15 @@ int runRestore(const QStringList& args)
     }
     engine::Database db;
     db.setFileName(database);
+    db.setServer(server);
     try {
         dbfile::restoreDatabase(db, source);
     } catch (const RosterError& e) {
         err() << QStringLiteral("数据库恢复失败") << '\n' << e.message() << Qt::endl;
         return 1;
     }
-    out() << QStringLiteral("数据库恢复成功") << ' ' << database << Qt::endl;
+    out() << QStringLiteral("数据库恢复成功") << ' ' << (server.isEmpty() ? database : dbfile::describeServer(server))
+          << Qt::endl;
     return 0;
 }
 

@@ -158,14 +158,15 @@ QStringList columnNames(RawConnection& db, const QString& table)
     return names;
 }
 
-/// What of `required` a file lacks; nothing for a file that holds none of it (an empty file, another
-/// program's database), which is simply not ours: listing every table would say nothing more.
-QStringList missingParts(RawConnection& db, const QList<TableColumns>& required)
+} // namespace
+
+QStringList missingParts(const QList<TableColumns>& required,
+                         const std::function<QStringList(const QString&)>& columnsOf)
 {
     QStringList missing;
     int tablesMissing = 0;
     for (const TableColumns& table : required) {
-        const QStringList present = columnNames(db, table.table);
+        const QStringList present = columnsOf(table.table);
         if (present.isEmpty()) {
             missing << QStringLiteral("表 %1").arg(table.table);
             ++tablesMissing;
@@ -183,8 +184,6 @@ QStringList missingParts(RawConnection& db, const QList<TableColumns>& required)
     }
     return tablesMissing == required.size() ? QStringList() : missing;
 }
-
-} // namespace
 
 QList<TableColumns> tablesOfSchema(const QString& schema)
 {
@@ -244,7 +243,8 @@ FileCheck checkDatabaseFile(const QString& path, const RequiredTables& required,
     }
     result.isDatabase = true;
     db.each("PRAGMA user_version", [&](sqlite3_stmt* stmt) { result.version = sqlite3_column_int(stmt, 0); });
-    result.missing = missingParts(db, required(result.version));
+    result.missing =
+        missingParts(required(result.version), [&db](const QString& table) { return columnNames(db, table); });
     if (!result.missing.isEmpty()) {
         result.problems << result.missingText();
     }

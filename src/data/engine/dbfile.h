@@ -39,6 +39,13 @@ struct TableColumns
     QStringList columns;
 };
 
+/// What of `required` a database lacks, as FileCheck::missing lists it, with `columnsOf` giving a
+/// table's column names (none for a table that is not there); nothing for a database that holds
+/// none of it (an empty file, another program's database), which is simply not ours: listing every
+/// table would say nothing more.
+QStringList missingParts(const QList<TableColumns>& required,
+                         const std::function<QStringList(const QString& table)>& columnsOf);
+
 /// The tables and columns a script of CREATE statements makes (run on a database in memory).
 /// Throws DbError when the script does not run.
 QList<TableColumns> tablesOfSchema(const QString& schema);

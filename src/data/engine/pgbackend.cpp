@@ -424,7 +424,7 @@ QString numberedParameters(const QString& sql, int* count)
     return out;
 }
 
-PgBackend::PgBackend(const QString& conninfo) : m_connection(std::make_shared<PgConnection>())
+void checkServerSettings(const QString& conninfo)
 {
     const QByteArray info = conninfo.toUtf8();
     char* parseError = nullptr;
@@ -443,6 +443,12 @@ PgBackend::PgBackend(const QString& conninfo) : m_connection(std::make_shared<Pg
         throw DbError(QStringLiteral("数据库服务器的连接设置中不能写口令，口令请放在 PGPASSFILE 或 ~/.pgpass 中"),
                       SQLITE_CANTOPEN, SQLITE_CANTOPEN);
     }
+}
+
+PgBackend::PgBackend(const QString& conninfo) : m_connection(std::make_shared<PgConnection>())
+{
+    checkServerSettings(conninfo);
+    const QByteArray info = conninfo.toUtf8();
     m_connection->conn = PQconnectdb(info.constData());
     PGconn* conn = m_connection->conn;
     if (PQstatus(conn) != CONNECTION_OK) {

@@ -8,6 +8,11 @@ namespace engine {
 
 struct PgConnection;
 
+/// Refuses connection settings that libpq cannot read (DbError with libpq's text) and settings that
+/// hold a password: the password belongs in PGPASSFILE or ~/.pgpass, never in the installation's
+/// settings. Connects to nothing.
+void checkServerSettings(const QString& conninfo);
+
 /// The backend of an archive on a PostgreSQL server through libpq: statements prepared on the
 /// server (PQprepare, PQexecPrepared with text parameters, bytes in binary), column origins from
 /// PQftable/PQftablecol, transactions and savepoints in SQL, bulk copy through COPY.
