@@ -28,6 +28,10 @@ QString lastUsePath()
 
 bool copyToLastUse(engine::Database& db)
 {
+    if (db.isServer()) {
+        // Every clerk's close would copy the whole archive; the server's backups are the copies.
+        return false;
+    }
     return ignoreErrors("roster.lst", [&db] { dbfile::copyDatabase(db, lastUsePath()); });
 }
 

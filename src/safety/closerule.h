@@ -25,7 +25,8 @@ QString lastUsePath();
 /// Makes the last-use copy of the database the connection uses (open or closed): a consistent
 /// copy, checked, and only then put in roster.lst's place, so a damaged database never replaces a
 /// good copy. A failed copy is not an error for anyone: the close goes on, the older copy stays and
-/// the reason goes to qWarning. Returns whether it worked.
+/// the reason goes to qWarning. Returns whether it worked. An archive on a server has no last-use
+/// copy: nothing is copied and false returned, without a warning.
 bool copyToLastUse(engine::Database& db);
 
 } // namespace safety

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "safety/closerule.h"
 #include "safety/texitform.h"
+#include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 #include "support/testcontext.h"
 #include "support/testdb.h"
@@ -165,6 +166,32 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("roster.lst"));
         QCOMPARE(form.ask(), std::optional(Texitform::Choice::BackupAndExit));
         QCOMPARE(testfiles::readBytes(lastUse()), good);
+    }
+
+    /// On a server every clerk's close would copy the whole archive: 备份后退出 closes without a
+    /// copy and without a warning, and the copy left from a file installation stays as it was.
+    void theLastUseCopyIsSkippedOnAServer()
+    {
+        const QString conninfo = PgServer::shared().newDatabase();
+        dbfile::migrateToServer(*testdb::memory(current), conninfo);
+        ini::writeString(paths::rosterini(), "database", "server", conninfo);
+        const QByteArray before = testfiles::readBytes(lastUse());
+        ScriptedInteraction ui;
+        Tdm dm(ui);
+        WindowContext context(dm);
+        dm.db->open();
+        QVERIFY(dm.db->isServer());
+        Texitform form(context);
+        context.setModalRunner([&form](QDialog& dialog) {
+            dialog.show();
+            form.backupButton()->click();
+            return dialog.result();
+        });
+        QTest::failOnWarning(QRegularExpression("roster.lst"));
+        QCOMPARE(form.ask(), std::optional(Texitform::Choice::BackupAndExit));
+        QVERIFY(!safety::copyToLastUse(*dm.db));
+        QCOMPARE(testfiles::readBytes(lastUse()), before);
+        QCOMPARE(QDir(m_home->path()).entryList({"roster.lst?*"}), QStringList());
     }
 
     void exitDialogEscapeCancelsAndCloseBoxDecidesNothing()
