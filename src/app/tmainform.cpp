@@ -7,6 +7,7 @@
 #include "app/picturepage.h"
 #include "app/sysinfo.h"
 #include "app/taboutbox.h"
+#include "data/databasefile.h"
 #include "desk/shellstore.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
@@ -126,11 +127,15 @@ void Tmainform::openDatabase()
         // disk, a damaged file) the question says it too.
         cause = failureText(e, QString(), "opening the database");
     }
-    const QString question =
-        QStringLiteral("打开数据库出错,可能原因有:\n\n1.没有安装Microsoft数据库驱动引擎\n2.本地数据库") +
-        m_store.databaseFile() + QStringLiteral("损坏或丢失") + QStringLiteral("\n\n") +
-        (cause.isEmpty() ? QString() : cause + QStringLiteral("\n\n")) +
-        QStringLiteral("是否现在就启动【Roster数据库异常用户解决方案】 ？");
+    // An archive on a server is neither a driver's nor a local file's matter.
+    const QString causes =
+        dbfile::configuredServer().isEmpty()
+            ? QStringLiteral("打开数据库出错,可能原因有:\n\n1.没有安装Microsoft数据库驱动引擎\n2.本地数据库") +
+                  m_store.databaseFile() + QStringLiteral("损坏或丢失")
+            : QStringLiteral("无法连接数据库服务器");
+    const QString question = causes + QStringLiteral("\n\n") +
+                             (cause.isEmpty() ? QString() : cause + QStringLiteral("\n\n")) +
+                             QStringLiteral("是否现在就启动【Roster数据库异常用户解决方案】 ？");
     if (!m_context.ui().AskYesNo(question)) {
         m_context.quit();
         return;

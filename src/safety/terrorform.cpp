@@ -47,6 +47,12 @@ const QString& downloadCaption()
     return text;
 }
 
+const QString& retryCaption()
+{
+    static const QString text = QStringLiteral("重试");
+    return text;
+}
+
 QPushButton* makeButton(const QString& text, const QString& name, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -85,6 +91,7 @@ Terrorform::Terrorform(WindowContext& context, QWidget* parent) : QDialog(parent
     m_pages->addWidget(createRepairPage());
     m_pages->addWidget(createRestorePage());
     m_pages->addWidget(createDriverPage());
+    m_pages->addWidget(createServerPage());
 
     BitBtn1 = makeButton(QStringLiteral("上一步"), QStringLiteral("BitBtn1PushButton"), this);
     BitBtn1->setEnabled(false);
@@ -109,6 +116,14 @@ Terrorform::Terrorform(WindowContext& context, QWidget* parent) : QDialog(parent
     connect(BitBtn1, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Terrorform::backClick));
     connect(BitBtn2, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Terrorform::stepClick));
     connect(BitBtn3, &QPushButton::clicked, this, guarded(m_context.ui(), this, &Terrorform::quitClick));
+
+    const QString server = dbfile::configuredServer();
+    if (!server.isEmpty()) {
+        // The file's remedies do not reach an archive on a server: only its connection can be mended.
+        ServerEdit->setText(server);
+        showPage(ServerPage, retryCaption());
+        BitBtn1->hide();
+    }
 
     adjustSize();
     centreOnScreen(*this);
@@ -230,6 +245,29 @@ QWidget* Terrorform::createDriverPage()
     return page;
 }
 
+QWidget* Terrorform::createServerPage()
+{
+    auto* page = new QWidget;
+    auto* group = new QGroupBox(QStringLiteral("无法连接数据库服务器"), page);
+    group->setObjectName(QStringLiteral("GroupBox6GroupBox"));
+    ServerEdit = new QLineEdit(group);
+    ServerEdit->setObjectName(QStringLiteral("ServerEditLineEdit"));
+    ServerEdit->setMinimumWidth(360);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("连接设置"), group));
+    row->addWidget(ServerEdit);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(new QLabel(
+        QStringLiteral("请确认数据库服务器已经启动、网络畅通，或修改服务器的连接设置，然后点击【重试】"), group));
+    groupLayout->addLayout(row);
+    groupLayout->addWidget(
+        new QLabel(QStringLiteral("连接设置中不能写口令，口令请放在 PGPASSFILE 或 ~/.pgpass 中"), group));
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    layout->addStretch();
+    return page;
+}
+
 int Terrorform::currentPage() const
 {
     return m_pages->currentIndex();
@@ -264,6 +302,8 @@ void Terrorform::stepClick()
         repair();
     } else if (caption == restoreCaption()) {
         restore();
+    } else if (caption == retryCaption()) {
+        retryServer();
     } else if (caption == nextCaption()) {
         BitBtn1->setEnabled(true);
         if (RadioButton1->isChecked()) {
@@ -322,5 +362,31 @@ void Terrorform::restore()
         return;
     }
     m_context.ui().ShowInfo(QStringLiteral("数据库恢复成功，现在就启动本系统！"));
+    accept();
+}
+
+void Terrorform::retryServer()
+{
+    const QString settings = ServerEdit->text().trimmed();
+    if (settings.isEmpty()) {
+        m_context.ui().ShowError(QStringLiteral("请填写数据库服务器的连接设置！"));
+        return;
+    }
+    if (settings != dbfile::configuredServer()) {
+        try {
+            dbfile::setConfiguredServer(settings);
+        } catch (const RosterError& e) {
+            m_context.ui().ShowError(e.message());
+            return;
+        }
+    }
+    try {
+        m_context.dm().db->open();
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "server:" << exceptionText(e);
+        m_context.ui().ShowError(QStringLiteral("仍然无法连接数据库服务器：\n") + exceptionText(e));
+        return;
+    }
+    m_context.ui().ShowInfo(QStringLiteral("已连接数据库服务器，现在就启动本系统！"));
     accept();
 }

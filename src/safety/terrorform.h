@@ -13,7 +13,10 @@ class WindowContext;
 /// be opened: a choice page and three action pages (repair a chosen file, restore from the last-use
 /// copy or a chosen file, the download page of the database engine). The step button's caption is
 /// the wizard's state and decides what a click does. A successful restore closes it; "退出系统"
-/// ends the program; its close box closes it and start-up goes on.
+/// ends the program; its close box closes it and start-up goes on. Where roster.ini puts the archive
+/// on a server, which could not be reached, the wizard is its server page only: the connection
+/// settings of roster.ini, "重试" (the settings stored, a password refused, then connected again;
+/// a connection made closes it) and "退出系统".
 class Terrorform : public QDialog
 {
     Q_OBJECT
@@ -24,7 +27,8 @@ public:
         ChoicePage,
         RepairPage,
         RestorePage,
-        DriverPage
+        DriverPage,
+        ServerPage
     };
 
     explicit Terrorform(WindowContext& context, QWidget* parent = nullptr);
@@ -50,6 +54,8 @@ private:
     QGroupBox* GroupBox4 = nullptr;       ///< "请选择数据库备份文件"
     QLineEdit* FilenameEdit2 = nullptr;
     QPushButton* BrowseButton2 = nullptr;
+    // The server page.
+    QLineEdit* ServerEdit = nullptr; ///< roster.ini's connection settings of the server
     // The buttons.
     QPushButton* BitBtn1 = nullptr; ///< "上一步"
     QPushButton* BitBtn2 = nullptr; ///< the step button
@@ -60,10 +66,12 @@ private:
     QWidget* createRepairPage();
     QWidget* createRestorePage();
     QWidget* createDriverPage();
+    QWidget* createServerPage();
     void showPage(Page page, const QString& caption);
     void chooseFile(QLineEdit* edit, const QString& filter);
     void repair();
     void restore();
+    void retryServer();
 
     WindowContext& m_context;
     QStackedWidget* m_pages = nullptr;

@@ -8,6 +8,7 @@
 #include "safety/closerule.h"
 #include "safety/terrorform.h"
 #include "support/errorview.h"
+#include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 #include "support/testfiles.h"
@@ -46,6 +47,7 @@ private slots:
     void restore_data();
     void restore();
     void startUpGoesOnToTheLoginAfterARestore();
+    void aServerThatCannotBeReachedIsRetriedWithItsSettings();
 
 private:
     QString home(const QString& name) const { return paths::apppath() + name; }
@@ -281,6 +283,54 @@ void TestErrorform::startUpGoesOnToTheLoginAfterARestore()
     // The login read the users of the restored file.
     QVERIFY(m_dm->db->isOpen());
     QCOMPARE(m_dm->db->selectValue("SELECT count(*) FROM person").toInt(), 1);
+}
+
+void TestErrorform::aServerThatCannotBeReachedIsRetriedWithItsSettings()
+{
+    const QString conninfo = PgServer::shared().newDatabase();
+    dbfile::migrateToServer(*testdb::memory(current), conninfo);
+    const QString unreachable = PgServer::shared().connectionTo("no_such_archive");
+    ini::writeString(paths::rosterini(), "database", "server", unreachable);
+    m_ui->answer({true});
+    QStringList dialogs;
+    m_context->setModalRunner([&](QDialog& dialog) {
+        dialogs << QString::fromLatin1(dialog.metaObject()->className());
+        auto* wizard = qobject_cast<Terrorform*>(&dialog);
+        if (wizard == nullptr) {
+            return int(QDialog::Rejected);
+        }
+        // Only the server's remedies: its connection settings, 重试 and 退出系统.
+        const ErrorView view = widgets(*wizard);
+        dialog.show();
+        if (wizard->currentPage() != Terrorform::ServerPage || view.BitBtn1->isVisible() ||
+            view.ServerEdit->text() != unreachable || view.BitBtn2->text() != "重试" ||
+            view.BitBtn3->text() != "退出系统") {
+            return int(QDialog::Rejected);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^server: "));
+        view.BitBtn2->click(); // the same settings, still no server
+        view.ServerEdit->setText(conninfo + " password=secret");
+        view.BitBtn2->click(); // refused: roster.ini keeps what it had
+        if (dbfile::configuredServer() != unreachable) {
+            return int(QDialog::Rejected);
+        }
+        view.ServerEdit->setText(" " + conninfo + " ");
+        view.BitBtn2->click();
+        return dialog.result();
+    });
+    Tmainform window(*m_context);
+    QCOMPARE(dialogs, QStringList{"Terrorform"});
+    const QStringList texts = m_ui->texts();
+    QCOMPARE(texts.size(), 4);
+    QVERIFY2(texts[0].startsWith("无法连接数据库服务器\n\n"), qPrintable(texts[0]));
+    QVERIFY2(texts[1].startsWith("仍然无法连接数据库服务器：\n"), qPrintable(texts[1]));
+    QVERIFY2(texts[2].contains("口令"), qPrintable(texts[2]));
+    QCOMPARE(texts[3], QString("已连接数据库服务器，现在就启动本系统！"));
+    QCOMPARE(dbfile::configuredServer(), conninfo);
+    QVERIFY(m_dm->db->isOpen());
+    QVERIFY(m_dm->db->isServer());
+    QCOMPARE(m_dm->db->selectValue("SELECT count(*) FROM person").toInt(), 2);
+    QCOMPARE(m_quits, 0);
 }
 
 QTEST_MAIN(TestErrorform)

@@ -27,11 +27,13 @@ QStringList englishWords(const QString& text)
     static const QRegularExpression fileName(QStringLiteral("[A-Za-z0-9_-]+\\.[A-Za-z0-9]{1,4}\\b"));
     // Also left: what the user typed and the program quotes back, web addresses, the names the
     // program's texts use as they are (the html folder, the Web page, the GBK encoding, Microsoft
-    // Access) and the tables an administrator is told about by name.
+    // Access, the environment variable PGPASSFILE that holds a server password) and the tables an
+    // administrator is told about by name.
     static const QRegularExpression quoted(QStringLiteral("“[^”]*”|'[^']*'|\"[^\"]*\""));
     static const QRegularExpression address(QStringLiteral("\\S*(://|www\\.)\\S*"));
     static const QRegularExpression ownNames(QStringLiteral(
-        "roster-cli( [a-z-]+)?|--[A-Za-z-]+|\\[[A-Za-z]+\\]|\\b(Roster|SQL|SELECT|html|Web|GBK|Microsoft|Access)\\b|"
+        "roster-cli( "
+        "[a-z-]+)?|--[A-Za-z-]+|\\[[A-Za-z]+\\]|\\b(Roster|SQL|SELECT|html|Web|GBK|Microsoft|Access|PGPASSFILE)\\b|"
         "\\b(txt|csv|htm|rtf|doc|docx|xls|xlsx|pdf)\\b"));
     // A usage line names the commands and options as they are typed.
     static const QRegularExpression usage(QStringLiteral("^用法：.*(\\n[ \\t]+.*)*"),

@@ -24,6 +24,7 @@ struct ErrorView
     QGroupBox* GroupBox4 = widgetNamed<QGroupBox>(form, "GroupBox4GroupBox");
     QLineEdit* FilenameEdit2 = widgetNamed<QLineEdit>(form, "FilenameEdit2LineEdit");
     QPushButton* BrowseButton2 = widgetNamed<QPushButton>(form, "BrowseButton2PushButton");
+    QLineEdit* ServerEdit = widgetNamed<QLineEdit>(form, "ServerEditLineEdit");
     QPushButton* BitBtn1 = widgetNamed<QPushButton>(form, "BitBtn1PushButton");
     QPushButton* BitBtn2 = widgetNamed<QPushButton>(form, "BitBtn2PushButton");
     QPushButton* BitBtn3 = widgetNamed<QPushButton>(form, "BitBtn3PushButton");
