@@ -28,7 +28,9 @@
 //   roster-cli restore DATE|FILE [--dir DIR] [--home DIR]
 //                                      puts a backup (a date listed in the folder's backup.ini, else a
 //                                      file) in the database's place; the old file is kept as
-//                                      <database>.before-restore
+//                                      <database>.before-restore (on a server: the archive is refilled
+//                                      from the backup in one transaction, and kept as it was in
+//                                      <database>.before-restore)
 //   roster-cli check [--home DIR]      full integrity check of the database and its person count, then
 //                                      the detail rows that belong to no person; exit code 0 only when
 //                                      it is sound (only reads, takes no lock)
@@ -38,10 +40,11 @@
 //                                      (工号, 姓名, 身份证号, the finding); exit code 0 only when none
 //   roster-cli upgrade [--home DIR]    brings an older database file to the program's schema version
 //                                      (the file as it was kept as <database>.before-upgrade)
-//   roster-cli compact [--home DIR]    compacts the database file
+//   roster-cli compact [--home DIR]    compacts the database file (on a server: VACUUM ANALYZE)
 //   roster-cli repair [FILE] [--home DIR]
 //                                      repairs the database file (or FILE); a damaged file is kept as
-//                                      <name>.before-repair
+//                                      <name>.before-repair (on a server: REINDEX of every table, then
+//                                      what still cannot be read is reported)
 //   roster-cli users [--home DIR]      lists the users and whether each is an administrator
 //   roster-cli passwd USER [--home DIR]
 //                                      sets a user's password from standard input (the way back in

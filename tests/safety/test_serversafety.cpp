@@ -8,9 +8,12 @@
 #include "data/engine/database.h"
 #include "data/engine/statement.h"
 #include "data/schema.h"
+#include "desk/windowcontext.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "safety/backup.h"
+#include "safety/tbakform.h"
+#include "support/bakview.h"
 #include "support/clirun.h"
 #include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
@@ -96,6 +99,7 @@ private slots:
     void repairRebuildsTheIndexesAndRefusesAForeignArchive();
     void compactRunsVacuumAnalyze();
     void theDataModulesCompactionAndRepairWorkOnTheServer();
+    void theBackupWindowBacksUpAndRestoresTheServer();
 };
 
 void TestServerSafety::safetyCommandsGiveOnAServerWhatTheyGiveOnAFile_data()
@@ -347,6 +351,36 @@ void TestServerSafety::theDataModulesCompactionAndRepairWorkOnTheServer()
     QCOMPARE(dm.db->selectValue("SELECT count(*) FROM person"),
              QVariant(qint64(dbfile::checkServer(both.conninfo).persons)));
     QCOMPARE(QDir(both.onServer.path()).entryList(QDir::Files), QStringList{"roster.ini"});
+}
+
+void TestServerSafety::theBackupWindowBacksUpAndRestoresTheServer()
+{
+    const TwoInstallations both;
+    paths::setAppPath(both.onServer.path());
+    ScriptedInteraction ui;
+    Tdm dm(ui);
+    WindowContext context(dm);
+    dm.db->open();
+    dm.loginright = "admin";
+    const QList<engine::TableSum> saved = sumsOf(*dm.db);
+    {
+        Tbakform form(context, true);
+        widgets(form).BitBtn1->click();
+    }
+    QCOMPARE(ui.texts(), QStringList{"数据库备份完成!"});
+    const QString made = backup::defaultFolder() + backup::dateText(QDate::currentDate()) + ".bak";
+    QCOMPARE(fileSums(made), saved);
+
+    dm.db->execute("DELETE FROM person WHERE ID > 'A003'");
+    ui.clear();
+    ui.answer({true});
+    Tbakform form(context, false);
+    widgets(form).ListBox1->setCurrentRow(0);
+    widgets(form).BitBtn4->click();
+    QCOMPARE(ui.texts().last(), QString("数据库恢复成功"));
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QVERIFY(dm.db->isOpen() && dm.db->isServer());
+    QCOMPARE(sumsOf(*dm.db), saved);
 }
 
 QTEST_MAIN(TestServerSafety)
