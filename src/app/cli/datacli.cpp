@@ -1,6 +1,7 @@
 #include "app/cli/commands.h"
 
 #include "app/cli/clicommon.h"
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/engine/database.h"
 #include "data/engine/dbfile.h"
@@ -197,7 +198,7 @@ int runCompact(const QStringList& args)
         return 2;
     }
     const QString database = dbfile::configuredPath();
-    InstallationLock lock(database);
+    InstallationLock lock(database, dbfile::configuredServer());
     engine::Database db;
     db.setFileName(database);
     try {
@@ -217,7 +218,8 @@ int runRepair(const QStringList& args)
         err() << "用法：roster-cli repair [文件] [--home 文件夹]" << Qt::endl;
         return 2;
     }
-    InstallationLock lock(dbfile::configuredPath());
+    InstallationLock lock(dbfile::configuredPath(), dbfile::configuredServer());
+    const ArchiveLock alone(dbfile::configuredServer());
     const QString file = options.positional.isEmpty() ? dbfile::configuredPath()
                                                       : QFileInfo(options.positional.first()).absoluteFilePath();
     dbfile::RepairResult result;

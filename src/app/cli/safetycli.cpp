@@ -1,6 +1,7 @@
 #include "app/cli/commands.h"
 
 #include "app/cli/clicommon.h"
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/engine/database.h"
 #include "data/installationlock.h"
@@ -42,7 +43,8 @@ int runRestore(const QStringList& args)
         return 2;
     }
     const QString database = dbfile::configuredPath();
-    InstallationLock lock(database);
+    InstallationLock lock(database, dbfile::configuredServer());
+    const ArchiveLock alone(dbfile::configuredServer());
     const QString source = backup::restoreSource(options.positional.first(), options.dir);
     if (!QFileInfo(source).isFile()) {
         err() << QStringLiteral("你选择的文件已被破坏或删除，请重新选择！") << ' ' << source << Qt::endl;
