@@ -38,12 +38,12 @@ bool lockCall(engine::Database& db, const QString& function)
 /// either mode, each once.
 QStringList otherHolders(engine::Database& db)
 {
-    const auto stmt = db.backend().prepare(QStringLiteral(
-        "SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
-        "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
-        "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
-        "AND l.objsubid = 1 AND l.classid::bigint = (?1::bigint >> 32) "
-        "AND l.objid::bigint = (?1::bigint & 4294967295) ORDER BY 1"));
+    const auto stmt = db.backend().prepare(
+        QStringLiteral("SELECT DISTINCT a.usename::text FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid "
+                       "WHERE l.locktype = 'advisory' AND l.granted AND l.pid <> pg_backend_pid() "
+                       "AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database()) "
+                       "AND l.objsubid = 1 AND l.classid::bigint = (?1::bigint >> 32) "
+                       "AND l.objid::bigint = (?1::bigint & 4294967295) ORDER BY 1"));
     stmt->bind(1, archiveKey);
     QStringList logins;
     while (stmt->step()) {

@@ -59,6 +59,6 @@ public:
 private:
     void takeAlone(const QString& server);
 
-    engine::Database* m_db = nullptr; ///< the connection whose shared lock is given up meanwhile
+    engine::Database* m_db = nullptr;          ///< the connection whose shared lock is given up meanwhile
     std::unique_ptr<engine::Database> m_alone; ///< holds the exclusive lock; empty on a file archive
 };

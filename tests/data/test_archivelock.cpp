@@ -4,8 +4,8 @@
 // (named by his login) and refusing newcomers while they run; roster-cli ends with exit code 3
 // there as it does at the file archive's installation lock, which a server archive does not use.
 #include "data/archivelock.h"
-#include "data/engine/database.h"
 #include "data/dmunit.h"
+#include "data/engine/database.h"
 #include "data/installationlock.h"
 #include "desk/windowcontext.h"
 #include "exchange/statshome.h"
@@ -40,9 +40,10 @@ struct ServerArchive
         if (created.exitCode != 0) {
             throw std::runtime_error(created.err.toStdString());
         }
-        PgServer::shared().runSql(conninfo, QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
-                                                           "rolname = '%1') THEN CREATE ROLE \"%1\" LOGIN; END IF; END$$")
-                                                .arg(otherClerk));
+        PgServer::shared().runSql(conninfo,
+                                  QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
+                                                 "rolname = '%1') THEN CREATE ROLE \"%1\" LOGIN; END IF; END$$")
+                                      .arg(otherClerk));
         home.writeText(QStringLiteral("roster.ini"), QStringLiteral("[database]\nserver=") + conninfo + u'\n');
     }
 
@@ -62,7 +63,10 @@ struct ServerArchive
         return other.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=") + login);
     }
 
-    int persons() const { return PgServer::shared().runSql(conninfo, QStringLiteral("SELECT count(*) FROM person")).trimmed().toInt(); }
+    int persons() const
+    {
+        return PgServer::shared().runSql(conninfo, QStringLiteral("SELECT count(*) FROM person")).trimmed().toInt();
+    }
 
     clirun::Result cli(QStringList args) const
     {
@@ -204,11 +208,11 @@ void TestArchiveLock::rosterCliEndsWithThreeWhileTheLockIsHeld_data()
     const QString connected = QStringLiteral("以下用户正在使用档案：张三");
     const QString alone = QStringLiteral("档案正由其他用户单独使用");
     QTest::newRow("import --clear beside a clerk")
-        << false << QStringList{"import", "@p.csv", "--columns", "工号,姓名", "--first-line", "--clear", "--no-backup"} << connected;
+        << false << QStringList{"import", "@p.csv", "--columns", "工号,姓名", "--first-line", "--clear", "--no-backup"}
+        << connected;
     QTest::newRow("restore beside a clerk") << false << QStringList{"restore", "@p.csv"} << connected;
     QTest::newRow("repair beside a clerk") << false << QStringList{"repair"} << connected;
-    QTest::newRow("a list while another works alone")
-        << true << QStringList{"sql", "@q.sql"} << alone;
+    QTest::newRow("a list while another works alone") << true << QStringList{"sql", "@q.sql"} << alone;
     QTest::newRow("an import while another works alone")
         << true << QStringList{"import", "@p.csv", "--columns", "工号,姓名", "--first-line", "--no-backup"} << alone;
 }
@@ -242,8 +246,8 @@ void TestArchiveLock::theInstallationLockDoesNotApplyToAServerArchive()
     // Another program of the installation holds the file's lock, as beside a file archive.
     ForeignLock program(InstallationLock::lockFileFor(archive.home.db.path()));
     QVERIFY(program.locked());
-    const clirun::Result result = archive.cli(
-        {"import", archive.home.folder() + QStringLiteral("/p.csv"), "--columns", "工号,姓名", "--first-line", "--no-backup"});
+    const clirun::Result result = archive.cli({"import", archive.home.folder() + QStringLiteral("/p.csv"), "--columns",
+                                               "工号,姓名", "--first-line", "--no-backup"});
     // The command goes past the lock to its rows, whatever becomes of them on the server.
     QVERIFY2(result.exitCode != 3, qPrintable(result.err));
     QVERIFY2(result.out.startsWith(QStringLiteral("开始导入记录!")), qPrintable(result.out));
