@@ -61,7 +61,7 @@ int main(int argc, char** argv)
     // Held for the whole run, so that no other process replaces the database file under it.
     std::optional<InstallationLock> lock;
     try {
-        lock.emplace(dbfile::configuredPath());
+        lock.emplace(dbfile::configuredPath(), dbfile::configuredServer());
     } catch (const LockHeld& e) {
         delete splash;
         desktop.ShowError(e.message());

@@ -1,6 +1,7 @@
 #include "app/safetycommands.h"
 
 #include "app/tmainform.h"
+#include "data/archivelock.h"
 #include "data/dmunit.h"
 #include "desk/commands.h"
 #include "desk/windowcontext.h"
@@ -31,6 +32,8 @@ void bindSafetyCommands(Tmainform& mainform, WindowContext& context)
     Tdm& dm = context.dm();
     mainform.bindCommand(command::Compact,
                          maintenance(QStringLiteral("你真的要压缩数据库吗？"), [&dm] { dm.compactdb(); }));
-    mainform.bindCommand(command::Repair,
-                         maintenance(QStringLiteral("你真的要修复数据库吗？"), [&dm] { dm.repairdb(QString()); }));
+    mainform.bindCommand(command::Repair, maintenance(QStringLiteral("你真的要修复数据库吗？"), [&dm] {
+                             const ArchiveLock alone(*dm.db);
+                             dm.repairdb(QString());
+                         }));
 }

@@ -7,6 +7,7 @@
 #include "app/picturepage.h"
 #include "app/sysinfo.h"
 #include "app/taboutbox.h"
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "desk/shellstore.h"
 #include "desk/windowcontext.h"
@@ -121,6 +122,11 @@ void Tmainform::openDatabase()
     QString cause;
     try {
         m_store.openDatabase();
+        return;
+    } catch (const ArchiveInUse& e) {
+        // Nothing is wrong with the archive: another clerk works on it alone for a while.
+        m_context.ui().ShowError(e.message());
+        m_context.quit();
         return;
     } catch (const std::exception& e) {
         // The question names the usual causes; where the engine names the real one (a lock, the

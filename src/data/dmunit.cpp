@@ -1,5 +1,6 @@
 #include "data/dmunit.h"
 
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/detailpages.h"
 #include "data/personrecords.h"
@@ -24,6 +25,8 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
     db->setObjectName(QStringLiteral("db"));
     db->setFileName(QStringLiteral("roster5.dat"));
     db->beforeConnect = [this](engine::Database& database) { dbConnect(database); };
+    // A program on a server archive is one of its clerks for as long as its connection is open.
+    db->afterConnect = &ArchiveLock::share;
     // Rows written by a program that does not know the pinyin key (an older one, a salvage) get it.
     connect(db, &engine::Database::opened, this,
             [this] { ignoreErrors("pinyin keys", [this] { pinyinkey::fillMissing(*db); }); });

@@ -60,6 +60,14 @@ InstallationLock::InstallationLock(const QString& databasePath)
     }
 }
 
+InstallationLock::InstallationLock(const QString& databasePath, const QString& server)
+{
+    if (server.isEmpty()) {
+        // The temporary's holding passes to this object: the file stays locked.
+        m_file = InstallationLock(databasePath).m_file;
+    }
+}
+
 InstallationLock::~InstallationLock() = default;
 
 bool InstallationLock::held() const

@@ -13,6 +13,14 @@ class LockHeld : public RosterError
 {
 public:
     explicit LockHeld(const QString& databasePath);
+
+protected:
+    /// A lock of another kind (the server archive's), with its own message.
+    struct Message
+    {
+        QString text;
+    };
+    explicit LockHeld(const Message& message) : RosterError(message.text) {}
 };
 
 /// The lock beside the database file (`<database>.lock`) that keeps two processes from changing
@@ -25,6 +33,10 @@ class InstallationLock
 public:
     /// Takes the lock for this object's life; throws LockHeld when another live process holds it.
     explicit InstallationLock(const QString& databasePath);
+    /// The lock of an installation whose archive may lie on `server` (roster.ini's connection
+    /// string): there it locks nothing, as the file is not the archive and the server's own locks
+    /// keep the clerks apart (ArchiveLock); empty `server`: the lock of `databasePath`.
+    InstallationLock(const QString& databasePath, const QString& server);
     ~InstallationLock();
     InstallationLock(const InstallationLock&) = delete;
     InstallationLock& operator=(const InstallationLock&) = delete;

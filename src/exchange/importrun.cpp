@@ -1,6 +1,7 @@
 #include "exchange/importrun.h"
 
 #include "data/agerule.h"
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/dmunit.h"
 #include "data/engine/dataset.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace importing {
 
@@ -460,6 +462,12 @@ RunResult runImport(Tdm& dm, RowSource& rows, const RowTicks& ticked, int totalR
     Batcher batch(view, clock);
     RunResult result;
 
+    // Deleting every person under other clerks' open edits needs the archive alone; refused
+    // before the backup and the question, so nothing has happened when it is.
+    std::optional<ArchiveLock> alone;
+    if (options.clearFirst && !options.dryRun) {
+        alone.emplace(db);
+    }
     if (options.backup && !options.dryRun && !backUp(db, ui, batch)) {
         result.outcome = Outcome::BackupFailed;
         batch.flush();

@@ -1,5 +1,6 @@
 #include "safety/tbakform.h"
 
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/dmunit.h"
 #include "desk/windowcontext.h"
@@ -260,6 +261,7 @@ void Tbakform::restoreClick()
             QStringLiteral("这个操作会覆盖现有的数据库,\n并且覆盖之后数据不能恢复!!!\n你还要继续吗？"))) {
         return;
     }
+    const ArchiveLock alone(*m_context.dm().db);
     bool reopened = false;
     // Every edit in progress ends before the file is replaced; the windows reload after it.
     m_context.dm().changeDatabaseFile([this, &file, &reopened] {

@@ -42,7 +42,7 @@ int changePassword(const QStringList& args)
     engine::Database db;
     // Reaching the installation's database file is the proof of being its administrator.
     openDatabase(db, options.home);
-    InstallationLock lock(db.fileName());
+    InstallationLock lock(db.fileName(), db.server());
     QString password;
     if (!console::readSecretLine(QStringLiteral("新密码："), password)) {
         err() << QStringLiteral("没有读到新密码") << Qt::endl;

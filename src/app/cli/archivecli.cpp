@@ -88,7 +88,7 @@ int runArchiveImport(const QStringList& args)
         return 1;
     }
     const QString database = installationDatabase(common.home);
-    InstallationLock lock(database);
+    InstallationLock lock(database, dbfile::configuredServer());
     interaction::ConsoleInteraction console;
     Tdm dm(console);
     dm.db->setFileName(database);

@@ -1,5 +1,6 @@
 #include "app/cli/clicommon.h"
 
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/engine/database.h"
 #include "data/pinyinkey.h"
@@ -63,6 +64,7 @@ void openDatabase(engine::Database& db, const QString& home)
     if (!server.isEmpty()) {
         dbfile::checkServerVersion(server);
         db.setServer(server);
+        db.afterConnect = &ArchiveLock::share;
         db.open();
     } else {
         dbfile::upgradeFile(path);

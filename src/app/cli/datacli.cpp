@@ -1,6 +1,7 @@
 #include "app/cli/commands.h"
 
 #include "app/cli/clicommon.h"
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/engine/database.h"
 #include "data/engine/dbfile.h"
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-#include <optional>
 
 namespace cli {
 
@@ -202,10 +202,7 @@ int runCompact(const QStringList& args)
     }
     const QString database = dbfile::configuredPath();
     const QString server = dbfile::configuredServer();
-    std::optional<InstallationLock> lock;
-    if (server.isEmpty()) {
-        lock.emplace(database);
-    }
+    InstallationLock lock(database, server);
     engine::Database db;
     db.setFileName(database);
     db.setServer(server);
@@ -228,10 +225,8 @@ int runRepair(const QStringList& args)
     }
     // Without a file named, the installation's archive: on a server, its archive there.
     const QString server = options.positional.isEmpty() ? dbfile::configuredServer() : QString();
-    std::optional<InstallationLock> lock;
-    if (server.isEmpty()) {
-        lock.emplace(dbfile::configuredPath());
-    }
+    InstallationLock lock(dbfile::configuredPath(), server);
+    const ArchiveLock alone(server);
     const QString file = options.positional.isEmpty() ? dbfile::configuredPath()
                                                       : QFileInfo(options.positional.first()).absoluteFilePath();
     dbfile::RepairResult result;

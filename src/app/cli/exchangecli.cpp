@@ -327,7 +327,7 @@ int runImport(const QStringList& args)
     }
 
     const QString database = dbfile::configuredPath();
-    InstallationLock lock(database);
+    InstallationLock lock(database, dbfile::configuredServer());
     AgreeingConsole answers;
     Tdm dm(answers);
     dm.db->setFileName(database);

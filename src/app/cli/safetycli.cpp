@@ -1,6 +1,7 @@
 #include "app/cli/commands.h"
 
 #include "app/cli/clicommon.h"
+#include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/engine/database.h"
 #include "data/installationlock.h"
@@ -13,7 +14,6 @@
 #include <QMap>
 #include <QTextStream>
 
-#include <optional>
 
 namespace cli {
 
@@ -46,11 +46,8 @@ int runRestore(const QStringList& args)
     }
     const QString database = dbfile::configuredPath();
     const QString server = dbfile::configuredServer();
-    // The file's lock keeps the file's programs out; an archive on a server is not in the file.
-    std::optional<InstallationLock> lock;
-    if (server.isEmpty()) {
-        lock.emplace(database);
-    }
+    InstallationLock lock(database, server);
+    const ArchiveLock alone(server);
     const QString source = backup::restoreSource(options.positional.first(), options.dir);
     if (!QFileInfo(source).isFile()) {
         err() << QStringLiteral("你选择的文件已被破坏或删除，请重新选择！") << ' ' << source << Qt::endl;

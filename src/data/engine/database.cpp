@@ -428,6 +428,9 @@ void Database::adopt(std::unique_ptr<Backend> backend, bool memory)
     m_statements = std::make_unique<StatementCache>();
     try {
         loadSchema();
+        if (afterConnect) {
+            afterConnect(*this);
+        }
     } catch (...) {
         m_statements.reset();
         m_backend.reset();

@@ -137,6 +137,10 @@ public:
 
     /// Runs once just before the connection opens (the data module sets the current directory).
     std::function<void(Database&)> beforeConnect;
+    /// Runs once the connection is open, before anyone is told (opened) or reads through it; a
+    /// failure closes the connection again and reaches the caller of open() (the data module takes
+    /// the server archive's shared lock here).
+    std::function<void(Database&)> afterConnect;
 
     /// The Jet text as the backend will see it.
     QString translate(const QString& jetSql) const;
