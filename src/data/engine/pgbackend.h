@@ -7,6 +7,7 @@
 namespace engine {
 
 struct PgConnection;
+class PgNoticeListener;
 
 /// The backend of an archive on a PostgreSQL server through libpq: statements prepared on the
 /// server (PQprepare, PQexecPrepared with text parameters, bytes in binary), column origins from
@@ -34,9 +35,12 @@ public:
     void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) override;
     QStringList check() override;
     void vacuum() override;
+    void listen(const QStringList& channels, std::function<void(const QList<ServerNotice>&)> deliver) override;
+    void notify(const QString& channel, const QString& payload) override;
 
 private:
     std::shared_ptr<PgConnection> m_connection;
+    std::unique_ptr<PgNoticeListener> m_listener;
 };
 
 /// A statement's text with SQLite's numbered parameters ?1, ?2 (and a bare ?, the next number)
