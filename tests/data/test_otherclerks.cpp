@@ -4,6 +4,7 @@
 #include "data/dmunit.h"
 #include "data/engine/changenotice.h"
 #include "data/engine/database.h"
+#include "data/engine/datasetmodel.h"
 #include "data/engine/serverschema.h"
 #include "data/sessionleave.h"
 #include "platform/paths.h"
@@ -11,6 +12,8 @@
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
+#include <QScrollBar>
+#include <QTableView>
 #include <QtTest>
 
 namespace {
@@ -96,6 +99,7 @@ private slots:
     void theServerAnnouncesEachCommittedStatementOnce();
     void anotherClerksChangeIsReadAloneKeepingTheCurrentRow();
     void insertionsAndDeletionsReadTheKeysOnceASecond();
+    void aGridKeepsItsScrollPositionAndCurrentRow();
     void ownChangesAreNotFollowed();
     void aRowUnderEditIsMarkedNotRefreshed();
     void aLeaveRequestEndsTheOtherSessionAfterItsDelay();
@@ -220,6 +224,43 @@ void TestOtherClerks::insertionsAndDeletionsReadTheKeysOnceASecond()
     QCOMPARE(reader.persons().field(QStringLiteral("ID")).asString(), current);
 }
 
+void TestOtherClerks::aGridKeepsItsScrollPositionAndCurrentRow()
+{
+    const ServerHome home;
+    PgServer::shared().runSql(home.conninfo,
+                              QStringLiteral("INSERT INTO person (id, name, status) SELECT 'B' || lpad(g::text, 4, "
+                                             "'0'), '人' || g, 1 FROM generate_series(1, 300) AS g"));
+    Clerk writer;
+    Clerk reader;
+    engine::DatasetModel model(&reader.persons());
+    QTableView view;
+    view.setModel(&model);
+    view.resize(400, 300);
+    view.show();
+    reader.persons().moveTo(150);
+    const QString current = idAt(reader.persons(), 150);
+    view.setCurrentIndex(model.index(150, 0));
+    view.scrollTo(model.index(150, 0), QAbstractItemView::PositionAtTop);
+    const int scrolled = view.verticalScrollBar()->value();
+    QVERIFY(scrolled > 100);
+    QSignalSpy rereads(&reader.persons(), &engine::Dataset::keysReread);
+
+    // One person comes before every row shown, one goes after them.
+    {
+        engine::Transaction both(*writer.dm.db);
+        writer.dm.db->execute(QStringLiteral("INSERT INTO person (ID, name, status) VALUES ('A000', '新人', 1)"));
+        writer.dm.db->execute(QStringLiteral("DELETE FROM person WHERE ID='B0290'"));
+        both.commit();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(rereads.size(), 1, 1000);
+    QCOMPARE(model.rowCount(), reader.persons().rowCount());
+    QCOMPARE(view.verticalScrollBar()->value(), scrolled);
+    QCOMPARE(reader.persons().field(QStringLiteral("ID")).asString(), current);
+    QCOMPARE(reader.persons().currentRow(), 151);
+    QCOMPARE(view.currentIndex().row(), 151);
+    QCOMPARE(model.data(model.index(0, model.columnOf(QStringLiteral("ID")))).toString(), QStringLiteral("A000"));
+}
+
 void TestOtherClerks::ownChangesAreNotFollowed()
 {
     const ServerHome home;
@@ -305,5 +346,5 @@ void TestOtherClerks::aLeaveRequestEndsTheOtherSessionAfterItsDelay()
              QStringLiteral("12345"));
 }
 
-QTEST_GUILESS_MAIN(TestOtherClerks)
+QTEST_MAIN(TestOtherClerks)
 #include "test_otherclerks.moc"
