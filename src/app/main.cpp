@@ -11,10 +11,12 @@
 #include "data/databasefile.h"
 #include "data/dmunit.h"
 #include "data/installationlock.h"
+#include "data/sessionleave.h"
 #include "desk/commands.h"
 #include "desk/shellstore.h"
 #include "desk/windowcontext.h"
 #include "exchange/tfrmstat.h"
+#include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "platform/widgetinteraction.h"
@@ -30,6 +32,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+
+namespace {
+
+/// A clerk whom an administrator asks to leave is told so; when the delay is over his edits are
+/// stored or cancelled and the program closes.
+void bindLeaveRequest(WindowContext& context, QObject& owner)
+{
+    SessionLeave* leave = context.dm().leave;
+    QObject::connect(
+        leave, &SessionLeave::leaveRequested, &owner,
+        guarded(context.ui(), [&context](const QString& user, int seconds) {
+            context.ui().ShowInfo(
+                QStringLiteral("系统管理员%1需要单独使用档案，请您保存手头的工作。\n\n"
+                               "本程序将在%2秒后自动退出，届时正在编辑的记录将被保存（无法保存的将被取消）。")
+                    .arg(user)
+                    .arg(seconds));
+        }));
+    QObject::connect(leave, &SessionLeave::sessionEnded, &owner, guarded(context.ui(), [&context] { context.quit(); }));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -89,6 +112,7 @@ int main(int argc, char** argv)
     bindSearchCommand(mainform);
     bindImportCommand(mainform);
     bindToolCommands(mainform);
+    bindLeaveRequest(context, mainform);
 
     if (splash) {
         splash->close();

@@ -6,6 +6,7 @@
 #include "data/personrecords.h"
 #include "data/pinyinkey.h"
 #include "data/retirementrule.h"
+#include "data/sessionleave.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -100,6 +101,18 @@ Tdm::Tdm(interaction::Interaction& ui, QObject* parent) : QObject(parent), m_ui(
         detail->beforeInsert = [this](engine::Dataset&) { requireCurrentPerson(); };
         detail->beforeDelete = [this](engine::Dataset&) { requireCurrentPerson(); };
     }
+    followOtherClerks();
+}
+
+void Tdm::followOtherClerks()
+{
+    leave = new SessionLeave(*this);
+    db->followOtherSessions({QString::fromLatin1(SessionLeave::channel)});
+    connect(db, &engine::Database::rowsChangedElsewhere, this, [this](const engine::RowChange& change) {
+        if (change.table == QLatin1String("person") || change.table == QLatin1String("contracts")) {
+            emit personsChanged();
+        }
+    });
 }
 
 Tdm::~Tdm()

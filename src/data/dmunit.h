@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class SessionLeave;
+
 namespace interaction {
 class Interaction;
 }
@@ -46,6 +48,9 @@ public:
     engine::Query* qryStat;     ///< statistics set its SQL
     engine::Query* contractquery;
     engine::Query* redeployquery;
+    /// The request to leave between the clerks of a server archive: an administrator asks the
+    /// others, and a clerk asked ends his session after its delay.
+    SessionLeave* leave;
 
     /// The message boxes, file choosers and shell calls of this run.
     interaction::Interaction& ui() const { return m_ui; }
@@ -151,6 +156,9 @@ signals:
     void personsChanged();
 
 private:
+    /// Follows the other clerks of a server archive: the shared lists read their changes (each
+    /// dataset follows its own table), and the reminder counts follow a person's or contract's.
+    void followOtherClerks();
     engine::Query* makeQuery(const char* name, const QStringList& lines, const QString& where, const QString& order);
     void stampKey(engine::Dataset& detail, const QString& keyField);
     /// Gives a detail row's insert, store or deletion up silently (AbortOp) while nobody is current.

@@ -7,9 +7,17 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace engine {
+
+/// A notification another session sent on a channel this connection listens to.
+struct ServerNotice
+{
+    QString channel;
+    QString payload;
+};
 
 /// Where a result column comes from.
 struct ColumnOrigin
@@ -82,6 +90,23 @@ public:
     virtual QStringList check() = 0;
     /// Gives free space back and refreshes the planner's statistics.
     virtual void vacuum() = 0;
+
+    /// Listens on `channels` from now on: `deliver` receives what other sessions send there, never
+    /// this connection's own notifications, from the event loop between statements (also with an
+    /// empty list, when only the queue may be looked at again). A file has no other sessions:
+    /// nothing arrives.
+    virtual void listen(const QStringList& channels, std::function<void(const QList<ServerNotice>&)> deliver)
+    {
+        Q_UNUSED(channels);
+        Q_UNUSED(deliver);
+    }
+    /// Sends `payload` to the sessions listening on `channel` when the running transaction commits
+    /// (at once without one). A file has no other sessions: nothing is sent.
+    virtual void notify(const QString& channel, const QString& payload)
+    {
+        Q_UNUSED(channel);
+        Q_UNUSED(payload);
+    }
 };
 
 } // namespace engine

@@ -436,6 +436,7 @@ void Database::adopt(std::unique_ptr<Backend> backend, bool memory)
         m_backend.reset();
         throw;
     }
+    listenOnConnection();
     emit opened();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/engine/changenotice.h"
 #include "platform/errors.h"
 
 #include <QList>
@@ -23,6 +24,7 @@ namespace engine {
 
 class Backend;
 class StatementCache;
+struct ServerNotice;
 
 /// A failure reported by the database engine. The message is a Chinese text (engineText); the
 /// codes let handlers decide by the kind of failure instead of searching the text.
@@ -191,6 +193,16 @@ public:
     /// Reads the column kinds again after the schema changed on this connection (an upgrade).
     void reloadSchema() { loadSchema(); }
 
+    /// Listens, on a server, to the other sessions of the archive: their committed changes of rows
+    /// (rowsChangedElsewhere) and what they send on `channels` (noticeReceived). Both come from the
+    /// event loop, never while a transaction runs on this connection (they wait for its end), and
+    /// never this connection's own. Kept when the connection is opened again. A file has no other
+    /// sessions: nothing arrives.
+    void followOtherSessions(const QStringList& channels = {});
+    /// Sends `payload` on `channel` to the other sessions listening there, when the running
+    /// transaction commits (at once without one). Nothing is sent on a file.
+    void notify(const QString& channel, const QString& payload);
+
     // Engine internals.
     /// The open connection's backend; throws DbError when the connection is closed.
     Backend& backend() const;
@@ -210,6 +222,10 @@ signals:
     /// Datasets on the connection close themselves on this signal.
     void aboutToClose();
     void closed();
+    /// Another session committed a change of rows (followOtherSessions).
+    void rowsChangedElsewhere(const engine::RowChange& change);
+    /// Another session sent `payload` on one of the channels followed.
+    void noticeReceived(const QString& channel, const QString& payload);
 
 private:
     friend class Transaction;
@@ -223,6 +239,9 @@ private:
     void transactionEnded(int depth, bool committed);
 
     void adopt(std::unique_ptr<Backend> backend, bool memory);
+    /// Starts listening on a newly opened connection when other sessions are followed.
+    void listenOnConnection();
+    void receiveNotices(const QList<ServerNotice>& notices);
     void loadSchema();
 
     std::unique_ptr<Backend> m_backend;
@@ -236,6 +255,11 @@ private:
     std::vector<TransactionWork> m_transactionWork;
     /// Set when a failure ended the running transaction, until its Transaction objects end.
     mutable std::shared_ptr<const TransactionLost> m_lostTransaction;
+    bool m_followsOthers = false;
+    QStringList m_noticeChannels;
+    /// Notices that came while a transaction ran, or while earlier ones were being handed on.
+    QList<ServerNotice> m_heldNotices;
+    bool m_handingOn = false;
 };
 
 /// Begins a transaction (a savepoint when one is already running) and rolls it back on

@@ -575,6 +575,7 @@ void Dataset::setDatabase(Database* database)
     m_database = database;
     if (m_database) {
         connect(m_database, &Database::aboutToClose, this, &Dataset::close);
+        connect(m_database, &Database::rowsChangedElsewhere, this, &Dataset::followChange);
     }
 }
 

@@ -6,12 +6,15 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+class QTimer;
 
 #include <functional>
 #include <vector>
@@ -209,6 +212,16 @@ public:
     QList<QVariantList> peekRows(int first, int count, const QList<int>& columns) const;
     bool isPendingRow(int row) const { return m_state == DatasetState::Insert && row == m_insertPos; }
 
+    // Following other sessions (an archive on a server; the connection tells of their changes)
+    /// Another session committed `change`: a row of this keyset's table that the list shows is read
+    /// again alone (and leaves the list when it no longer meets its condition); an insertion or a
+    /// deletion reads the keys again, at most once a second, keeping the current row and the rows
+    /// around it. The row being edited is not read again under the clerk but marked
+    /// (isChangedElsewhere), and read again once the edit ends. Never throws.
+    void followChange(const engine::RowChange& change);
+    /// The row being edited was changed by another session since it was read.
+    bool isChangedElsewhere() const;
+
     // Events, synchronous; a "before" handler that throws AbortOp gives the operation up silently.
     // What BeforePost and BeforeDelete write runs in one transaction with the row's own write
     // (a savepoint inside a running transaction): a refused row takes their writes back with it.
@@ -238,6 +251,13 @@ signals:
     void rowsAppended(int first, int last);
     void currentRowChanged(int row);
     void stateChanged(engine::DatasetState state);
+    /// Rows first..last hold values read again (another session changed several rows).
+    void rowsChanged(int first, int last);
+    /// The row being edited was changed by another session (isChangedElsewhere).
+    void changedElsewhere(int row);
+    /// The keys were read again after other sessions' insertions or deletions: a count shown
+    /// beside the list follows.
+    void keysReread();
 
 protected:
     /// The Jet SELECT text this dataset shows.
@@ -289,6 +309,19 @@ private:
     void setCurrentValue(int column, const QVariant& value);
     QString quotedTable() const;
 
+    // following other sessions (datasetfollow.cpp)
+    void followRowChange(const RowChange& change);
+    /// Reads the row again alone where the list shows it; false when it left the list.
+    bool rereadRow(qint64 rowid);
+    void markIfChangedElsewhere(qint64 rowid);
+    void followLater(int milliseconds);
+    void followPending();
+    void rereadKeys();
+    /// Puts `keys` in place of the keyset row by row; false when the rows kept changed their order.
+    bool replaceKeysRowByRow(const std::vector<qint64>& keys);
+    int shownRow(int keyIndex) const;
+    int keyIndexOf(qint64 rowid) const;
+
     QPointer<Database> m_database;
     DatasetState m_state = DatasetState::Inactive;
     std::vector<FieldInfo> m_fields;
@@ -329,6 +362,12 @@ private:
 
     QString m_filter;
     bool m_filtered = false;
+
+    // following other sessions
+    QTimer* m_followTimer = nullptr;
+    QElapsedTimer m_sinceKeysRead;
+    bool m_keysStale = false;
+    qint64 m_changedElsewhere = -1; ///< the rowid of the edited row another session changed
 };
 
 } // namespace engine

@@ -41,6 +41,19 @@ DatasetModel::DatasetModel(Dataset* dataset, QObject* parent) : QAbstractTableMo
         endInsertRows();
         m_changing = false;
     });
+    connect(dataset, &Dataset::rowsChanged, this, [this](int first, int last) {
+        last = std::min(last, m_rows - 1);
+        if (first <= last && !m_columns.isEmpty()) {
+            emit dataChanged(index(first, 0), index(last, int(m_columns.size()) - 1));
+        }
+    });
+    // The mark of a row another clerk changed under an edit.
+    connect(dataset, &Dataset::changedElsewhere, this, [this](int row) {
+        if (row >= 0 && row < m_rows && !m_columns.isEmpty()) {
+            emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1), {Qt::ToolTipRole});
+            emit headerDataChanged(Qt::Vertical, row, row);
+        }
+    });
     connect(dataset, &Dataset::currentRowChanged, this, &DatasetModel::currentRowChanged);
     connect(dataset, &QObject::destroyed, this, [this] {
         beginResetModel();
@@ -127,6 +140,14 @@ int DatasetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+QVariant DatasetModel::changedElsewhereMark(int row) const
+{
+    if (row != m_dataset->currentRow() || !m_dataset->isChangedElsewhere()) {
+        return {};
+    }
+    return QStringLiteral("该记录已被其他用户修改");
+}
+
 QString DatasetModel::display(const QVariant& value, FieldKind kind) const
 {
     if (value.isNull()) {
@@ -162,6 +183,9 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     const int field = fieldOf(index.column());
     if (field < 0 || !m_dataset->active()) {
         return {};
+    }
+    if (role == Qt::ToolTipRole) {
+        return changedElsewhereMark(index.row());
     }
     const FieldKind kind = m_dataset->fieldKind(field);
     if (kind == FieldKind::Boolean) {
@@ -208,11 +232,18 @@ bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int 
 
 QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Vertical && m_dataset && m_dataset->active() && role == Qt::ToolTipRole) {
+        return changedElsewhereMark(section);
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }
     if (orientation == Qt::Horizontal) {
         return section >= 0 && section < m_columns.size() ? QVariant(m_columns[section].title) : QVariant();
+    }
+    // The row under an edit that another clerk changed meanwhile is marked in its heading.
+    if (m_dataset && m_dataset->active() && changedElsewhereMark(section).isValid()) {
+        return QStringLiteral("※%1").arg(section + 1);
     }
     return section + 1;
 }

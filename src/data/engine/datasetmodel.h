@@ -70,6 +70,8 @@ private:
     void rebuild();
     int fieldOf(int column) const;
     QString display(const QVariant& value, FieldKind kind) const;
+    /// The tooltip of a row being edited that another clerk changed meanwhile; none otherwise.
+    QVariant changedElsewhereMark(int row) const;
 
     QPointer<Dataset> m_dataset;
     QList<Column> m_columns;

@@ -1,6 +1,7 @@
 #include "data/engine/pgbackend.h"
 
 #include "data/engine/database.h"
+#include "data/engine/pgnotices.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -474,6 +475,7 @@ PgBackend::PgBackend(const QString& conninfo) : m_connection(std::make_shared<Pg
 
 PgBackend::~PgBackend()
 {
+    m_listener.reset(); // its socket notifier goes before the socket
     PQfinish(m_connection->conn);
     m_connection->conn = nullptr;
 }
@@ -629,6 +631,17 @@ QStringList PgBackend::check()
 void PgBackend::vacuum()
 {
     executeScript(QStringLiteral("VACUUM (ANALYZE)"));
+}
+
+void PgBackend::listen(const QStringList& channels, std::function<void(const QList<ServerNotice>&)> deliver)
+{
+    m_listener.reset();
+    m_listener = std::make_unique<PgNoticeListener>(m_connection->conn, channels, std::move(deliver));
+}
+
+void PgBackend::notify(const QString& channel, const QString& payload)
+{
+    sendNotice(m_connection->conn, channel, payload);
 }
 
 } // namespace engine

@@ -7,6 +7,7 @@
 namespace engine {
 
 struct PgConnection;
+class PgNoticeListener;
 
 /// Refuses connection settings that libpq cannot read (DbError with libpq's text) and settings that
 /// hold a password: the password belongs in PGPASSFILE or ~/.pgpass, never in the installation's
@@ -39,9 +40,12 @@ public:
     void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) override;
     QStringList check() override;
     void vacuum() override;
+    void listen(const QStringList& channels, std::function<void(const QList<ServerNotice>&)> deliver) override;
+    void notify(const QString& channel, const QString& payload) override;
 
 private:
     std::shared_ptr<PgConnection> m_connection;
+    std::unique_ptr<PgNoticeListener> m_listener;
 };
 
 /// A statement's text with SQLite's numbered parameters ?1, ?2 (and a bare ?, the next number)

@@ -2,6 +2,7 @@
 
 #include "data/engine/archivecopy.h"
 #include "data/engine/backend.h"
+#include "data/engine/changenotice.h"
 #include "data/engine/database.h"
 #include "data/engine/jetpgfunctions.h"
 #include "data/engine/statement.h"
@@ -307,6 +308,7 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
     Transaction transaction(server);
     server.executeScript(jet::serverFunctionsSql());
     server.executeScript(schema.sql());
+    server.executeScript(changeNoticeSql(schema));
     if (rowsFrom) {
         copyArchive(*rowsFrom, server, schema, beforeVerify);
     }

@@ -1,0 +1,55 @@
+#include "data/sessionleave.h"
+
+#include "data/dmunit.h"
+#include "platform/errorboundary.h"
+
+#include <QTimer>
+
+SessionLeave::SessionLeave(Tdm& dm) : QObject(&dm), m_dm(dm), m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &SessionLeave::endSession);
+    connect(dm.db, &engine::Database::noticeReceived, this, &SessionLeave::receive);
+}
+
+void SessionLeave::askOthersToLeave()
+{
+    if (m_dm.refusesGuest() || !m_dm.db->isServer()) {
+        return;
+    }
+    m_dm.db->ensureOpen();
+    m_dm.db->notify(QString::fromLatin1(channel), m_dm.loginuser);
+}
+
+bool SessionLeave::isLeaving() const
+{
+    return m_timer->isActive();
+}
+
+void SessionLeave::receive(const QString& noticeChannel, const QString& byUser)
+{
+    // A second request while the first runs changes nothing: the session ends once.
+    if (noticeChannel != QLatin1String(channel) || m_timer->isActive()) {
+        return;
+    }
+    m_timer->start(m_delay);
+    emit leaveRequested(byUser, int(std::chrono::ceil<std::chrono::seconds>(m_delay).count()));
+}
+
+void SessionLeave::endSession()
+{
+    // What the clerk typed is stored where it can be; a row the archive refuses is cancelled, so
+    // that nothing half-typed is left when the session ends.
+    for (engine::Dataset* dataset : m_dm.findChildren<engine::Dataset*>()) {
+        if (dataset->state() != engine::DatasetState::Edit && dataset->state() != engine::DatasetState::Insert) {
+            continue;
+        }
+        if (!ignoreErrors("storing an edit before leaving", [dataset] { dataset->checkBrowseMode(); })) {
+            ignoreErrors("cancelling an edit before leaving", [dataset] { dataset->cancel(); });
+        }
+    }
+    // The windows' own edits and queries end as before a change of the archive.
+    emit m_dm.databaseChanging();
+    m_dm.db->close();
+    emit sessionEnded();
+}
