@@ -57,6 +57,45 @@ FieldKind kindOfValue(const QVariant& value)
     }
 }
 
+/// The statement that reads the rows of `keys` keys (`columns`, the first being rowid). On the
+/// server the keys are one array parameter, `rowid = ANY(?1)`: one prepared statement serves
+/// pages of any length and the server plans one index probe a key. In the file they are one
+/// parameter each, which SQLite reads as fast and which its IN needs.
+QString pageSelect(const QString& columns, const QString& table, bool server, int keys)
+{
+    if (server) {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ANY(?1::bigint[])").arg(columns, table);
+    }
+    QStringList marks;
+    for (int i = 1; i <= keys; ++i) {
+        marks << QStringLiteral("?%1").arg(i);
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(columns, table, marks.join(u','));
+}
+
+/// Binds `count` keys from `first` to a statement of pageSelect.
+void bindPage(Statement& stmt, bool server, const std::vector<qint64>& keys, size_t first, size_t count)
+{
+    if (!server) {
+        for (size_t i = 0; i < count; ++i) {
+            stmt.bind(int(i) + 1, keys[first + i]);
+        }
+        return;
+    }
+    // The array's text form, {1,2,3}: whole numbers need no quoting.
+    QByteArray array;
+    array.reserve(qsizetype(count) * 8 + 2);
+    array += '{';
+    for (size_t i = 0; i < count; ++i) {
+        if (i) {
+            array += ',';
+        }
+        array += QByteArray::number(keys[first + i]);
+    }
+    array += '}';
+    stmt.bind(1, QString::fromLatin1(array));
+}
+
 QString quoteName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
@@ -670,12 +709,7 @@ void Dataset::openCursor()
             // Pictures are read only for the row that asks for them, not for every row of a page.
             columns << (info.kind == FieldKind::Blob ? QStringLiteral("NULL") : quoteName(info.origin));
         }
-        QStringList marks;
-        for (int i = 1; i <= pageSize; ++i) {
-            marks << QStringLiteral("?%1").arg(i);
-        }
-        m_fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                         .arg(columns.join(u','), quotedTable(), marks.join(u','));
+        m_fetchSql = pageSelect(columns.join(u','), quotedTable(), db.isServer(), pageSize);
         m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1").arg(columns.mid(1).join(u','), quotedTable());
         try {
             // On a server the keyset is read whole: its planner is not asked whether an index
@@ -1091,9 +1125,7 @@ const QVariantList& Dataset::cachedRow(int keyIndex) const
     const int start = keyIndex - keyIndex % pageSize;
     const int end = std::min(start + pageSize, int(m_keys.size()));
     Statement stmt(*m_database, m_fetchSql);
-    for (int i = start; i < end; ++i) {
-        stmt.bind(i - start + 1, m_keys[size_t(i)]);
-    }
+    bindPage(stmt, m_database->isServer(), m_keys, size_t(start), size_t(end - start));
     const int columns = int(m_fields.size());
     while (stmt.step()) {
         QVariantList row;
@@ -1146,15 +1178,9 @@ QList<QVariantList> Dataset::peekRows(int first, int count, const QList<int>& co
     }
     for (int start = first; start < end; start += pageSize) {
         const int n = std::min(pageSize, end - start);
-        QStringList marks;
-        for (int i = 1; i <= n; ++i) {
-            marks << QStringLiteral("?%1").arg(i);
-        }
-        Statement stmt(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                                        .arg(names.join(u','), quotedTable(), marks.join(u',')));
-        for (int i = 0; i < n; ++i) {
-            stmt.bind(i + 1, m_keys[size_t(start + i)]);
-        }
+        const bool server = m_database->isServer();
+        Statement stmt(*m_database, pageSelect(names.join(u','), quotedTable(), server, n));
+        bindPage(stmt, server, m_keys, size_t(start), size_t(n));
         QHash<qint64, QVariantList> fetched;
         fetched.reserve(n);
         while (stmt.step()) {
