@@ -535,11 +535,14 @@ QStringList PgBackend::tableNames()
 
 QList<QPair<QString, QString>> PgBackend::tableColumns(const QString& table)
 {
-    const auto stmt = prepare(
-        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a JOIN pg_class c ON "
-                       "c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
-                       "current_schema() AND c.relname = ?1 AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> "
-                       "'rowid' ORDER BY a.attnum"));
+    // A column is named as the archive's script spells it where the schema kept that spelling
+    // beside it (a comment that differs from the name in case only); the server's name otherwise.
+    const auto stmt = prepare(QStringLiteral(
+        "SELECT CASE WHEN lower(col_description(a.attrelid, a.attnum)) = a.attname "
+        "THEN col_description(a.attrelid, a.attnum) ELSE a.attname END, format_type(a.atttypid, a.atttypmod) "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = current_schema() AND c.relname = ?1 AND a.attnum > 0 AND NOT a.attisdropped AND "
+        "a.attname <> 'rowid' ORDER BY a.attnum"));
     stmt->bind(1, table);
     QList<QPair<QString, QString>> columns;
     while (stmt->step()) {
