@@ -4,6 +4,8 @@
 #include "data/engine/statement.h"
 #include "data/engine/valuecheck.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -137,12 +139,15 @@ bool splitOrderTerms(const QString& orderBy, QStringList* terms, std::vector<boo
         piece = piece.trimmed();
         bool desc = false;
         QString upper = piece.toUpper();
-        // The server's order names where NULLs go, as SQLite puts them by itself.
+        // The server's order names where NULLs go, as SQLite puts them by itself. The steps
+        // continue from the last key the way SQLite orders (NULLs first going up, last going
+        // down): a term that puts them elsewhere is read whole.
+        QString nullsAt;
         for (const QLatin1String nulls : {QLatin1String(" NULLS FIRST"), QLatin1String(" NULLS LAST")}) {
             if (upper.endsWith(nulls)) {
                 piece.chop(nulls.size());
                 upper.chop(nulls.size());
-                continuable = false;
+                nullsAt = nulls;
             }
         }
         if (upper.endsWith(QLatin1String(" DESC"))) {
@@ -150,6 +155,9 @@ bool splitOrderTerms(const QString& orderBy, QStringList* terms, std::vector<boo
             piece.chop(5);
         } else if (upper.endsWith(QLatin1String(" ASC"))) {
             piece.chop(4);
+        }
+        if (!nullsAt.isEmpty() && nullsAt != (desc ? QLatin1String(" NULLS LAST") : QLatin1String(" NULLS FIRST"))) {
+            continuable = false;
         }
         piece = piece.trimmed();
         bool number = false;
@@ -712,9 +720,16 @@ void Dataset::openCursor()
         m_fetchSql = pageSelect(columns.join(u','), quotedTable(), db.isServer(), pageSize);
         m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1").arg(columns.mid(1).join(u','), quotedTable());
         try {
-            // On a server the keyset is read whole: its planner is not asked whether an index
-            // serves the order, and a page of keys costs a round trip anyway.
-            if (continuable && !db.isServer() && orderServedByIndex()) {
+            if (continuable && db.isServer()) {
+                // The first screen comes in one round trip, and most lists (a person's details)
+                // end within it. The planner is asked only about a longer one: where it would sort
+                // every row for each step, the rest is read at once.
+                m_keysComplete = false;
+                appendKeys(firstKeys);
+                if (!m_keysComplete && !orderServedByIndex()) {
+                    appendKeys(-1);
+                }
+            } else if (continuable && orderServedByIndex()) {
                 m_keysComplete = false;
                 appendKeys(firstKeys);
             } else {
@@ -792,6 +807,21 @@ void Dataset::loadKeys()
 
 bool Dataset::orderServedByIndex() const
 {
+    if (m_database->isServer()) {
+        // The server's plan of a first screen: a Sort node sorts every row that meets the
+        // condition before the first comes (then the keys are read whole, once); an index read in
+        // order, or an incremental sort of the ties of its keys, yields the first rows at once.
+        Statement plan(*m_database, QStringLiteral("EXPLAIN ") + m_stepSelect +
+                                        (m_stepWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_stepWhere) +
+                                        m_stepOrder + QStringLiteral(" LIMIT %1").arg(firstKeys));
+        static const QRegularExpression sortNode(QStringLiteral("^\\s*(->\\s+)?Sort\\s+\\("));
+        while (plan.step()) {
+            if (sortNode.match(plan.value(0).toString()).hasMatch()) {
+                return false;
+            }
+        }
+        return true;
+    }
     Statement plan(*m_database, QStringLiteral("EXPLAIN QUERY PLAN ") + m_keysetSql);
     while (plan.step()) {
         if (plan.value(3).toString().contains(QLatin1String("TEMP B-TREE"))) {
@@ -868,7 +898,8 @@ int Dataset::appendKeys(int limit)
         Statement stmt(*m_database, m_stepSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
                                         m_stepOrder + QStringLiteral(" LIMIT ?"));
         stmt.bindAll(values);
-        stmt.bind(int(values.size()) + 1, ask);
+        // No limit: -1 in SQLite, NULL on the server (which refuses a negative one).
+        stmt.bind(int(values.size()) + 1, ask < 0 && m_database->isServer() ? QVariant() : QVariant(ask));
         int rows = 0;
         while (stmt.step()) {
             ++rows;
