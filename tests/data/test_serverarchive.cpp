@@ -313,6 +313,22 @@ void TestServerArchive::aServerListReadsItsPagesByOneArrayOfKeys()
     for (const QString& text : std::as_const(byKeys)) {
         QVERIFY2(text.contains(QLatin1String("WHERE rowid = ANY($1::bigint[])")), qPrintable(text));
     }
+
+    // A statement the server refuses to prepare leaves the connection usable, in a transaction
+    // and outside one.
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction) {
+            dm.db->executeScript(QStringLiteral("BEGIN"));
+        }
+        QVERIFY_THROWS_EXCEPTION(engine::DbError,
+                                 engine::Statement(*dm.db, QStringLiteral("SELECT nosuch FROM person")));
+        if (inTransaction) {
+            dm.db->executeScript(QStringLiteral("ROLLBACK"));
+        }
+        list.close();
+        list.open();
+        QCOMPARE(list.peek(1, id), byPeek[1][0]);
+    }
 }
 
 void TestServerArchive::cliCommandsGiveTheFileArchivesOutput_data()
