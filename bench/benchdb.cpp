@@ -2,6 +2,8 @@
 
 #include "benchdb.h"
 
+#include "data/databasefile.h"
+#include "data/engine/database.h"
 #include "data/engine/dbfile.h"
 
 #include <QDate>
@@ -153,19 +155,64 @@ void buildDatabase(const QString& path, int persons)
     sqlite3_close(db);
 }
 
+QString takeServerArgument(QStringList& arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--server"));
+    if (at < 0) {
+        return {};
+    }
+    if (at + 1 >= arguments.size()) {
+        qFatal("--server wants a libpq connection string");
+    }
+    const QString conninfo = arguments.takeAt(at + 1);
+    arguments.removeAt(at);
+    return conninfo;
+}
+
+void copyToServer(const QString& path, const QString& conninfo)
+{
+    engine::Database file;
+    file.setFileName(path);
+    file.open();
+    dbfile::migrateToServer(file, conninfo);
+    file.close();
+}
+
+void writeServerIni(const QString& home, const QString& conninfo)
+{
+    QFile ini(home + QStringLiteral("/roster.ini"));
+    if (!ini.open(QIODevice::WriteOnly) ||
+        ini.write(QStringLiteral("[database]\r\nserver=%1\r\n").arg(conninfo).toUtf8()) < 0) {
+        qFatal("cannot write %s", qPrintable(ini.fileName()));
+    }
+}
+
 void printHeader(QTextStream& out, const QString& product)
 {
-    out << qSetFieldWidth(44) << Qt::left << "figure (ms)" << qSetFieldWidth(12) << Qt::right << product << "sqlite"
+    out << qSetFieldWidth(56) << Qt::left << "figure (ms)" << qSetFieldWidth(12) << Qt::right << product << "sqlite"
         << "ratio"
         << "peak MiB" << qSetFieldWidth(0) << Qt::endl;
 }
 
 void printLine(QTextStream& out, const QString& what, double product, double baseline, int decimals)
 {
-    out << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(12) << Qt::right
+    out << qSetFieldWidth(56) << Qt::left << what << qSetFieldWidth(12) << Qt::right
         << QString::number(product, 'f', decimals) << QString::number(baseline, 'f', decimals)
         << QString::number(baseline > 0 ? product / baseline : 0.0, 'f', 2)
         << QString::number(kilobytes("VmHWM:") / 1024) << qSetFieldWidth(0) << Qt::endl;
+}
+
+void printBothBackends(QTextStream& out, const QList<Figure>& onFile, const QList<Figure>& onServer)
+{
+    if (onFile.size() != onServer.size()) {
+        qFatal("the backends were measured differently");
+    }
+    for (qsizetype i = 0; i < onFile.size(); ++i) {
+        printLine(out, onFile[i].what + QStringLiteral(", file"), onFile[i].product, onFile[i].baseline,
+                  onFile[i].decimals);
+        printLine(out, onServer[i].what + QStringLiteral(", server"), onServer[i].product, onServer[i].baseline,
+                  onServer[i].decimals);
+    }
 }
 
 } // namespace benchdb

@@ -6,6 +6,11 @@
 //   QT_QPA_PLATFORM=offscreen browser        1 000, 100 000 and 1 000 000 persons, one process
 //                                            each, then the targets against the 1 000 figures
 //   QT_QPA_PLATFORM=offscreen browser N      N persons only
+//   QT_QPA_PLATFORM=offscreen browser [N] --server CONNINFO
+//                                            N persons (100 000 unless given), copied also into the
+//                                            empty server database CONNINFO (a libpq connection
+//                                            string); the same figures on the file and on the server,
+//                                            one line each, the baselines staying SQLite's
 //
 // This program includes sqlite3.h for the baseline, which is what SQLite alone does, not the
 // product, and to list the product's own slow statements during the first show (a profile
@@ -217,8 +222,14 @@ double median(int runs, const std::function<void()>& work)
 constexpr int kRuns = 5;
 
 /// A figure for the targets, read back by the run over every size.
+/// Off when the backends are compared: the targets are the file's, read by the run over every size.
+bool g_printTargets = true;
+
 void target(const char* key, double value)
 {
+    if (!g_printTargets) {
+        return;
+    }
     out << "TARGET " << key << ' ' << QString::number(value, 'f', 3) << Qt::endl;
 }
 
@@ -315,46 +326,19 @@ QString pageName(int page)
     return QString::fromLatin1(page >= 0 && page <= 8 ? names[page] : "?");
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+/// Measures the browser of the installation in `home` (its roster.ini chooses the backend, the
+/// file `path` when it names no server); the baselines are the plain SQLite C API on `raw`. Alone
+/// (not `comparing`), every figure is printed as it is taken, with the targets.
+QList<benchdb::Figure> measureBrowser(const QString& home, const QString& path, sqlite3* raw, bool comparing)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    if (argc < 2) {
-        return runEverySize(QCoreApplication::applicationFilePath());
-    }
-    if (argc == 3 && qstrcmp(argv[1], "--first-opening") == 0) {
-        return firstOpening(QString::fromLocal8Bit(argv[2]));
-    }
-    const int persons = std::max(1, atoi(argv[1]));
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("roster5.dat"));
-
-    const double build = ms([&] { benchdb::buildDatabase(path, persons); });
-    copyDataFolder(dir.path());
-    out << "persons: " << persons << "  (family 2, history 1, contract 1 each); file " << QFileInfo(path).size() / 1024
-        << " KiB, built in " << QString::number(build / 1000.0, 'f', 1) << " s" << Qt::endl;
-    out << "rss after building: " << kilobytes("VmRSS:") / 1024 << " MiB" << Qt::endl;
-
-    QProcess opening;
-    opening.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    opening.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-opening"), path});
-    if (!opening.waitForFinished(-1) || opening.exitCode() != 0) {
-        qFatal("the first opening failed");
-    }
-    const QList<QByteArray> opened = opening.readAllStandardOutput().trimmed().split(' ');
-    out << "first opening, pinyin keys of every person filled (a process of its own): "
-        << QString::number(opened.value(0).toDouble() / 1000.0, 'f', 1) << " s, peak "
-        << QString::number(opened.value(1).toDouble(), 'f', 0) << " MiB" << Qt::endl;
-    target("first_opening_peak_mib", opened.value(1).toDouble());
-
-    sqlite3* raw = nullptr;
-    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
-
-    paths::setAppPath(dir.path());
+    QList<benchdb::Figure> figures;
+    auto figure = [&](const QString& what, double product, double baseline, int decimals = 1) {
+        figures.append({what, product, baseline, decimals});
+        if (!comparing) {
+            benchdb::printLine(out, what, product, baseline, decimals);
+        }
+    };
+    paths::setAppPath(home);
     interaction::ConsoleInteraction ui;
     Tdm dm{ui};
     dm.loginright = QStringLiteral("admin");
@@ -374,7 +358,9 @@ int main(int argc, char** argv)
         << " MiB" << Qt::endl
         << Qt::endl;
 
-    benchdb::printHeader(out, QStringLiteral("browser"));
+    if (!comparing) {
+        benchdb::printHeader(out, QStringLiteral("browser"));
+    }
 
     // (1) Showing, the first time: nothing of the browser has been painted or opened yet.
     auto showOnce = [&] {
@@ -385,9 +371,15 @@ int main(int argc, char** argv)
             untilPainted(watch);
         });
     };
-    sqlite3_trace_v2(dm.db->handle(), SQLITE_TRACE_PROFILE, traceSlow, nullptr);
+    // The product's own slow statements are listed on the file only; the server has its own log.
+    const bool traced = !dm.db->isServer();
+    if (traced) {
+        sqlite3_trace_v2(dm.db->handle(), SQLITE_TRACE_PROFILE, traceSlow, nullptr);
+    }
     const double firstShow = showOnce();
-    sqlite3_trace_v2(dm.db->handle(), 0, nullptr, nullptr);
+    if (traced) {
+        sqlite3_trace_v2(dm.db->handle(), 0, nullptr, nullptr);
+    }
     const int rowCount = grid->model()->rowCount();
     const int screenRows = grid->viewport()->height() / grid->verticalHeader()->defaultSectionSize() + 1;
     if (rowCount == 0 || grid->indexAt(QPoint(2, 2)).row() != 0 ||
@@ -395,7 +387,7 @@ int main(int argc, char** argv)
         qFatal("the person list shows no rows after the first paint");
     }
     const double showBase = median(kRuns, [&] { baselineShow(raw, screenRows); });
-    benchdb::printLine(out, QStringLiteral("show, first rows painted (first time)"), firstShow, showBase);
+    figure(QStringLiteral("show, first rows painted (first time)"), firstShow, showBase);
     target("show_first", firstShow);
 
     // Shown again, each time from a closed person query (a hide closes the detail queries).
@@ -408,8 +400,8 @@ int main(int argc, char** argv)
     }
     std::sort(againShows.begin(), againShows.end());
     const double againShow = againShows[againShows.size() / 2];
-    benchdb::printLine(out, QStringLiteral("show again from a closed list (median of %1)").arg(kRuns), againShow,
-                       median(kRuns, [&] { baselineShow(raw, screenRows); }));
+    figure(QStringLiteral("show again from a closed list (median of %1)").arg(kRuns), againShow,
+           median(kRuns, [&] { baselineShow(raw, screenRows); }));
     target("show_again", againShow);
 
     // (2) Moving by a click on another visible row, the detail reselect and the repaint included;
@@ -446,8 +438,7 @@ int main(int argc, char** argv)
                                                   }
                                               }) /
                                 double(ids.size());
-        benchdb::printLine(out, QStringLiteral("move by a click, %1 (median of 10)").arg(pageName(page)), median,
-                           moveBase, 2);
+        figure(QStringLiteral("move by a click, %1 (median of 10)").arg(pageName(page)), median, moveBase, 2);
         if (times.back() > worstMove) {
             worstMove = times.back();
             worstPage = pageName(page);
@@ -490,8 +481,8 @@ int main(int argc, char** argv)
                                " LIMIT " + QByteArray::number(screenRows);
         std::sort(sortTimes[i].begin(), sortTimes[i].end());
         const double sorted = sortTimes[i][sortTimes[i].size() / 2];
-        benchdb::printLine(out, QString::fromUtf8(sorts[i].label) + QStringLiteral(" (median of %1)").arg(kRuns),
-                           sorted, median(kRuns, [&] { select(raw, sql); }));
+        figure(QString::fromUtf8(sorts[i].label) + QStringLiteral(" (median of %1)").arg(kRuns), sorted,
+               median(kRuns, [&] { select(raw, sql); }));
         target(sorts[i].key, sorted);
     }
 
@@ -549,12 +540,11 @@ int main(int argc, char** argv)
     const double prefixSeek = median(kRuns, [&] {
         select(raw, "SELECT name, ID FROM person INDEXED BY person_name" + prefix.mid(11) + screenLimit);
     });
-    benchdb::printLine(out, QStringLiteral("search 张伟 + 部门 (median of %1)").arg(kRuns), windowSearch, windowBase);
-    benchdb::printLine(out, QStringLiteral("  the same against SQLite reading every match"), windowSearch, windowWhole);
-    benchdb::printLine(out, QStringLiteral("  until its count is known, against the same"), windowCounted, windowWhole);
-    benchdb::printLine(out, QStringLiteral("search 张伟* + 部门 (median of %1)").arg(kRuns), prefixSearch, prefixBase);
-    benchdb::printLine(out, QStringLiteral("  the same against SQLite through the name index"), prefixSearch,
-                       prefixSeek);
+    figure(QStringLiteral("search 张伟 + 部门 (median of %1)").arg(kRuns), windowSearch, windowBase);
+    figure(QStringLiteral("  the same against SQLite reading every match"), windowSearch, windowWhole);
+    figure(QStringLiteral("  until its count is known, against the same"), windowCounted, windowWhole);
+    figure(QStringLiteral("search 张伟* + 部门 (median of %1)").arg(kRuns), prefixSearch, prefixBase);
+    figure(QStringLiteral("  the same against SQLite through the name index"), prefixSearch, prefixSeek);
     target("search_window", windowSearch);
     target("search_window_sqlite", windowBase);
     target("search_prefix", prefixSearch);
@@ -582,7 +572,7 @@ int main(int argc, char** argv)
     const QByteArray lastScreen =
         "SELECT name, ID FROM person WHERE status=1 ORDER BY ID DESC LIMIT " + QByteArray::number(screenRows);
     const double scrollBase = benchdb::best(3, [&] { select(raw, lastScreen); });
-    benchdb::printLine(out, QStringLiteral("jump to the end (first time)"), firstScroll, scrollBase);
+    figure(QStringLiteral("jump to the end (first time)"), firstScroll, scrollBase);
     double againScroll = 1e300;
     for (int i = 0; i < 3; ++i) {
         dm.personquery->first();
@@ -590,7 +580,7 @@ int main(int argc, char** argv)
         untilPainted(watch);
         againScroll = std::min(againScroll, scrollOnce());
     }
-    benchdb::printLine(out, QStringLiteral("jump to the end again (best of 3)"), againScroll, scrollBase);
+    figure(QStringLiteral("jump to the end again (best of 3)"), againScroll, scrollBase);
 
     // (4) The quick filter on 姓名 with a text of Latin letters, matched by the names' pinyin
     // initials and full pinyin beside the names themselves, until the list has painted.
@@ -626,64 +616,67 @@ int main(int argc, char** argv)
                                            "' AND namespell < '" + lower + "{')";
         const QByteArray sql = "SELECT rowid FROM person WHERE status=1 AND (" + match + ") ORDER BY ID, rowid";
         const double base = benchdb::best(3, [&] { select(raw, sql); });
-        benchdb::printLine(out, QStringLiteral("quick filter 姓名 \"%1\", %2 found (best of 3)").arg(typed).arg(found),
-                           best, base);
+        figure(QStringLiteral("quick filter 姓名 \"%1\", %2 found (best of 3)").arg(typed).arg(found), best, base);
     }
 
-    // (5) Sorting by 姓名, a click on its title: in pinyin order (by the stored key), beside the
-    // same click once the key columns are dropped from the file, which sorts by code point.
-    out << Qt::endl;
-    int nameColumn = -1;
-    for (int c = 0; c < grid->model()->columnCount(); ++c) {
-        if (grid->fieldName(c) == QLatin1String("name")) {
-            nameColumn = c;
+    // The sort by code point drops the pinyin columns from the file: only when the file is measured
+    // alone.
+    if (!comparing) {
+        // (5) Sorting by 姓名, a click on its title: in pinyin order (by the stored key), beside the
+        // same click once the key columns are dropped from the file, which sorts by code point.
+        out << Qt::endl;
+        int nameColumn = -1;
+        for (int c = 0; c < grid->model()->columnCount(); ++c) {
+            if (grid->fieldName(c) == QLatin1String("name")) {
+                nameColumn = c;
+            }
         }
-    }
-    if (nameColumn < 0) {
-        qFatal("the person list has no column 姓名");
-    }
-    QString firstByName;
-    auto sortByName = [&] {
-        double best = 1e300;
-        for (int i = 0; i < 3; ++i) {
-            watch.painted = false;
-            best = std::min(best, ms([&] {
-                                form->personTitleClicked(nameColumn); // ascending
-                                untilPainted(watch);
-                            }));
-            firstByName = grid->model()->index(0, nameColumn).data().toString();
-            form->personTitleClicked(nameColumn); // descending
-            form->personTitleClicked(nameColumn); // no mark: the list keeps its order
+        if (nameColumn < 0) {
+            qFatal("the person list has no column 姓名");
         }
-        return best;
-    };
-    const double pinyinSort = sortByName();
-    const QString firstByPinyin = firstByName;
-    const double pinyinBase =
-        benchdb::best(3, [&] { select(raw, "SELECT rowid FROM person WHERE status=1 ORDER BY namekey, name, rowid"); });
-    benchdb::printLine(out, QStringLiteral("sort by 姓名, pinyin order (best of 3)"), pinyinSort, pinyinBase);
+        QString firstByName;
+        auto sortByName = [&] {
+            double best = 1e300;
+            for (int i = 0; i < 3; ++i) {
+                watch.painted = false;
+                best = std::min(best, ms([&] {
+                                    form->personTitleClicked(nameColumn); // ascending
+                                    untilPainted(watch);
+                                }));
+                firstByName = grid->model()->index(0, nameColumn).data().toString();
+                form->personTitleClicked(nameColumn); // descending
+                form->personTitleClicked(nameColumn); // no mark: the list keeps its order
+            }
+            return best;
+        };
+        const double pinyinSort = sortByName();
+        const QString firstByPinyin = firstByName;
+        const double pinyinBase = benchdb::best(
+            3, [&] { select(raw, "SELECT rowid FROM person WHERE status=1 ORDER BY namekey, name, rowid"); });
+        figure(QStringLiteral("sort by 姓名, pinyin order (best of 3)"), pinyinSort, pinyinBase);
 
-    form->hide();
-    dm.db->close();
-    check(sqlite3_exec(raw,
-                       "DROP INDEX person_namekey; DROP INDEX person_nameinitials; DROP INDEX person_namespell; "
-                       "DROP INDEX person_status_name; "
-                       "ALTER TABLE person DROP COLUMN namekey; "
-                       "ALTER TABLE person DROP COLUMN nameinitials; ALTER TABLE person DROP COLUMN namespell;",
-                       nullptr, nullptr, nullptr),
-          raw);
-    showOnce();
-    const double codePointSort = sortByName();
-    const double codePointBase =
-        benchdb::best(3, [&] { select(raw, "SELECT rowid FROM person WHERE status=1 ORDER BY name, rowid"); });
-    benchdb::printLine(out, QStringLiteral("sort by 姓名, code point (best of 3)"), codePointSort, codePointBase);
-    out << "pinyin / code point: " << QString::number(pinyinSort / codePointSort, 'f', 2) << "x; first by pinyin "
-        << firstByPinyin << ", by code point " << firstByName << Qt::endl;
+        form->hide();
+        dm.db->close();
+        check(sqlite3_exec(raw,
+                           "DROP INDEX person_namekey; DROP INDEX person_nameinitials; DROP INDEX person_namespell; "
+                           "DROP INDEX person_status_name; "
+                           "ALTER TABLE person DROP COLUMN namekey; "
+                           "ALTER TABLE person DROP COLUMN nameinitials; ALTER TABLE person DROP COLUMN namespell;",
+                           nullptr, nullptr, nullptr),
+              raw);
+        showOnce();
+        const double codePointSort = sortByName();
+        const double codePointBase =
+            benchdb::best(3, [&] { select(raw, "SELECT rowid FROM person WHERE status=1 ORDER BY name, rowid"); });
+        figure(QStringLiteral("sort by 姓名, code point (best of 3)"), codePointSort, codePointBase);
+        out << "pinyin / code point: " << QString::number(pinyinSort / codePointSort, 'f', 2) << "x; first by pinyin "
+            << firstByPinyin << ", by code point " << firstByName << Qt::endl;
 
-    out << Qt::endl << "statements of the first show that took 2 ms or more:" << Qt::endl;
-    for (const SlowStatement& slow : g_slowStatements) {
-        out << "  " << qSetFieldWidth(8) << Qt::right << QString::number(slow.ms, 'f', 1) << qSetFieldWidth(0)
-            << " ms  " << slow.sql << Qt::endl;
+        out << Qt::endl << "statements of the first show that took 2 ms or more:" << Qt::endl;
+        for (const SlowStatement& slow : g_slowStatements) {
+            out << "  " << qSetFieldWidth(8) << Qt::right << QString::number(slow.ms, 'f', 1) << qSetFieldWidth(0)
+                << " ms  " << slow.sql << Qt::endl;
+        }
     }
     out << Qt::endl
         << "list: " << allRows << " persons (" << rowCount << " read for the first screen), " << screenRows
@@ -692,6 +685,73 @@ int main(int argc, char** argv)
     target("peak_mib", double(kilobytes("VmHWM:")) / 1024.0);
 
     form->hide();
+    dm.db->close();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QString server = benchdb::takeServerArgument(arguments);
+    if (arguments.size() < 2 && server.isEmpty()) {
+        return runEverySize(QCoreApplication::applicationFilePath());
+    }
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--first-opening")) {
+        return firstOpening(arguments[2]);
+    }
+    const int persons = arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 100000;
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("roster5.dat"));
+
+    const double build = ms([&] { benchdb::buildDatabase(path, persons); });
+    copyDataFolder(dir.path());
+    out << "persons: " << persons << "  (family 2, history 1, contract 1 each); file " << QFileInfo(path).size() / 1024
+        << " KiB, built in " << QString::number(build / 1000.0, 'f', 1) << " s" << Qt::endl;
+    out << "rss after building: " << kilobytes("VmRSS:") / 1024 << " MiB" << Qt::endl;
+
+    QProcess opening;
+    opening.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    opening.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first-opening"), path});
+    if (!opening.waitForFinished(-1) || opening.exitCode() != 0) {
+        qFatal("the first opening failed");
+    }
+    const QList<QByteArray> opened = opening.readAllStandardOutput().trimmed().split(' ');
+    out << "first opening, pinyin keys of every person filled (a process of its own): "
+        << QString::number(opened.value(0).toDouble() / 1000.0, 'f', 1) << " s, peak "
+        << QString::number(opened.value(1).toDouble(), 'f', 0) << " MiB" << Qt::endl;
+    target("first_opening_peak_mib", opened.value(1).toDouble());
+
+    // On the server, after the first opening: the copy carries the pinyin keys it filled.
+    const QString serverHome = QDir(dir.path()).filePath(QStringLiteral("server"));
+    if (!server.isEmpty()) {
+        const double copy = ms([&] { benchdb::copyToServer(path, server); });
+        QDir().mkpath(serverHome);
+        copyDataFolder(serverHome);
+        benchdb::writeServerIni(serverHome, server);
+        out << "copied to the server in " << QString::number(copy / 1000.0, 'f', 1) << " s" << Qt::endl;
+    }
+
+    sqlite3* raw = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
+
+    if (server.isEmpty()) {
+        measureBrowser(dir.path(), path, raw, false);
+    } else {
+        g_printTargets = false;
+        out << "on the file:" << Qt::endl;
+        const QList<benchdb::Figure> onFile = measureBrowser(dir.path(), path, raw, true);
+        out << Qt::endl << "on the server:" << Qt::endl;
+        const QList<benchdb::Figure> onServer = measureBrowser(serverHome, path, raw, true);
+        out << Qt::endl;
+        benchdb::printHeader(out, QStringLiteral("browser"));
+        benchdb::printBothBackends(out, onFile, onServer);
+    }
     sqlite3_close(raw);
     return 0;
 }

@@ -1,7 +1,11 @@
 // bench/dataset: the data store's figures at N persons (default 100 000, each with detail rows),
 // every one beside the same work done with the plain SQLite C API in the same run.
 //
-//   dataset [N]
+//   dataset [N] [--server CONNINFO]
+//
+// With --server, the same database is also copied into the empty server database CONNINFO (a libpq
+// connection string) and every figure is taken on both backends, one line each; the baselines stay
+// SQLite's.
 //
 // This program includes sqlite3.h for the baseline only: the baseline is what SQLite alone does,
 // not the product.
@@ -102,36 +106,11 @@ void baselineRecalc(sqlite3* db)
     exec(db, "COMMIT");
 }
 
-void line(const QString& what, double dataset, double baseline)
+/// The data store's figures through the data module `dm`, on whichever backend it opened; the
+/// baselines are the plain SQLite C API on the file `raw`. The grid's figure has no baseline.
+QList<benchdb::Figure> measure(Tdm& dm, sqlite3* raw)
 {
-    benchdb::printLine(out, what, dataset, baseline);
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    const int persons = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("roster5.dat"));
-
-    const double build = ms([&] { benchdb::buildDatabase(path, persons); });
-    out << "persons: " << persons << "  (family 2, history 1, contract 1 each); file " << QFileInfo(path).size() / 1024
-        << " KiB, built in " << QString::number(build / 1000.0, 'f', 1) << " s" << Qt::endl;
-    out << "rss after building: " << kilobytes("VmRSS:") / 1024 << " MiB" << Qt::endl << Qt::endl;
-
-    sqlite3* raw = nullptr;
-    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
-
-    paths::setAppPath(dir.path());
-    interaction::ConsoleInteraction ui;
-    Tdm dm{ui};
-    dm.db->setFileName(path);
-    dm.db->open();
-
-    benchdb::printHeader(out, QStringLiteral("dataset"));
-
+    QList<benchdb::Figure> figures;
     engine::Query& q = *dm.personquery; // filter "status=1", order "id"
     double open = best(3, [&] {
         q.close();
@@ -139,7 +118,7 @@ int main(int argc, char** argv)
         (void)q.field(QStringLiteral("name")).asString();
     });
     double openBase = best(3, [&] { baselineSelect(raw, "SELECT * FROM person WHERE status=1 ORDER BY id", false); });
-    line(QStringLiteral("open, filter status=1, order id, 1st row"), open, openBase);
+    figures.append({QStringLiteral("open, filter status=1, order id, 1st row"), open, openBase});
 
     int count = 0;
     double countMs = best(3, [&] { count = q.recordCount(); });
@@ -149,7 +128,7 @@ int main(int argc, char** argv)
         sqlite3_step(stmt);
         sqlite3_finalize(stmt);
     });
-    line(QStringLiteral("record count (%1)").arg(count), countMs, countBase);
+    figures.append({QStringLiteral("record count (%1)").arg(count), countMs, countBase});
 
     double last = best(3, [&] {
         q.first();
@@ -157,7 +136,7 @@ int main(int argc, char** argv)
         (void)q.field(QStringLiteral("name")).asString();
     });
     double lastBase = best(3, [&] { baselineSelect(raw, "SELECT * FROM person WHERE status=1 ORDER BY id", true); });
-    line(QStringLiteral("move to the last row"), last, lastBase);
+    figures.append({QStringLiteral("move to the last row"), last, lastBase});
 
     int likeCount = 0;
     double like = best(3, [&] {
@@ -169,13 +148,13 @@ int main(int argc, char** argv)
     });
     double likeBase = best(
         3, [&] { baselineSelect(raw, "SELECT * FROM person WHERE name LIKE '张%' AND status=1 ORDER BY id", false); });
-    line(QStringLiteral("reopen WHERE name LIKE \"张*\" (%1 rows)").arg(likeCount), like, likeBase);
+    figures.append({QStringLiteral("reopen WHERE name LIKE \"张*\" (%1 rows)").arg(likeCount), like, likeBase});
     q.close();
 
     // Writes: the baseline first, then the data module over the same rows.
     double recalcBase = ms([&] { baselineRecalc(raw); });
     double recalc = ms([&] { dm.recalcages(); });
-    line(QStringLiteral("recalcages over all persons"), recalc, recalcBase);
+    figures.append({QStringLiteral("recalcages over all persons"), recalc, recalcBase});
 
     // Grid painting: 40 visible rows at 200 places spread over the whole set.
     q.close();
@@ -192,9 +171,60 @@ int main(int argc, char** argv)
             }
         }
     });
-    out << Qt::endl
-        << "grid: 200 screens of 40 rows x 6 columns read through peek: " << QString::number(paint, 'f', 1) << " ms"
-        << Qt::endl;
+    figures.append({QStringLiteral("grid: 200 screens of 40 rows x 6 columns, peek"), paint, 0});
+    q.close();
+    return figures;
+}
+
+/// The figures of the data module of the installation in `home` (its roster.ini chooses the
+/// backend, the file `path` when it names no server).
+QList<benchdb::Figure> measureInstallation(const QString& home, const QString& path, sqlite3* raw)
+{
+    paths::setAppPath(home);
+    interaction::ConsoleInteraction ui;
+    Tdm dm{ui};
+    dm.db->setFileName(path);
+    dm.db->open();
+    QList<benchdb::Figure> figures = measure(dm, raw);
+    dm.db->close();
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    const QString server = benchdb::takeServerArgument(arguments);
+    const int persons = arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 100000;
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("roster5.dat"));
+
+    const double build = ms([&] { benchdb::buildDatabase(path, persons); });
+    out << "persons: " << persons << "  (family 2, history 1, contract 1 each); file " << QFileInfo(path).size() / 1024
+        << " KiB, built in " << QString::number(build / 1000.0, 'f', 1) << " s" << Qt::endl;
+    const QString serverHome = QDir(dir.path()).filePath(QStringLiteral("server"));
+    if (!server.isEmpty()) {
+        const double copy = ms([&] { benchdb::copyToServer(path, server); });
+        QDir().mkpath(serverHome);
+        benchdb::writeServerIni(serverHome, server);
+        out << "copied to the server in " << QString::number(copy / 1000.0, 'f', 1) << " s" << Qt::endl;
+    }
+    out << "rss after building: " << kilobytes("VmRSS:") / 1024 << " MiB" << Qt::endl << Qt::endl;
+
+    sqlite3* raw = nullptr;
+    check(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), raw);
+
+    const QList<benchdb::Figure> onFile = measureInstallation(dir.path(), path, raw);
+    benchdb::printHeader(out, QStringLiteral("dataset"));
+    if (server.isEmpty()) {
+        for (const benchdb::Figure& figure : onFile) {
+            benchdb::printLine(out, figure.what, figure.product, figure.baseline, figure.decimals);
+        }
+    } else {
+        benchdb::printBothBackends(out, onFile, measureInstallation(serverHome, path, raw));
+    }
 
     sqlite3_close(raw);
     out << "peak resident memory: " << kilobytes("VmHWM:") / 1024 << " MiB" << Qt::endl;

@@ -1,6 +1,10 @@
 #include "data/engine/dataset.h"
 #include "data/engine/datasetmodel.h"
 #include "data/engine/query.h"
+#include "data/engine/serverschema.h"
+#include "data/engine/statement.h"
+#include "data/schema.h"
+#include "support/pgserver.h"
 #include "support/testdb.h"
 
 #include <QSet>
@@ -77,6 +81,8 @@ private slots:
     void exactAnswersReadTheRestFirst();
     void rowsChangedDuringTheReading();
     void modelGrowsByFetchingMore();
+    void serverStepsGiveTheServersWholeOrder_data();
+    void serverStepsGiveTheServersWholeOrder();
 };
 
 void TestKeysetSteps::stepsGiveTheWholeOrder_data()
@@ -211,6 +217,67 @@ void TestKeysetSteps::modelGrowsByFetchingMore()
     const QStringList expected = expectedIds(*db, QStringLiteral("ID DESC"), true);
     const int idColumn = model.columnOf(QStringLiteral("ID"));
     QCOMPARE(model.index(model.rowCount() - 1, idColumn).data().toString(), expected.last());
+}
+
+void TestKeysetSteps::serverStepsGiveTheServersWholeOrder_data()
+{
+    // The order as the list asks for it, the server's whole order of it (NOCASE, then case twins
+    // by code point, then the rowid), and whether an index lets the list open with its first keys.
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("serverOrder");
+    QTest::addColumn<bool>("stepped");
+    QTest::newRow("unique, up") << "ID"
+                                << "jet.nocase(id) NULLS FIRST, id NULLS FIRST, rowid" << true;
+    QTest::newRow("unique, down") << "ID DESC"
+                                  << "jet.nocase(id) DESC NULLS LAST, id DESC NULLS LAST, rowid DESC" << true;
+    QTest::newRow("NULLs, case twins and ties, up")
+        << "comments"
+        << "jet.nocase(comments) NULLS FIRST, comments NULLS FIRST, rowid" << true;
+    QTest::newRow("NULLs, case twins and ties, down")
+        << "comments DESC"
+        << "jet.nocase(comments) DESC NULLS LAST, comments DESC NULLS LAST, rowid DESC" << true;
+    QTest::newRow("no index: read whole") << "age DESC"
+                                          << "age DESC NULLS LAST, rowid DESC" << false;
+}
+
+void TestKeysetSteps::serverStepsGiveTheServersWholeOrder()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, serverOrder);
+    QFETCH(bool, stepped);
+    // Comments in case twins ("c3", "C3") and NULLs, ordered on the server through an index.
+    auto file = testdb::memory(persons() + QStringLiteral(";UPDATE person SET comments = CASE WHEN rowid % 7 = 0 "
+                                                          "THEN NULL WHEN rowid % 2 = 0 THEN upper(comments) "
+                                                          "ELSE comments END;"));
+    const QString conninfo = PgServer::shared().newDatabase();
+    engine::createServerArchive(conninfo, schemaSql(), file.get());
+    engine::Database server;
+    server.setServer(conninfo);
+    server.open();
+    server.executeScript(QStringLiteral("CREATE INDEX test_comments ON person (status, jet.nocase(comments) NULLS "
+                                        "FIRST, comments NULLS FIRST); ANALYZE person;"));
+
+    Query q(&server);
+    openOrdered(q, order);
+    QCOMPARE(q.hasUnreadKeys(), stepped);
+    if (stepped) {
+        QVERIFY(q.loadedRowCount() < kPersons / 2);
+    }
+    while (q.hasUnreadKeys()) {
+        q.readMoreKeys();
+    }
+    QStringList expected;
+    {
+        engine::Statement whole(server,
+                                QStringLiteral("SELECT id FROM person WHERE status = 1 ORDER BY ") + serverOrder);
+        while (whole.step()) {
+            expected << whole.value(0).toString();
+        }
+    }
+    QCOMPARE(expected.size(), kPersons - kPersons / 10);
+    QCOMPARE(shownIds(q), expected);
+    q.close();
+    server.close();
 }
 
 QTEST_GUILESS_MAIN(TestKeysetSteps)

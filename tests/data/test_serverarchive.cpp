@@ -5,13 +5,16 @@
 #include "app/tdmstore.h"
 #include "data/dmunit.h"
 #include "data/engine/database.h"
+#include "data/engine/statement.h"
 #include "data/schemaversion.h"
 #include "exchange/statshome.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
+#include "platform/textfile.h"
 #include "records/statuschange.h"
 #include "support/clirun.h"
+#include "support/pdftext.h"
 #include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
@@ -34,6 +37,17 @@ struct TwoHomes
         }
         onServer.writeText(QStringLiteral("roster.ini"), QStringLiteral("[database]\nserver=") + conninfo + u'\n');
         QFile::remove(onServer.db.path());
+        addStatisticOfEveryColumn(onFile);
+        addStatisticOfEveryColumn(onServer);
+    }
+    /// A statistic whose result is every column of the person table, titled by the schema.
+    static void addStatisticOfEveryColumn(const StatsHome& home)
+    {
+        home.writeText(QStringLiteral("data/sql/everyone.sql"), QStringLiteral("SELECT * FROM person ORDER BY ID"));
+        const QString ini = QDir(home.folder()).filePath(QStringLiteral("data/sysdata.ini"));
+        QStringList lines = textfile::readLines(ini);
+        lines.insert(lines.indexOf(QStringLiteral("[statistic]")) + 1, QStringLiteral("全部人员=everyone.sql"));
+        textfile::writeLines(ini, lines);
     }
     StatsHome onFile;
     StatsHome onServer;
@@ -209,6 +223,7 @@ class TestServerArchive : public QObject
 private slots:
     void theDataModuleWorksAlikeOnTheServer();
     void theServerKeepsTheSchemaVersion();
+    void aServerListReadsItsPagesByOneArrayOfKeys();
     void cliCommandsGiveTheFileArchivesOutput_data();
     void cliCommandsGiveTheFileArchivesOutput();
 };
@@ -265,46 +280,151 @@ void TestServerArchive::theServerKeepsTheSchemaVersion()
     }
 }
 
+void TestServerArchive::aServerListReadsItsPagesByOneArrayOfKeys()
+{
+    const TwoHomes homes;
+    paths::setAppPath(homes.onServer.folder());
+    ScriptedInteraction ui;
+    Tdm dm{ui};
+    engine::Query& list = *dm.personquery;
+    list.open();
+    // Row by row (a page at a time behind it) and as the grid reads a screen: the same rows.
+    const int id = list.fieldIndex(QStringLiteral("ID"));
+    const int name = list.fieldIndex(QStringLiteral("name"));
+    QList<QVariantList> byPeek;
+    for (int row = 0; row < list.rowCount(); ++row) {
+        byPeek << QVariantList{list.peek(row, id), list.peek(row, name)};
+    }
+    QVERIFY(byPeek.size() >= 2);
+    QCOMPARE(list.peekRows(0, list.rowCount(), {id, name}), byPeek);
+    QCOMPARE(list.peekRows(1, 1, {id, name}), byPeek.mid(1, 1));
+
+    // The pages were read by one prepared statement whose keys are one array parameter, not by
+    // a list of keys in the statement.
+    engine::Statement prepared(*dm.db, QStringLiteral("SELECT statement FROM pg_prepared_statements"));
+    QStringList byKeys;
+    while (prepared.step()) {
+        const QString text = prepared.value(0).toString();
+        if (text.contains(QLatin1String("rowid IN")) || text.contains(QLatin1String("rowid = ANY"))) {
+            byKeys << text;
+        }
+    }
+    QVERIFY(!byKeys.isEmpty());
+    for (const QString& text : std::as_const(byKeys)) {
+        QVERIFY2(text.contains(QLatin1String("WHERE rowid = ANY($1::bigint[])")), qPrintable(text));
+    }
+
+    // A statement the server refuses to prepare leaves the connection usable, in a transaction
+    // and outside one.
+    for (const bool inTransaction : {false, true}) {
+        if (inTransaction) {
+            dm.db->executeScript(QStringLiteral("BEGIN"));
+        }
+        QVERIFY_THROWS_EXCEPTION(engine::DbError,
+                                 engine::Statement(*dm.db, QStringLiteral("SELECT nosuch FROM person")));
+        if (inTransaction) {
+            dm.db->executeScript(QStringLiteral("ROLLBACK"));
+        }
+        list.close();
+        list.open();
+        QCOMPARE(list.peek(1, id), byPeek[1][0]);
+    }
+}
+
 void TestServerArchive::cliCommandsGiveTheFileArchivesOutput_data()
 {
+    // {pdf} stands for a file in each installation's folder; the folder reads HOME in the output.
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
     QTest::newRow("sql, texts, NOCASE order and NULLs") << QStringList{"sql", "-"}
                                                         << QByteArray("SELECT ID, name, dept, birth FROM person "
-                                                                      "ORDER BY dept, ID DESC");
+                                                                      "ORDER BY dept, ID DESC")
+                                                        << 0;
     QTest::newRow("sql, aggregates and division")
         << QStringList{"sql", "-"}
         << QByteArray("SELECT sex, count(*) AS n, avg(age) AS a, sum(age) AS s, count(*)/3 AS third "
-                      "FROM person GROUP BY sex ORDER BY sex");
+                      "FROM person GROUP BY sex ORDER BY sex")
+        << 0;
     QTest::newRow("sql, & with Null and LIKE")
         << QStringList{"sql", "-"}
-        << QByteArray("SELECT name & dept AS both FROM person WHERE name LIKE '*' ORDER BY ID");
+        << QByteArray("SELECT name & dept AS both FROM person WHERE name LIKE '*' ORDER BY ID") << 0;
     // Every server table has its key column rowid, which * leaves out as in the file.
     QTest::newRow("sql, * and c.*") << QStringList{"sql", "-"}
-                                    << QByteArray("SELECT * FROM contracts ORDER BY contract_no;");
+                                    << QByteArray("SELECT * FROM contracts ORDER BY contract_no;") << 0;
     QTest::newRow("sql, alias.* of a join")
         << QStringList{"sql", "-"}
         << QByteArray("SELECT c.*, p.name FROM contracts AS c, person AS p WHERE c.person_id = p.ID "
-                      "ORDER BY c.end_date DESC, c.contract_no");
+                      "ORDER BY c.end_date DESC, c.contract_no")
+        << 0;
+    // The titles of * are the schema's spelling (ID), not the server's lower case.
+    QTest::newRow("sql, * titled as the schema spells it")
+        << QStringList{"sql", "-"} << QByteArray("SELECT * FROM person ORDER BY ID") << 0;
+    QTest::newRow("sql, alias.* titled as the schema spells it")
+        << QStringList{"sql", "-"}
+        << QByteArray("SELECT p.*, c.contract_no FROM person AS p, contracts AS c WHERE c.person_id = p.ID "
+                      "ORDER BY c.contract_no")
+        << 0;
     QTest::newRow("sql, a parameter") << QStringList{"sql", "-", "--param1", "A001"}
-                                      << QByteArray("SELECT name FROM person WHERE ID = ?1 OR ID = 'a002'");
-    QTest::newRow("stat") << QStringList{"stat", QStringLiteral("按部门统计人数")} << QByteArray();
-    QTest::newRow("remind") << QStringList{"remind"} << QByteArray();
-    QTest::newRow("remind retirements") << QStringList{"remind", "retirements", "--months", "120"} << QByteArray();
+                                      << QByteArray("SELECT name FROM person WHERE ID = ?1 OR ID = 'a002'") << 0;
+    QTest::newRow("stat") << QStringList{"stat", QStringLiteral("按部门统计人数")} << QByteArray() << 0;
+    QTest::newRow("stat, every column") << QStringList{"stat", QStringLiteral("全部人员")} << QByteArray() << 0;
+    QTest::newRow("remind") << QStringList{"remind"} << QByteArray() << 0;
+    QTest::newRow("remind retirements") << QStringList{"remind", "retirements", "--months", "120"} << QByteArray() << 0;
+    QTest::newRow("card, one person") << QStringList{"card", "--pdf", "{pdf}", "--id", "a001"} << QByteArray() << 0;
+    QTest::newRow("card, everyone in full")
+        << QStringList{"card", "--pdf", "{pdf}", "--all", "--full"} << QByteArray() << 0;
+    QTest::newRow("card, nobody of that ID")
+        << QStringList{"card", "--pdf", "{pdf}", "--id", "Z999"} << QByteArray() << 1;
+    QTest::newRow("users") << QStringList{"users"} << QByteArray() << 0;
 }
+
+namespace {
+
+/// The command run on the installation in `home`, its output with the folder written HOME; a PDF
+/// it was told to write is read back as its pages' words.
+clirun::Result runIn(const QString& home, const QStringList& args, const QByteArray& input, QStringList* pdfPages)
+{
+    const QString pdf = QDir(home).filePath(QStringLiteral("cards.pdf"));
+    QStringList withHome;
+    for (const QString& arg : args) {
+        withHome << (arg == QLatin1String("{pdf}") ? pdf : arg);
+    }
+    clirun::Result result = clirun::run(withHome + QStringList{"--home", home}, input);
+    result.out.replace(home, QStringLiteral("HOME"));
+    result.err.replace(home, QStringLiteral("HOME"));
+    if (QFile::exists(pdf)) {
+        const QList<pdftext::Word> words = pdftext::words(pdf);
+        for (int page = 1; page <= pdftext::pageCount(pdf); ++page) {
+            *pdfPages << pdftext::pageText(words, page);
+        }
+        for (const int pictures : pdftext::imagesPerPage(pdf)) {
+            *pdfPages << QStringLiteral("pictures %1").arg(pictures);
+        }
+    }
+    return result;
+}
+
+} // namespace
 
 void TestServerArchive::cliCommandsGiveTheFileArchivesOutput()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
     const TwoHomes homes;
-    const clirun::Result onFile = clirun::run(args + QStringList{"--home", homes.onFile.folder()}, input);
-    const clirun::Result onServer = clirun::run(args + QStringList{"--home", homes.onServer.folder()}, input);
-    QVERIFY2(onFile.exitCode == 0, qPrintable(onFile.err));
-    QVERIFY2(onFile.out.count(u'\n') >= 2, qPrintable(onFile.out));
+    QStringList fileCards;
+    QStringList serverCards;
+    const clirun::Result onFile = runIn(homes.onFile.folder(), args, input, &fileCards);
+    const clirun::Result onServer = runIn(homes.onServer.folder(), args, input, &serverCards);
+    QVERIFY2(onFile.exitCode == exitCode, qPrintable(onFile.err));
+    QVERIFY2(exitCode != 0 || !onFile.out.isEmpty(), qPrintable(onFile.err));
+    QVERIFY2(exitCode == 0 || !onFile.err.isEmpty(), qPrintable(onFile.out));
     QCOMPARE(onServer.err, onFile.err);
     QCOMPARE(onServer.out, onFile.out);
     QCOMPARE(onServer.exitCode, onFile.exitCode);
+    QCOMPARE(serverCards, fileCards);
+    QVERIFY(args.first() != QLatin1String("card") || exitCode != 0 || fileCards.size() >= 2);
 }
 
 QTEST_GUILESS_MAIN(TestServerArchive)

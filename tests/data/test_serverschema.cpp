@@ -78,7 +78,7 @@ void TestServerSchema::serverHasTheFilesTablesColumnsAndKinds()
         QCOMPARE(serverColumns.size(), fileColumns.size());
         for (int i = 0; i < fileColumns.size(); ++i) {
             const QString where = table + u'.' + fileColumns[i].first;
-            QCOMPARE(serverColumns[i].first, fileColumns[i].first.toLower());
+            QCOMPARE(serverColumns[i].first, fileColumns[i].first);
             QVERIFY2(jet::SchemaInfo::kindFromDeclaredType(serverColumns[i].second) ==
                          jet::SchemaInfo::kindFromDeclaredType(fileColumns[i].second),
                      qPrintable(where + QStringLiteral(": ") + serverColumns[i].second));

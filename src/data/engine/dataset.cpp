@@ -4,6 +4,8 @@
 #include "data/engine/statement.h"
 #include "data/engine/valuecheck.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -57,6 +59,45 @@ FieldKind kindOfValue(const QVariant& value)
     }
 }
 
+/// The statement that reads the rows of `keys` keys (`columns`, the first being rowid). On the
+/// server the keys are one array parameter, `rowid = ANY(?1)`: one prepared statement serves
+/// pages of any length and the server plans one index probe a key. In the file they are one
+/// parameter each, which SQLite reads as fast and which its IN needs.
+QString pageSelect(const QString& columns, const QString& table, bool server, int keys)
+{
+    if (server) {
+        return QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ANY(?1::bigint[])").arg(columns, table);
+    }
+    QStringList marks;
+    for (int i = 1; i <= keys; ++i) {
+        marks << QStringLiteral("?%1").arg(i);
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)").arg(columns, table, marks.join(u','));
+}
+
+/// Binds `count` keys from `first` to a statement of pageSelect.
+void bindPage(Statement& stmt, bool server, const std::vector<qint64>& keys, size_t first, size_t count)
+{
+    if (!server) {
+        for (size_t i = 0; i < count; ++i) {
+            stmt.bind(int(i) + 1, keys[first + i]);
+        }
+        return;
+    }
+    // The array's text form, {1,2,3}: whole numbers need no quoting.
+    QByteArray array;
+    array.reserve(qsizetype(count) * 8 + 2);
+    array += '{';
+    for (size_t i = 0; i < count; ++i) {
+        if (i) {
+            array += ',';
+        }
+        array += QByteArray::number(keys[first + i]);
+    }
+    array += '}';
+    stmt.bind(1, QString::fromLatin1(array));
+}
+
 QString quoteName(const QString& name)
 {
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
@@ -98,12 +139,15 @@ bool splitOrderTerms(const QString& orderBy, QStringList* terms, std::vector<boo
         piece = piece.trimmed();
         bool desc = false;
         QString upper = piece.toUpper();
-        // The server's order names where NULLs go, as SQLite puts them by itself.
+        // The server's order names where NULLs go, as SQLite puts them by itself. The steps
+        // continue from the last key the way SQLite orders (NULLs first going up, last going
+        // down): a term that puts them elsewhere is read whole.
+        QString nullsAt;
         for (const QLatin1String nulls : {QLatin1String(" NULLS FIRST"), QLatin1String(" NULLS LAST")}) {
             if (upper.endsWith(nulls)) {
                 piece.chop(nulls.size());
                 upper.chop(nulls.size());
-                continuable = false;
+                nullsAt = nulls;
             }
         }
         if (upper.endsWith(QLatin1String(" DESC"))) {
@@ -111,6 +155,9 @@ bool splitOrderTerms(const QString& orderBy, QStringList* terms, std::vector<boo
             piece.chop(5);
         } else if (upper.endsWith(QLatin1String(" ASC"))) {
             piece.chop(4);
+        }
+        if (!nullsAt.isEmpty() && nullsAt != (desc ? QLatin1String(" NULLS LAST") : QLatin1String(" NULLS FIRST"))) {
+            continuable = false;
         }
         piece = piece.trimmed();
         bool number = false;
@@ -671,17 +718,19 @@ void Dataset::openCursor()
             // Pictures are read only for the row that asks for them, not for every row of a page.
             columns << (info.kind == FieldKind::Blob ? QStringLiteral("NULL") : quoteName(info.origin));
         }
-        QStringList marks;
-        for (int i = 1; i <= pageSize; ++i) {
-            marks << QStringLiteral("?%1").arg(i);
-        }
-        m_fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                         .arg(columns.join(u','), quotedTable(), marks.join(u','));
+        m_fetchSql = pageSelect(columns.join(u','), quotedTable(), db.isServer(), pageSize);
         m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1").arg(columns.mid(1).join(u','), quotedTable());
         try {
-            // On a server the keyset is read whole: its planner is not asked whether an index
-            // serves the order, and a page of keys costs a round trip anyway.
-            if (continuable && !db.isServer() && orderServedByIndex()) {
+            if (continuable && db.isServer()) {
+                // The first screen comes in one round trip, and most lists (a person's details)
+                // end within it. The planner is asked only about a longer one: where it would sort
+                // every row for each step, the rest is read at once.
+                m_keysComplete = false;
+                appendKeys(firstKeys);
+                if (!m_keysComplete && !orderServedByIndex()) {
+                    appendKeys(-1);
+                }
+            } else if (continuable && orderServedByIndex()) {
                 m_keysComplete = false;
                 appendKeys(firstKeys);
             } else {
@@ -759,6 +808,21 @@ void Dataset::loadKeys()
 
 bool Dataset::orderServedByIndex() const
 {
+    if (m_database->isServer()) {
+        // The server's plan of a first screen: a Sort node sorts every row that meets the
+        // condition before the first comes (then the keys are read whole, once); an index read in
+        // order, or an incremental sort of the ties of its keys, yields the first rows at once.
+        Statement plan(*m_database, QStringLiteral("EXPLAIN ") + m_stepSelect +
+                                        (m_stepWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_stepWhere) +
+                                        m_stepOrder + QStringLiteral(" LIMIT %1").arg(firstKeys));
+        static const QRegularExpression sortNode(QStringLiteral("^\\s*(->\\s+)?Sort\\s+\\("));
+        while (plan.step()) {
+            if (sortNode.match(plan.value(0).toString()).hasMatch()) {
+                return false;
+            }
+        }
+        return true;
+    }
     Statement plan(*m_database, QStringLiteral("EXPLAIN QUERY PLAN ") + m_keysetSql);
     while (plan.step()) {
         if (plan.value(3).toString().contains(QLatin1String("TEMP B-TREE"))) {
@@ -835,7 +899,8 @@ int Dataset::appendKeys(int limit)
         Statement stmt(*m_database, m_stepSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
                                         m_stepOrder + QStringLiteral(" LIMIT ?"));
         stmt.bindAll(values);
-        stmt.bind(int(values.size()) + 1, ask);
+        // No limit: -1 in SQLite, NULL on the server (which refuses a negative one).
+        stmt.bind(int(values.size()) + 1, ask < 0 && m_database->isServer() ? QVariant() : QVariant(ask));
         int rows = 0;
         while (stmt.step()) {
             ++rows;
@@ -1092,9 +1157,7 @@ const QVariantList& Dataset::cachedRow(int keyIndex) const
     const int start = keyIndex - keyIndex % pageSize;
     const int end = std::min(start + pageSize, int(m_keys.size()));
     Statement stmt(*m_database, m_fetchSql);
-    for (int i = start; i < end; ++i) {
-        stmt.bind(i - start + 1, m_keys[size_t(i)]);
-    }
+    bindPage(stmt, m_database->isServer(), m_keys, size_t(start), size_t(end - start));
     const int columns = int(m_fields.size());
     while (stmt.step()) {
         QVariantList row;
@@ -1147,15 +1210,9 @@ QList<QVariantList> Dataset::peekRows(int first, int count, const QList<int>& co
     }
     for (int start = first; start < end; start += pageSize) {
         const int n = std::min(pageSize, end - start);
-        QStringList marks;
-        for (int i = 1; i <= n; ++i) {
-            marks << QStringLiteral("?%1").arg(i);
-        }
-        Statement stmt(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid IN (%3)")
-                                        .arg(names.join(u','), quotedTable(), marks.join(u',')));
-        for (int i = 0; i < n; ++i) {
-            stmt.bind(i + 1, m_keys[size_t(start + i)]);
-        }
+        const bool server = m_database->isServer();
+        Statement stmt(*m_database, pageSelect(names.join(u','), quotedTable(), server, n));
+        bindPage(stmt, server, m_keys, size_t(start), size_t(n));
         QHash<qint64, QVariantList> fetched;
         fetched.reserve(n);
         while (stmt.step()) {

@@ -2238,6 +2238,8 @@ QString Parser::nameText(const Token& t) const
 /// A `*` (or `alias.*`, `qualifier` being the alias) of the select list. Every table on the server
 /// has its key column rowid, which SQLite's `*` leaves out: there the star becomes the columns the
 /// schema knows, in their order. A source the schema does not know (a subquery) keeps its star.
+/// In the outermost list each column is titled as the schema spells it (ID, not id), as the file
+/// titles it.
 QString Parser::starItems(const QString& qualifier, const QString& star) const
 {
     if (!server()) {
@@ -2253,7 +2255,11 @@ QString Parser::starItems(const QString& qualifier, const QString& star) const
             return star;
         }
         for (const QString& column : columns) {
-            items << quotedName(source.alias) + u'.' + quotedName(column);
+            QString item = quotedName(source.alias) + u'.' + quotedName(column);
+            if (m_scopes.size() == 1 && quoteServerName(column) != quotedName(column)) {
+                item += QStringLiteral(" AS ") + quoteServerName(column);
+            }
+            items << item;
         }
     }
     return items.isEmpty() ? star : items.join(QStringLiteral(", "));

@@ -44,6 +44,10 @@ struct PgConnection
 
     PGconn* conn = nullptr; ///< null once the backend has closed it
     int preparedCount = 0;
+    /// Prepared statements dropped by the program and not yet by the server: given back a batch
+    /// at a time, so that a statement used once (a person's detail list) costs no round trip of
+    /// its own to drop.
+    QByteArrayList unused;
     QHash<QPair<Oid, int>, ColumnOrigin> origins;
 };
 
@@ -174,8 +178,7 @@ public:
         int count = 0;
         const QByteArray text = numberedParameters(sql, &count).toUtf8();
         m_name = "roster_" + QByteArray::number(++m_connection->preparedCount);
-        checked(conn, PQprepare(conn, m_name.constData(), text.constData(), 0, nullptr), PGRES_COMMAND_OK, sql);
-        m_description = checked(conn, PQdescribePrepared(conn, m_name.constData()), PGRES_COMMAND_OK, sql);
+        prepareAndDescribe(conn, text, sql);
         const int parameters = PQnparams(m_description.get());
         m_values.resize(size_t(parameters));
         m_set.assign(size_t(parameters), false);
@@ -187,9 +190,13 @@ public:
         // Prepared statements end with the session; one dropped earlier is given back unless the
         // transaction has failed, where the server would refuse the command.
         m_result.reset();
+        QByteArrayList& unused = m_connection->unused;
+        unused << m_name;
         PGconn* conn = m_connection->conn;
-        if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_INERROR) {
-            adopt(PQexec(conn, ("DEALLOCATE " + m_name).constData()));
+        if (unused.size() >= 32 && conn && PQstatus(conn) == CONNECTION_OK &&
+            PQtransactionStatus(conn) != PQTRANS_INERROR) {
+            adopt(PQexec(conn, ("DEALLOCATE " + unused.join("; DEALLOCATE ")).constData()));
+            unused.clear();
         }
     }
     PgStatement(const PgStatement&) = delete;
@@ -235,6 +242,47 @@ public:
     ColumnOrigin origin(int column) const override;
 
 private:
+    /// Prepares the statement and reads its description in one round trip (libpq's pipeline):
+    /// the engine prepares a statement for every new text, a person's detail list included.
+    void prepareAndDescribe(PGconn* conn, const QByteArray& text, const QString& sql)
+    {
+        if (!PQenterPipelineMode(conn)) {
+            checked(conn, PQprepare(conn, m_name.constData(), text.constData(), 0, nullptr), PGRES_COMMAND_OK, sql);
+            m_description = checked(conn, PQdescribePrepared(conn, m_name.constData()), PGRES_COMMAND_OK, sql);
+            return;
+        }
+        const bool sent = PQsendPrepare(conn, m_name.constData(), text.constData(), 0, nullptr) &&
+                          PQsendDescribePrepared(conn, m_name.constData()) && PQpipelineSync(conn);
+        // Every result up to the sync is read, whatever failed, so that the connection is usable.
+        Result prepared{nullptr, &PQclear};
+        Result described{nullptr, &PQclear};
+        int commands = 0;
+        while (sent) {
+            Result result = adopt(PQgetResult(conn));
+            if (!result) {
+                ++commands; // the end of one command's results
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(result.get());
+            if (status == PGRES_PIPELINE_SYNC) {
+                break;
+            }
+            if (commands == 0 && !prepared) {
+                prepared = std::move(result);
+            } else if (commands == 1 && !described) {
+                described = std::move(result);
+            }
+        }
+        PQexitPipelineMode(conn);
+        if (!sent || !prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK) {
+            throw failureOf(conn, prepared.get(), sql);
+        }
+        if (!described || PQresultStatus(described.get()) != PGRES_COMMAND_OK) {
+            throw failureOf(conn, described.get(), sql);
+        }
+        m_description = std::move(described);
+    }
+
     size_t slot(int index) const
     {
         if (index < 1 || size_t(index) > m_values.size()) {
@@ -543,11 +591,14 @@ QStringList PgBackend::tableNames()
 
 QList<QPair<QString, QString>> PgBackend::tableColumns(const QString& table)
 {
-    const auto stmt = prepare(
-        QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a JOIN pg_class c ON "
-                       "c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
-                       "current_schema() AND c.relname = ?1 AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> "
-                       "'rowid' ORDER BY a.attnum"));
+    // A column is named as the archive's script spells it where the schema kept that spelling
+    // beside it (a comment that differs from the name in case only); the server's name otherwise.
+    const auto stmt = prepare(QStringLiteral(
+        "SELECT CASE WHEN lower(col_description(a.attrelid, a.attnum)) = a.attname "
+        "THEN col_description(a.attrelid, a.attnum) ELSE a.attname END, format_type(a.atttypid, a.atttypmod) "
+        "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+        "WHERE n.nspname = current_schema() AND c.relname = ?1 AND a.attnum > 0 AND NOT a.attisdropped AND "
+        "a.attname <> 'rowid' ORDER BY a.attnum"));
     stmt->bind(1, table);
     QList<QPair<QString, QString>> columns;
     while (stmt->step()) {

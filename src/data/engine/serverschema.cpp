@@ -145,6 +145,7 @@ ServerColumn columnOf(const QString& definition)
     }
     ServerColumn column;
     column.name = serverName(match.captured(1));
+    column.title = QString(match.captured(1)).remove(u'"');
     column.type = serverType(match.captured(2), definition);
     readConstraints(match.captured(4), column, definition);
     return column;
@@ -186,6 +187,14 @@ QString tableSql(const ServerSchema::Table& table)
     }
     QString sql =
         QStringLiteral("CREATE TABLE %1 (\n%2\n);\n").arg(quoted(table.name), lines.join(QLatin1String(",\n")));
+    // The server keeps names in lower case; the script's own spelling (ID) is kept beside the
+    // column, so that results are titled as in the file.
+    for (const ServerColumn& column : table.columns) {
+        if (column.title != column.name) {
+            sql += QStringLiteral("COMMENT ON COLUMN %1.%2 IS '%3';\n")
+                       .arg(quoted(table.name), quoted(column.name), column.title);
+        }
+    }
     for (const ServerColumn& column : table.columns) {
         if (column.unique && column.nocase) {
             sql += QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (jet.nocase(%3));\n")

@@ -14,6 +14,7 @@ class Database;
 struct ServerColumn
 {
     QString name;        ///< lower case, as every name on the server
+    QString title;       ///< the name as the script spells it, the title of a result's column
     QString type;        ///< text, bigint, yesno (bigint -1/0), isodate (text), bytea, double precision
     bool nocase = false; ///< compared and ordered as SQLite's NOCASE does: through jet.nocase()
     bool notNull = false;
