@@ -5,6 +5,7 @@
 #include "data/installationlock.h"
 #include "data/schema.h"
 #include "data/schemaversion.h"
+#include "data/sidefiles.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -428,7 +429,12 @@ void removeJournals(const QString& databasePath)
 
 void migrateToServer(engine::Database& db, const QString& conninfo, const engine::BeforeVerify& beforeVerify)
 {
-    engine::createServerArchive(conninfo, schemaSql(), &db, beforeVerify);
+    engine::createServerArchive(conninfo, schemaSql(), &db, [&beforeVerify](engine::Database& server) {
+        sidefiles::storeOnServer(server, paths::datapath());
+        if (beforeVerify) {
+            beforeVerify(server);
+        }
+    });
 }
 
 Check migrateFromServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify)
@@ -440,7 +446,7 @@ Check migrateFromServer(const QString& conninfo, const QString& target, const en
     engine::Database server;
     server.setServer(conninfo);
     server.open();
-    return copyThroughWorkFile(target, [&](const QString& work) {
+    const Check check = copyThroughWorkFile(target, [&](const QString& work) {
         engine::createDatabaseFile(work, {schemaSql()});
         engine::Database file;
         file.open(work);
@@ -448,6 +454,9 @@ Check migrateFromServer(const QString& conninfo, const QString& target, const en
         engine::copyArchive(server, file, schema, beforeVerify);
         transaction.commit();
     });
+    // A file archive keeps its side files as files: in the data folder beside the new file.
+    sidefiles::writeFiles(server, QFileInfo(target).absoluteDir().filePath(QStringLiteral("data")));
+    return check;
 }
 
 } // namespace dbfile

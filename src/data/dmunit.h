@@ -10,6 +10,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class TextStore;
+namespace engine {
+class ServerTexts;
+}
 
 namespace interaction {
 class Interaction;
@@ -46,6 +52,11 @@ public:
     engine::Query* qryStat;     ///< statistics set its SQL
     engine::Query* contractquery;
     engine::Query* redeployquery;
+
+    /// Where the texts that describe the archive live (the department tree, the code lists, the
+    /// statistics definitions with their SQL, the tools menu): the data folder's files, or on a
+    /// server archive its table of named texts, which every clerk shares.
+    TextStore& sideTexts();
 
     /// The message boxes, file choosers and shell calls of this run.
     interaction::Interaction& ui() const { return m_ui; }
@@ -157,4 +168,5 @@ private:
     void requireCurrentPerson() const;
 
     interaction::Interaction& m_ui;
+    std::unique_ptr<engine::ServerTexts> m_serverTexts;
 };
