@@ -103,8 +103,8 @@ QStringList writeFiles(engine::Database& server, const QString& dataFolder)
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (name == SettingsName) {
-            textfile::writeLines(path, withStatisticSection(textfile::readLinesIfPresent(path).value_or(QStringList()),
-                                                            lines));
+            textfile::writeLines(
+                path, withStatisticSection(textfile::readLinesIfPresent(path).value_or(QStringList()), lines));
         } else {
             textfile::writeLines(path, lines);
         }

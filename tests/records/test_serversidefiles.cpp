@@ -92,7 +92,8 @@ void installSideFiles(const QString& dataFolder)
         QVERIFY(in.open(QIODevice::ReadOnly));
         textfile::writeLines(dataFolder + name, textfile::splitLines(QString::fromUtf8(in.readAll())));
     };
-    for (const QString& name : QDir(source).entryList({QStringLiteral("*.txt"), QStringLiteral("*.ini")}, QDir::Files)) {
+    for (const QString& name :
+         QDir(source).entryList({QStringLiteral("*.txt"), QStringLiteral("*.ini")}, QDir::Files)) {
         install(name);
     }
     for (const QString& name : QDir(source + QStringLiteral("sql")).entryList(QDir::Files)) {
@@ -187,11 +188,11 @@ private slots:
         Clerk second;
         // The installation's own sysdata.ini names another statistic: the server's definitions win.
         textfile::writeLines(paths::sysinifile(), {QStringLiteral("[statistic]"), QStringLiteral("本地=local.sql")});
-        ini::writeString(first.dm.sideTexts(), paths::sysinifile(), QStringLiteral("statistic"), QStringLiteral("按性别"),
-                         QStringLiteral("sex.sql(男)"));
-        first.dm.sideTexts().write(paths::sqlpath() + QStringLiteral("sex.sql"),
-                                   {QStringLiteral("SELECT count(*) AS 人数 FROM person"),
-                                    QStringLiteral("WHERE sex = '%param1'")});
+        ini::writeString(first.dm.sideTexts(), paths::sysinifile(), QStringLiteral("statistic"),
+                         QStringLiteral("按性别"), QStringLiteral("sex.sql(男)"));
+        first.dm.sideTexts().write(
+            paths::sqlpath() + QStringLiteral("sex.sql"),
+            {QStringLiteral("SELECT count(*) AS 人数 FROM person"), QStringLiteral("WHERE sex = '%param1'")});
         first.dm.db->executeScript(QStringLiteral("INSERT INTO person(id, name, sex) VALUES ('A1','甲','男'),"
                                                   "('A2','乙','女'),('A3','丙','男')"));
 
