@@ -13,7 +13,6 @@
 #include "records/depttree.h"
 #include "records/depttreewidget.h"
 
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
