@@ -13,8 +13,7 @@ namespace namedtexts {
 
 QString tableSql()
 {
-    return QStringLiteral("CREATE TABLE namedtexts (rowid bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, "
-                          "name text NOT NULL UNIQUE, body text NOT NULL);\n");
+    return QStringLiteral("CREATE TABLE namedtexts (name text PRIMARY KEY, body text NOT NULL);\n");
 }
 
 std::optional<QStringList> read(Database& server, const QString& name)
