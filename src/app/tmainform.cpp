@@ -9,6 +9,7 @@
 #include "app/taboutbox.h"
 #include "data/archivelock.h"
 #include "data/databasefile.h"
+#include "data/dmunit.h"
 #include "desk/shellstore.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
@@ -16,6 +17,7 @@
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/textstore.h"
 #include "platform/workprogress.h"
 #include "records/basedata.h"
 #include "safety/closerule.h"
@@ -481,12 +483,17 @@ void Tmainform::createConnections()
 void Tmainform::addToolEntries()
 {
     const QString file = toolentries::menusFile();
-    for (const toolentries::MenuItem& item : toolentries::menuItems(file)) {
+    QList<toolentries::MenuItem> items;
+    // A server archive keeps the entries; one that cannot be reached now shows none, and the
+    // start-up's opening of the archive tells why.
+    ignoreErrors("tools menu: reading the entries",
+                 [this, &file, &items] { items = toolentries::menuItems(m_context.dm().sideTexts(), file); });
+    for (const toolentries::MenuItem& item : items) {
         QAction* action = m_toolsMenu->addAction(item.caption);
         // The number travels with the item, so that entries past the ninth keep their own.
         action->setData(item.number);
         connect(action, &QAction::triggered, this, guarded(m_context.ui(), [this, action, file] {
-                    toolentries::runEntry(m_context.ui(), file, action->data().toInt());
+                    toolentries::runEntry(m_context.ui(), m_context.dm().sideTexts(), file, action->data().toInt());
                 }));
     }
 }

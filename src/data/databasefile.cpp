@@ -8,6 +8,7 @@
 #include "data/installationlock.h"
 #include "data/schema.h"
 #include "data/schemaversion.h"
+#include "data/sidefiles.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -544,7 +545,12 @@ void removeJournals(const QString& databasePath)
 
 void migrateToServer(engine::Database& db, const QString& conninfo, const engine::BeforeVerify& beforeVerify)
 {
-    engine::createServerArchive(conninfo, schemaSql(), &db, beforeVerify);
+    engine::createServerArchive(conninfo, schemaSql(), &db, [&beforeVerify](engine::Database& server) {
+        sidefiles::storeOnServer(server, paths::datapath());
+        if (beforeVerify) {
+            beforeVerify(server);
+        }
+    });
 }
 
 Check migrateFromServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify)
@@ -552,7 +558,13 @@ Check migrateFromServer(const QString& conninfo, const QString& target, const en
     if (QFileInfo::exists(target)) {
         throw FileError(QStringLiteral("文件 %1 已存在，迁移只写入新文件").arg(QDir::toNativeSeparators(target)));
     }
-    return copyServer(conninfo, target, beforeVerify);
+    const Check check = copyServer(conninfo, target, beforeVerify);
+    // A file archive keeps its side files as files: in the data folder beside the new file.
+    engine::Database server;
+    server.setServer(conninfo);
+    server.open();
+    sidefiles::writeFiles(server, QFileInfo(target).absoluteDir().filePath(QStringLiteral("data")));
+    return check;
 }
 
 Check restoreServer(const QString& conninfo, const QString& source, const QString& keptCopy,

@@ -204,16 +204,18 @@ QString lossReport(const QString& databasePath, const RepairResult& result);
 /// Moves the archive of the open connection `db` (a file) into the empty database of the server
 /// `conninfo`: the server's schema built from the program's, every table's rows with their rowids,
 /// then each table compared with the file by its row count and TableSum, all in one transaction on
-/// the server, so a failure or a difference leaves the server database empty. The file is only
-/// read. Refuses a server database that holds tables or was not made in UTF8 with the C.UTF-8
-/// locale. Throws DbError naming the table that differs.
+/// the server, so a failure or a difference leaves the server database empty. The side files of
+/// the installation's data folder go into the server's table of texts in that transaction too
+/// (sidefiles). The file is only read. Refuses a server database that holds tables or was not made in UTF8 with the
+/// C.UTF-8 locale. Throws DbError naming the table that differs.
 void migrateToServer(engine::Database& db, const QString& conninfo, const engine::BeforeVerify& beforeVerify = {});
 
 /// Copies the archive on the server `conninfo` into the new file `target`, of the program's schema
 /// version: read in one REPEATABLE READ snapshot, written into a work file beside the target in one
 /// transaction, every table compared with the server by its row count and TableSum, the file
 /// checked, then renamed into place. Refuses an existing target; a failure leaves no file behind.
-/// Returns the new file's check.
+/// Then the server's texts are written as the side files of the folder `data` beside the target
+/// (sidefiles::writeFiles). Returns the new file's check.
 Check migrateFromServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify = {});
 
 /// Removes the -journal, -wal and -shm files of a database file.

@@ -3,6 +3,7 @@
 #include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/detailpages.h"
+#include "data/engine/servertexts.h"
 #include "data/personrecords.h"
 #include "data/pinyinkey.h"
 #include "data/retirementrule.h"
@@ -118,6 +119,19 @@ void Tdm::followOtherClerks()
 Tdm::~Tdm()
 {
     db->close();
+}
+
+TextStore& Tdm::sideTexts()
+{
+    // Before the connection opens, roster.ini tells where it will go (dbConnect reads it then).
+    const bool server = db->isOpen() ? db->isServer() : !dbfile::configuredServer().isEmpty();
+    if (!server) {
+        return textstore::files();
+    }
+    if (!m_serverTexts) {
+        m_serverTexts = std::make_unique<engine::ServerTexts>(*db);
+    }
+    return *m_serverTexts;
 }
 
 engine::Query* Tdm::makeQuery(const char* name, const QStringList& lines, const QString& where, const QString& order)

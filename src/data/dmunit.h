@@ -10,6 +10,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class TextStore;
+namespace engine {
+class ServerTexts;
+}
 
 class SessionLeave;
 
@@ -51,6 +57,11 @@ public:
     /// The request to leave between the clerks of a server archive: an administrator asks the
     /// others, and a clerk asked ends his session after its delay.
     SessionLeave* leave;
+
+    /// Where the texts that describe the archive live (the department tree, the code lists, the
+    /// statistics definitions with their SQL, the tools menu): the data folder's files, or on a
+    /// server archive its table of named texts, which every clerk shares.
+    TextStore& sideTexts();
 
     /// The message boxes, file choosers and shell calls of this run.
     interaction::Interaction& ui() const { return m_ui; }
@@ -165,4 +176,5 @@ private:
     void requireCurrentPerson() const;
 
     interaction::Interaction& m_ui;
+    std::unique_ptr<engine::ServerTexts> m_serverTexts;
 };

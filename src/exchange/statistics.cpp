@@ -1,9 +1,7 @@
 #include "exchange/statistics.h"
 
 #include "platform/inifile.h"
-#include "platform/textfile.h"
-
-#include <QFileInfo>
+#include "platform/textstore.h"
 
 namespace stats {
 
@@ -102,31 +100,31 @@ QStringList replaceParams(const QStringList& lines, const QStringList& params)
     return result;
 }
 
-QStringList statisticNames(const QString& sysIniFile)
+QStringList statisticNames(const TextStore& texts, const QString& sysIniFile)
 {
-    return ini::sectionKeys(sysIniFile, QStringLiteral("statistic"));
+    return ini::sectionKeys(texts, sysIniFile, QStringLiteral("statistic"));
 }
 
-QString definitionValue(const QString& sysIniFile, const QString& name)
+QString definitionValue(const TextStore& texts, const QString& sysIniFile, const QString& name)
 {
-    return ini::readString(sysIniFile, QStringLiteral("statistic"), name, QStringLiteral("NULL"));
+    return ini::readString(texts, sysIniFile, QStringLiteral("statistic"), name, QStringLiteral("NULL"));
 }
 
-QString statementText(const Definition& definition)
+QString statementText(const TextStore& texts, const Definition& definition)
 {
-    if (!QFileInfo(definition.sqlFile).isFile()) {
+    if (!texts.exists(definition.sqlFile)) {
         throw MissingStatFile(definition.sqlFile);
     }
-    QStringList lines = textfile::readLines(definition.sqlFile);
+    QStringList lines = texts.read(definition.sqlFile);
     if (!definition.paramText.isEmpty()) {
         lines = replaceParams(lines, definition.params);
     }
     return lines.join(u' ');
 }
 
-engine::ResultSet run(engine::Database& db, const Definition& definition)
+engine::ResultSet run(engine::Database& db, const TextStore& texts, const Definition& definition)
 {
-    return db.selectReadOnly(statementText(definition));
+    return db.selectReadOnly(statementText(texts, definition));
 }
 
 } // namespace stats

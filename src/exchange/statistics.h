@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+class TextStore;
+
 /// Statistics: named definitions in section `statistic` of sysdata.ini, each naming an SQL file
-/// under the SQL folder with up to nine parameters. What the statistics window and `roster-cli stat`
-/// run is this one code.
+/// under the SQL folder with up to nine parameters, read where the archive keeps its texts
+/// (Tdm::sideTexts: the files, or a server archive's table). What the statistics window and
+/// `roster-cli stat` run is this one code.
 namespace stats {
 
 /// The SQL file of a statistic does not exist; the message is the information text to show.
@@ -43,17 +46,17 @@ QString replaceParams(const QString& line, const QStringList& params);
 QStringList replaceParams(const QStringList& lines, const QStringList& params);
 
 /// The statistics' names in the order of section `statistic` of the settings file.
-QStringList statisticNames(const QString& sysIniFile);
+QStringList statisticNames(const TextStore& texts, const QString& sysIniFile);
 
 /// The definition value of a name; a missing key reads as "NULL".
-QString definitionValue(const QString& sysIniFile, const QString& name);
+QString definitionValue(const TextStore& texts, const QString& sysIniFile, const QString& name);
 
 /// The SQL text a definition runs: its file's lines, rewritten with the parameters when there are
 /// any, joined with blanks. Throws MissingStatFile, or FileError when the file cannot be read.
-QString statementText(const Definition& definition);
+QString statementText(const TextStore& texts, const Definition& definition);
 
 /// Runs a definition through the read-only guard: one SELECT, nothing written. Throws
 /// MissingStatFile, FileError, engine::RefusedStatement or engine::DbError.
-engine::ResultSet run(engine::Database& db, const Definition& definition);
+engine::ResultSet run(engine::Database& db, const TextStore& texts, const Definition& definition);
 
 } // namespace stats

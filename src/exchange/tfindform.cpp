@@ -10,6 +10,7 @@
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 #include "platform/screencentre.h"
+#include "platform/textstore.h"
 #include "platform/windowmemory.h"
 #include "records/basedata.h"
 #include "records/deptdropform.h"
@@ -720,7 +721,8 @@ bool Tfindform::eventFilter(QObject* watched, QEvent* event)
             auto* box = static_cast<QComboBox*>(condition.widget);
             if (m_codeListBoxes.contains(box)) {
                 const QString field = condition.hint;
-                runGuarded(m_context.ui(), [box, field] { reloadCodeList(*box, field); });
+                runGuarded(m_context.ui(),
+                           [this, box, field] { reloadCodeList(m_context.dm().sideTexts(), *box, field); });
             }
             break;
         }

@@ -13,6 +13,7 @@
 #include "platform/lastfolders.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
+#include "platform/textstore.h"
 #include "platform/windowmemory.h"
 
 #include <QAbstractTableModel>
@@ -235,7 +236,7 @@ void TfrmStat::showEvent(QShowEvent* event)
 void TfrmStat::refill()
 {
     ListBox1->clear();
-    ListBox1->addItems(stats::statisticNames(paths::sysinifile()));
+    ListBox1->addItems(stats::statisticNames(m_context.dm().sideTexts(), paths::sysinifile()));
     ListBox1->setCurrentRow(-1, QItemSelectionModel::Clear);
     ToolButton1->setEnabled(false);
 }
@@ -250,12 +251,12 @@ void TfrmStat::ListBox1Click()
     const QString name = item->text();
     StatusPanel->setText(name + QStringLiteral(" 统计中……"));
     StatusPanel->repaint();
-    const stats::Definition definition =
-        stats::parseDefinition(stats::definitionValue(paths::sysinifile(), name), paths::sqlpath());
+    const stats::Definition definition = stats::parseDefinition(
+        stats::definitionValue(m_context.dm().sideTexts(), paths::sysinifile(), name), paths::sqlpath());
     QString text;
     bool missing = false;
     try {
-        text = stats::statementText(definition);
+        text = stats::statementText(m_context.dm().sideTexts(), definition);
     } catch (const stats::MissingStatFile& e) {
         m_context.ui().ShowInfo(e.message());
         missing = true;

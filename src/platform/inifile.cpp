@@ -1,6 +1,6 @@
 #include "platform/inifile.h"
 
-#include "platform/textfile.h"
+#include "platform/textstore.h"
 
 #include <optional>
 
@@ -45,9 +45,9 @@ std::optional<KeyLine> keyLine(const QString& line)
     return KeyLine{t.left(eq).trimmed(), t.mid(eq + 1).trimmed()};
 }
 
-QStringList linesOf(const QString& file)
+QStringList linesOf(const TextStore& texts, const QString& file)
 {
-    return textfile::readLinesIfPresent(file).value_or(QStringList());
+    return texts.readIfPresent(file).value_or(QStringList());
 }
 
 /// Calls visit(lineIndex, key, value) for each key line of the first section of that name.
@@ -77,8 +77,14 @@ template <typename Visit> void forEachKey(const QStringList& lines, const QStrin
 
 QString readString(const QString& file, const QString& section, const QString& key, const QString& defaultValue)
 {
+    return readString(textstore::files(), file, section, key, defaultValue);
+}
+
+QString readString(const TextStore& texts, const QString& file, const QString& section, const QString& key,
+                   const QString& defaultValue)
+{
     QString result = defaultValue;
-    forEachKey(linesOf(file), section, [&](qsizetype, const QString& k, const QString& v) {
+    forEachKey(linesOf(texts, file), section, [&](qsizetype, const QString& k, const QString& v) {
         if (sameName(k, key)) {
             result = v;
             return false;
@@ -90,8 +96,13 @@ QString readString(const QString& file, const QString& section, const QString& k
 
 QStringList sectionKeys(const QString& file, const QString& section)
 {
+    return sectionKeys(textstore::files(), file, section);
+}
+
+QStringList sectionKeys(const TextStore& texts, const QString& file, const QString& section)
+{
     QStringList keys;
-    forEachKey(linesOf(file), section, [&](qsizetype, const QString& k, const QString&) {
+    forEachKey(linesOf(texts, file), section, [&](qsizetype, const QString& k, const QString&) {
         keys.append(k);
         return true;
     });
@@ -100,7 +111,13 @@ QStringList sectionKeys(const QString& file, const QString& section)
 
 void writeString(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    QStringList lines = linesOf(file);
+    writeString(textstore::files(), file, section, key, value);
+}
+
+void writeString(TextStore& texts, const QString& file, const QString& section, const QString& key,
+                 const QString& value)
+{
+    QStringList lines = linesOf(texts, file);
 
     qsizetype sectionLine = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -116,7 +133,7 @@ void writeString(const QString& file, const QString& section, const QString& key
         }
         lines.append(QStringLiteral("[%1]").arg(section));
         lines.append(key + u'=' + value);
-        textfile::writeLines(file, lines);
+        texts.write(file, lines);
         return;
     }
 
@@ -127,7 +144,7 @@ void writeString(const QString& file, const QString& section, const QString& key
         }
         if (auto kv = keyLine(lines[i]); kv && sameName(kv->key, key)) {
             lines[i] = kv->key + u'=' + value;
-            textfile::writeLines(file, lines);
+            texts.write(file, lines);
             return;
         }
         if (!lines[i].trimmed().isEmpty()) {
@@ -135,7 +152,7 @@ void writeString(const QString& file, const QString& section, const QString& key
         }
     }
     lines.insert(lastContent + 1, key + u'=' + value);
-    textfile::writeLines(file, lines);
+    texts.write(file, lines);
 }
 
 } // namespace ini

@@ -1,6 +1,7 @@
 #include "records/basedata.h"
 
 #include "desk/windowcontext.h"
+#include "platform/textstore.h"
 #include "records/codelist.h"
 #include "records/setdlgform.h"
 #include "records/setform5.h"
@@ -83,13 +84,13 @@ QString deptLabelText()
     return QStringLiteral("部门");
 }
 
-void reloadCodeList(QComboBox& box, const QString& field)
+void reloadCodeList(const TextStore& texts, QComboBox& box, const QString& field)
 {
     const QString list = codelistfile(field);
-    if (!codelist::exists(list)) {
+    if (!codelist::exists(texts, list)) {
         return;
     }
-    const QStringList items = codelist::read(list);
+    const QStringList items = codelist::read(texts, list);
     const QString text = box.currentText();
     const QSignalBlocker block(box);
     box.clear();

@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QWidget;
+class TextStore;
 class WindowContext;
 
 /// The base-data entries of the main window and the windows they open.
@@ -20,8 +21,8 @@ const QList<BaseDataEntry>& baseDataEntries();
 /// Opens the context's code-list editor with the list of `key` (its file through codelistfile).
 void openCodeList(WindowContext& context, const QString& caption, const QString& key);
 /// Reads a choice box's items again from the code list of `field`, keeping the text shown; a missing
-/// list file leaves the items as they were. Throws FileError when the file cannot be read.
-void reloadCodeList(QComboBox& box, const QString& field);
+/// list leaves the items as they were. Throws FileError when the file cannot be read.
+void reloadCodeList(const TextStore& texts, QComboBox& box, const QString& field);
 
 /// Opens the department editor modally, a new window each time.
 void editDepartments(WindowContext& context, QWidget* parent = nullptr);

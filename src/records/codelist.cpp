@@ -2,9 +2,7 @@
 
 #include "platform/inifile.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
-
-#include <QFileInfo>
+#include "platform/textstore.h"
 
 QString codelistfile(const QString& key)
 {
@@ -13,22 +11,22 @@ QString codelistfile(const QString& key)
 
 namespace codelist {
 
-bool exists(const QString& path)
+bool exists(const TextStore& texts, const QString& path)
 {
-    return QFileInfo(path).isFile();
+    return texts.exists(path);
 }
 
-QStringList read(const QString& path)
+QStringList read(const TextStore& texts, const QString& path)
 {
-    if (!exists(path)) {
+    if (!exists(texts, path)) {
         return {};
     }
-    return textfile::readLines(path);
+    return texts.read(path);
 }
 
-void write(const QString& path, const QStringList& entries)
+void write(TextStore& texts, const QString& path, const QStringList& entries)
 {
-    textfile::writeLines(path, entries);
+    texts.write(path, entries);
 }
 
 } // namespace codelist

@@ -1,7 +1,9 @@
 #include "records/deptdropform.h"
 
+#include "data/dmunit.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
+#include "platform/textstore.h"
 #include "records/depttreewidget.h"
 
 #include <QEventLoop>
@@ -12,7 +14,7 @@
 #include <QTreeWidget>
 
 Tdeptdropform::Tdeptdropform(WindowContext& context)
-    : QDialog(context.owner(), Qt::Popup | Qt::FramelessWindowHint), m_ui(context.ui())
+    : QDialog(context.owner(), Qt::Popup | Qt::FramelessWindowHint), m_ui(context.ui()), m_dm(context.dm())
 {
     setObjectName(QStringLiteral("DeptDropForm"));
     resize(DesignWidth, DesignHeight);
@@ -52,12 +54,24 @@ void Tdeptdropform::loadFile(const QString& path)
 {
     DeptForest forest = tree();
     try {
-        depttree::readFile(path, forest);
+        depttree::readFile(m_dm.sideTexts(), path, forest);
     } catch (...) {
         setTree(forest);
         throw;
     }
     setTree(forest);
+}
+
+void Tdeptdropform::refresh()
+{
+    ignoreErrors("department picker: reading the tree again", [this] {
+        DeptForest forest;
+        depttree::readFile(m_dm.sideTexts(), depttree::deptfile(), forest);
+        // The same tree stays as it is shown, with its open branches and current node.
+        if (forest != tree()) {
+            setTree(forest);
+        }
+    });
 }
 
 DeptForest Tdeptdropform::tree() const
@@ -122,6 +136,7 @@ std::optional<depttree::DeptNames> Tdeptdropform::pickdept(QWidget* control)
     BitBtn1->setGeometry(189, 4, 24, 24);
     BitBtn2->setGeometry(189, 32, 24, 24);
 
+    refresh();
     m_ok = false;
     QEventLoop loop;
     connect(this, &Tdeptdropform::hidden, &loop, &QEventLoop::quit);

@@ -8,6 +8,7 @@
 
 class QPushButton;
 class QTreeWidget;
+class Tdm;
 class WindowContext;
 
 namespace interaction {
@@ -29,9 +30,13 @@ public:
     /// A child of the context's owner.
     explicit Tdeptdropform(WindowContext& context);
 
-    /// Replaces the tree with the file's; throws like depttree::readFile (a level error keeps
-    /// the nodes before the bad line).
+    /// Replaces the tree with the file's (where the archive keeps it); throws like
+    /// depttree::readFile (a level error keeps the nodes before the bad line).
     void loadFile(const QString& path);
+    /// Reads the tree again, as every pick does: another clerk of a server archive may have changed
+    /// it. A tree that cannot be read whole keeps what is shown (its failure is told where it is
+    /// edited).
+    void refresh();
 
     DeptForest tree() const;
     void setTree(const DeptForest& tree);
@@ -59,5 +64,6 @@ private:
     QPushButton* BitBtn2 = nullptr; ///< Cancel
 
     interaction::Interaction& m_ui;
+    Tdm& m_dm;
     bool m_ok = false;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
+#include "platform/textstore.h"
 
 #include <QDir>
 
@@ -72,9 +72,9 @@ void parseLines(const QStringList& lines, DeptForest& tree)
     }
 }
 
-void readFile(const QString& path, DeptForest& tree)
+void readFile(const TextStore& texts, const QString& path, DeptForest& tree)
 {
-    parseLines(textfile::readLines(path), tree);
+    parseLines(texts.read(path), tree);
 }
 
 namespace {
@@ -96,9 +96,9 @@ QStringList toLines(const DeptForest& tree)
     return lines;
 }
 
-void writeFile(const QString& path, const DeptForest& tree)
+void writeFile(TextStore& texts, const QString& path, const DeptForest& tree)
 {
-    textfile::writeLines(path, toLines(tree));
+    texts.write(path, toLines(tree));
 }
 
 QStringList firstLevelNames(const DeptForest& tree)

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class TextStore;
+
 /// One department and its sub-departments, in insertion order.
 struct DeptNode
 {
@@ -51,14 +53,15 @@ QString deptfile();
 /// the nodes read before it stay in `tree`.
 void parseLines(const QStringList& lines, DeptForest& tree);
 
-/// Reads the file into `tree`. When the file cannot be read the FileError leaves `tree` as it
-/// was; a level error leaves the nodes before the bad line (see parseLines).
-void readFile(const QString& path, DeptForest& tree);
+/// Reads the file (where the archive keeps it: Tdm::sideTexts) into `tree`. When it cannot be
+/// read the FileError leaves `tree` as it was; a level error leaves the nodes before the bad line
+/// (see parseLines).
+void readFile(const TextStore& texts, const QString& path, DeptForest& tree);
 
 /// The lines of the file: as many TABs as the node's level, then its text, in pre-order.
 QStringList toLines(const DeptForest& tree);
 /// Writes the tree (GBK, CR LF after every line, an empty tree is an empty file). Throws FileError.
-void writeFile(const QString& path, const DeptForest& tree);
+void writeFile(TextStore& texts, const QString& path, const DeptForest& tree);
 
 /// The names of the first-level departments, in order.
 QStringList firstLevelNames(const DeptForest& tree);

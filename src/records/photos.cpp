@@ -67,7 +67,9 @@ PersonPhotos::~PersonPhotos()
 
 void PersonPhotos::setPhotoOnDisk(bool photoondisk)
 {
-    m_photoOnDisk = photoondisk;
+    // A server archive keeps every photo in the person's row, where every clerk reads it: a file
+    // beside one clerk's program would be seen by him alone.
+    m_photoOnDisk = photoondisk && !m_dm->db->isServer();
     // The current person's photo is shown at once, whether or not a move follows.
     if (m_photoOnDisk) {
         afterScroll(m_dm->currentPersonId());

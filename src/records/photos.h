@@ -36,7 +36,7 @@ private:
     QImage m_image;
 };
 
-/// The photo rules of the personnel browser. File mode (`photoondisk`): one file
+/// The photo rules of the personnel browser. File mode (`photoondisk`, a file archive only): one file
 /// apppath + "photo/" + id + ".jpg" per person, loaded into the file box on every move and
 /// written after every store of the person. Database mode: the person field `picture`, a Windows
 /// bitmap at most 106 pixels wide, shown in the database box, which follows the current row.
@@ -52,7 +52,8 @@ public:
     explicit PersonPhotos(Tdm& dm, QObject* parent = nullptr);
     ~PersonPhotos() override;
 
-    /// The mode of the installation; read again at every show of the browser.
+    /// The mode of the installation; read again at every show of the browser. A server archive
+    /// keeps its photos in the database whatever the installation says.
     void setPhotoOnDisk(bool photoondisk);
     bool photoOnDisk() const { return m_photoOnDisk; }
 

@@ -1,5 +1,6 @@
 #include "records/setdlgform.h"
 
+#include "data/dmunit.h"
 #include "dataaware/recordstyle.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
@@ -18,7 +19,7 @@
 TSetDlgForm::TSetDlgForm(WindowContext& context)
     : QDialog(context.owner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      m_ui(context.ui())
+      m_ui(context.ui()), m_dm(context.dm())
 {
     setObjectName(QStringLiteral("SetDlgForm"));
     recordstyle::fixAndCentre(this, 299, 320);
@@ -102,12 +103,12 @@ QStringList TSetDlgForm::entries() const
 void TSetDlgForm::loadList()
 {
     ListBox1->clear();
-    ListBox1->addItems(codelist::read(m_path));
+    ListBox1->addItems(codelist::read(m_dm.sideTexts(), m_path));
 }
 
 void TSetDlgForm::saveList()
 {
-    codelist::write(m_path, entries());
+    codelist::write(m_dm.sideTexts(), m_path, entries());
 }
 
 void TSetDlgForm::BitBtn1Click()

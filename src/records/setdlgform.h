@@ -9,6 +9,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class Tdm;
 class WindowContext;
 
 namespace interaction {
@@ -50,6 +51,7 @@ private:
     QPushButton* BitBtn3 = nullptr; ///< "退出"
 
     interaction::Interaction& m_ui;
+    Tdm& m_dm; ///< whose store keeps the lists
     void enteredWindow();
     void leftWindow();
 

@@ -1,17 +1,18 @@
 #include "records/setform5.h"
 
+#include "data/dmunit.h"
 #include "dataaware/recordstyle.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
+#include "platform/textstore.h"
 #include "records/activationwatcher.h"
 #include "records/basedata.h"
 #include "records/deptdropform.h"
 #include "records/depttree.h"
 #include "records/depttreewidget.h"
 
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -116,7 +117,7 @@ void Tsetform5::loadTree()
 {
     DeptForest tree = depttreewidget::read(TreeView1);
     try {
-        depttree::readFile(depttree::deptfile(), tree);
+        depttree::readFile(m_context.dm().sideTexts(), depttree::deptfile(), tree);
     } catch (...) {
         depttreewidget::fill(TreeView1, tree, !m_guest);
         throw;
@@ -128,7 +129,7 @@ void Tsetform5::saveTree()
 {
     const DeptForest tree = depttreewidget::read(TreeView1);
     m_context.deptPicker().setTree(tree);
-    depttree::writeFile(depttree::deptfile(), tree);
+    depttree::writeFile(m_context.dm().sideTexts(), depttree::deptfile(), tree);
 }
 
 void Tsetform5::Button1Click()
@@ -197,7 +198,7 @@ void Tsetform5::enteredWindow()
         // A tree not read whole is never written back: it would lose every department after the
         // bad line. The editor only shows it until the file is mended; a missing file is
         // written anew on leaving.
-        m_unreadable = QFileInfo::exists(depttree::deptfile());
+        m_unreadable = m_context.dm().sideTexts().exists(depttree::deptfile());
         applyRight();
         if (m_told && m_unreadable) {
             return;

@@ -1,10 +1,11 @@
 #include "records/tfrmredeploy.h"
 
+#include "data/dmunit.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
-#include "platform/textfile.h"
+#include "platform/textstore.h"
 #include "platform/windowmemory.h"
 #include "records/deptdropform.h"
 
@@ -120,7 +121,7 @@ redeployment::Target TfrmRedeploy::values() const
 void TfrmRedeploy::loadDuties()
 {
     const std::optional<QStringList> lines =
-        textfile::readLinesIfPresent(paths::datapath() + QStringLiteral("duty.txt"));
+        m_context.dm().sideTexts().readIfPresent(paths::datapath() + QStringLiteral("duty.txt"));
     if (!lines) {
         return;
     }

@@ -17,6 +17,7 @@
 #include "platform/interaction.h"
 #include "platform/paths.h"
 #include "platform/screencentre.h"
+#include "platform/textstore.h"
 #include "platform/windowmemory.h"
 #include "records/basedata.h"
 #include "records/codelist.h"
@@ -470,8 +471,8 @@ ChoiceBox* Tworkerform::addPersonChoiceBox(const QString& field, bool dept)
         };
     } else {
         DropDownCombo* combo = choice->combo();
-        combo->beforeDropDown = [combo, field] {
-            reloadCodeList(*combo, field);
+        combo->beforeDropDown = [this, combo, field] {
+            reloadCodeList(m_context.dm().sideTexts(), *combo, field);
             return false;
         };
     }
@@ -737,8 +738,8 @@ void Tworkerform::showEvent(QShowEvent* event)
     runGuarded(m_context.ui(), [this] { showPersonDates(); });
     personGrid->setFocus();
     applyRights();
-    filePhoto->setVisible(m_photoOnDisk);
-    databasePhoto->setVisible(!m_photoOnDisk);
+    filePhoto->setVisible(m_photos->photoOnDisk());
+    databasePhoto->setVisible(!m_photos->photoOnDisk());
     showPhotos();
 }
 
@@ -863,9 +864,10 @@ void Tworkerform::fieldChosen(int index)
     }
     QStringList items;
     if (field == QLatin1String("dept")) {
+        m_context.deptPicker().refresh();
         items = m_context.deptPicker().firstLevelNames();
-    } else if (const QString list = codelistfile(field); codelist::exists(list)) {
-        items = codelist::read(list);
+    } else if (const QString list = codelistfile(field); codelist::exists(m_context.dm().sideTexts(), list)) {
+        items = codelist::read(m_context.dm().sideTexts(), list);
     }
     const QSignalBlocker block(valueBox);
     valueBox->addItems(items);

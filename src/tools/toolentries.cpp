@@ -4,10 +4,9 @@
 #include "platform/inifile.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
-#include "platform/textfile.h"
+#include "platform/textstore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -15,14 +14,16 @@ namespace toolentries {
 
 namespace {
 
-int entryCount(const QString& file, const QString& defaultCount)
+int entryCount(const TextStore& texts, const QString& file, const QString& defaultCount)
 {
-    return ini::readString(file, QStringLiteral("itemscount"), QStringLiteral("count"), defaultCount).trimmed().toInt();
+    return ini::readString(texts, file, QStringLiteral("itemscount"), QStringLiteral("count"), defaultCount)
+        .trimmed()
+        .toInt();
 }
 
-QString entryValue(const QString& file, int number, const char* key)
+QString entryValue(const TextStore& texts, const QString& file, int number, const char* key)
 {
-    return ini::readString(file, QString::number(number), QString::fromLatin1(key), QString());
+    return ini::readString(texts, file, QString::number(number), QString::fromLatin1(key), QString());
 }
 
 } // namespace
@@ -32,35 +33,36 @@ QString menusFile()
     return paths::datapath() + QStringLiteral("menus.cfg");
 }
 
-QList<MenuItem> menuItems(const QString& file)
+QList<MenuItem> menuItems(const TextStore& texts, const QString& file)
 {
     QList<MenuItem> items;
-    const int count = entryCount(file, QStringLiteral("0"));
+    const int count = entryCount(texts, file, QStringLiteral("0"));
     for (int i = 1; i <= count; ++i) {
-        items.append({i, QString::number(i) + QLatin1Char('.') + entryValue(file, i, "caption")});
+        items.append({i, QString::number(i) + QLatin1Char('.') + entryValue(texts, file, i, "caption")});
     }
     return items;
 }
 
-QList<ToolEntry> editorRows(const QString& file)
+QList<ToolEntry> editorRows(const TextStore& texts, const QString& file)
 {
     QList<ToolEntry> rows;
     // The grid starts with one row and never has fewer.
-    const int count = qMax(1, entryCount(file, QStringLiteral("1")));
+    const int count = qMax(1, entryCount(texts, file, QStringLiteral("1")));
     for (int i = 1; i <= count; ++i) {
-        rows.append({entryValue(file, i, "caption"), entryValue(file, i, "filename"), entryValue(file, i, "param")});
+        rows.append({entryValue(texts, file, i, "caption"), entryValue(texts, file, i, "filename"),
+                     entryValue(texts, file, i, "param")});
     }
     return rows;
 }
 
-void save(const QString& file, const QList<ToolEntry>& rows)
+void save(TextStore& texts, const QString& file, const QList<ToolEntry>& rows)
 {
     // Rows as the file holds them already: rewriting them would only risk the file.
-    if (QFile::exists(file) && rows == editorRows(file)) {
+    if (texts.exists(file) && rows == editorRows(texts, file)) {
         return;
     }
     if (rows.isEmpty() || rows.first().caption.isEmpty()) {
-        QFile::remove(file);
+        texts.remove(file);
         return;
     }
     QStringList lines{QStringLiteral("[Itemscount]"), QStringLiteral("count=%1").arg(rows.size())};
@@ -70,7 +72,7 @@ void save(const QString& file, const QList<ToolEntry>& rows)
     }
     // A missing data folder would lose the entries; the write reports any other failure.
     QDir().mkpath(QFileInfo(file).absolutePath());
-    textfile::writeLines(file, lines);
+    texts.write(file, lines);
 }
 
 ToolEntry newRow()
@@ -90,9 +92,9 @@ void removeRow(QList<ToolEntry>& rows, int index)
     rows.removeAt(index);
 }
 
-void runEntry(interaction::Interaction& ui, const QString& file, int number)
+void runEntry(interaction::Interaction& ui, const TextStore& texts, const QString& file, int number)
 {
-    const QString filename = entryValue(file, number, "filename");
+    const QString filename = entryValue(texts, file, number, "filename");
     if (filename.isEmpty()) {
         return;
     }
@@ -101,7 +103,7 @@ void runEntry(interaction::Interaction& ui, const QString& file, int number)
     const bool bareName =
         !info.exists() && !filename.contains(u'/') && !filename.contains(u'\\') && !filename.contains(u':');
     if ((info.isFile() && info.isExecutable()) || bareName) {
-        ui.startProgram(filename, QProcess::splitCommand(entryValue(file, number, "param")));
+        ui.startProgram(filename, QProcess::splitCommand(entryValue(texts, file, number, "param")));
     } else {
         ui.openDocument(filename);
     }

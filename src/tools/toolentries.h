@@ -3,11 +3,13 @@
 #include <QList>
 #include <QString>
 
-/// The user's own entries of the tools menu, kept in data/menus.cfg: what the menu shows, what a
-/// click starts, and the editor's rows with the file they are saved to.
+/// The user's own entries of the tools menu, kept in data/menus.cfg (where the archive keeps its
+/// texts: Tdm::sideTexts): what the menu shows, what a click starts, and the editor's rows with the
+/// file they are saved to.
 namespace interaction {
 class Interaction;
 }
+class TextStore;
 
 namespace toolentries {
 
@@ -35,16 +37,16 @@ struct MenuItem
 QString menusFile();
 
 /// Every entry the file holds, in order (the count defaults to 0: a missing file gives none).
-QList<MenuItem> menuItems(const QString& file);
+QList<MenuItem> menuItems(const TextStore& texts, const QString& file);
 
 /// The editor's rows: `count` defaults to 1 here, so a missing file gives one empty row; missing
 /// keys read as empty texts.
-QList<ToolEntry> editorRows(const QString& file);
+QList<ToolEntry> editorRows(const TextStore& texts, const QString& file);
 
 /// Saves the editor's rows: the file is rewritten whole (a new file put in place, so a failed
 /// write leaves the old one) when the first row has a caption, and deleted otherwise; rows the
 /// file holds already leave it untouched. Throws FileError when the new file cannot be written.
-void save(const QString& file, const QList<ToolEntry>& rows);
+void save(TextStore& texts, const QString& file, const QList<ToolEntry>& rows);
 
 /// The row "新增" appends.
 ToolEntry newRow();
@@ -56,6 +58,6 @@ void removeRow(QList<ToolEntry>& rows, int index);
 /// together); anything else (a
 /// document, an address) is opened with its default program and `param` is ignored. Nothing is
 /// reported when that fails or the entry names nothing.
-void runEntry(interaction::Interaction& ui, const QString& file, int number);
+void runEntry(interaction::Interaction& ui, const TextStore& texts, const QString& file, int number);
 
 } // namespace toolentries

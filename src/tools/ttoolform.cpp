@@ -1,10 +1,12 @@
 #include "tools/ttoolform.h"
 
+#include "data/dmunit.h"
 #include "dataaware/gridwidths.h"
 #include "dataaware/recordstyle.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
+#include "platform/textstore.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -85,7 +87,7 @@ Ttoolform::Ttoolform(WindowContext& context, const QString& menusFile, QWidget* 
     connect(StringGrid1, &QTableWidget::cellDoubleClicked, this,
             guarded(m_context.ui(), this, &Ttoolform::StringGrid1DblClick));
 
-    setRows(toolentries::editorRows(m_menusFile));
+    setRows(toolentries::editorRows(m_context.dm().sideTexts(), m_menusFile));
     if (m_context.isGuest()) {
         GroupBox1->setEnabled(false);
         BitBtn1->setEnabled(false);
@@ -156,7 +158,7 @@ void Ttoolform::done(int result)
 {
     // A cell still being typed into belongs to the rows that are saved.
     StringGrid1->setCurrentItem(nullptr);
-    runGuarded(m_context.ui(), [this] { toolentries::save(m_menusFile, rows()); });
+    runGuarded(m_context.ui(), [this] { toolentries::save(m_context.dm().sideTexts(), m_menusFile, rows()); });
     QDialog::done(result);
 }
 

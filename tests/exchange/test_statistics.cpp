@@ -1,6 +1,7 @@
 #include "exchange/resultfile.h"
 #include "exchange/statchart.h"
 #include "exchange/statistics.h"
+#include "platform/textstore.h"
 #include "statshome.h"
 
 #include <QProcess>
@@ -140,13 +141,14 @@ void TestStatistics::everySampleRunsWithRows()
     home.addRetirementNextYear();
     engine::Database db;
     db.open(home.db.path());
-    const QStringList names = stats::statisticNames(paths::sysinifile());
+    const QStringList names = stats::statisticNames(textstore::files(), paths::sysinifile());
     QVERIFY(names.size() >= 14);
     for (const QString& name : names) {
-        const auto d = stats::parseDefinition(stats::definitionValue(paths::sysinifile(), name), paths::sqlpath());
+        const auto d = stats::parseDefinition(stats::definitionValue(textstore::files(), paths::sysinifile(), name),
+                                              paths::sqlpath());
         engine::ResultSet result;
         try {
-            result = stats::run(db, d);
+            result = stats::run(db, textstore::files(), d);
         } catch (const RosterError& e) {
             QFAIL(qPrintable(name + QStringLiteral(": ") + e.message()));
         }
@@ -160,7 +162,7 @@ void TestStatistics::agegroupUsesItsParametersTwice()
     engine::Database db;
     db.open(home.db.path());
     const auto d = stats::parseDefinition(QStringLiteral("agegroup.sql(30,40,50)"), paths::sqlpath());
-    const engine::ResultSet result = stats::run(db, d);
+    const engine::ResultSet result = stats::run(db, textstore::files(), d);
     QCOMPARE(result.columns, (QStringList{"年龄段", "人数", "最小年龄", "最大年龄"}));
     const QStringList bands{"未知", "30岁以下", "30-40岁", "40-50岁", "50岁以上"};
     qint64 people = 0;
@@ -193,8 +195,9 @@ void TestStatistics::retirementsByYearOfTheNextFiveYears()
     add(QStringLiteral("P6"), QDate(today.year() + 5, 1, 1), 1);
     add(QStringLiteral("P7"), month.addYears(2), 2);
     const auto d = stats::parseDefinition(
-        stats::definitionValue(paths::sysinifile(), QStringLiteral("今后五年退休人数")), paths::sqlpath());
-    const engine::ResultSet result = stats::run(db, d);
+        stats::definitionValue(textstore::files(), paths::sysinifile(), QStringLiteral("今后五年退休人数")),
+        paths::sqlpath());
+    const engine::ResultSet result = stats::run(db, textstore::files(), d);
     if (QDate::currentDate() != today) {
         QSKIP("midnight passed during the test");
     }
@@ -231,7 +234,8 @@ void TestStatistics::anEmptyAgeCountsAsUnknown()
     db.open(home.db.path());
     const auto bandCounts = [&] {
         QMap<QString, qint64> counts;
-        for (const QVariantList& row : stats::run(db, stats::parseDefinition(definition, paths::sqlpath())).rows) {
+        for (const QVariantList& row :
+             stats::run(db, textstore::files(), stats::parseDefinition(definition, paths::sqlpath())).rows) {
             counts.insert(row[0].toString(), row[1].toLongLong());
         }
         return counts;
@@ -264,7 +268,7 @@ void TestStatistics::writingStatementIsRefused()
     db.open(home.db.path());
     const QVariant before = db.selectValue(QStringLiteral("SELECT group_concat(name) FROM person"));
     const auto d = stats::parseDefinition(QStringLiteral("bad.sql(x)"), paths::sqlpath());
-    QVERIFY_THROWS_EXCEPTION(engine::RefusedStatement, stats::run(db, d));
+    QVERIFY_THROWS_EXCEPTION(engine::RefusedStatement, stats::run(db, textstore::files(), d));
     QCOMPARE(db.selectValue(QStringLiteral("SELECT group_concat(name) FROM person")), before);
 }
 
@@ -273,10 +277,10 @@ void TestStatistics::missingFileIsNamed()
     StatsHome home;
     engine::Database db;
     db.open(home.db.path());
-    const auto d = stats::parseDefinition(stats::definitionValue(paths::sysinifile(), QStringLiteral("没有这个")),
-                                          paths::sqlpath());
+    const auto d = stats::parseDefinition(
+        stats::definitionValue(textstore::files(), paths::sysinifile(), QStringLiteral("没有这个")), paths::sqlpath());
     try {
-        stats::run(db, d);
+        stats::run(db, textstore::files(), d);
         QFAIL("a missing file ran");
     } catch (const stats::MissingStatFile& e) {
         QCOMPARE(e.message(), QStringLiteral("统计文件") + paths::sqlpath() + QStringLiteral("NULL不存在！"));

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "platform/textfile.h"
+#include "platform/textstore.h"
 #include "records/codelist.h"
 #include "records/depttree.h"
 #include "report/tablereport.h"
@@ -73,13 +74,14 @@ void TestFileWrites::fullDiskKeepsTheOldFile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<Writer>("write");
     QTest::newRow("code list") << "folk.txt" << Writer([](const QString& path) {
-        codelist::write(path, {QStringLiteral("汉族"), QStringLiteral("回族")});
+        codelist::write(textstore::files(), path, {QStringLiteral("汉族"), QStringLiteral("回族")});
     });
     QTest::newRow("department tree") << "dept.txt" << Writer([](const QString& path) {
-        depttree::writeFile(path, {{QStringLiteral("总部"), {{QStringLiteral("技术部"), {}}}}});
+        depttree::writeFile(textstore::files(), path, {{QStringLiteral("总部"), {{QStringLiteral("技术部"), {}}}}});
     });
     QTest::newRow("tools menu") << "menus.cfg" << Writer([](const QString& path) {
-        toolentries::save(path, {{QStringLiteral("记事本"), QStringLiteral("/usr/bin/true"), QString()}});
+        toolentries::save(textstore::files(), path,
+                          {{QStringLiteral("记事本"), QStringLiteral("/usr/bin/true"), QString()}});
     });
     QTest::newRow("setup settings") << "roster.ini" << Writer([](const QString& path) {
         setupsettings::write(path, {QStringLiteral("系统"), QStringLiteral("公司"), setupsettings::CloseChoice::Exit});
@@ -147,16 +149,16 @@ void TestFileWrites::unchangedContentIsNotWrittenOnAFullDisk()
     }
     const QString list = disk.folder() + QStringLiteral("folk.txt");
     const QStringList entries{QStringLiteral("汉族"), QStringLiteral("回族")};
-    codelist::write(list, entries);
+    codelist::write(textstore::files(), list, entries);
     const QString menus = disk.folder() + QStringLiteral("menus.cfg");
     const QList<toolentries::ToolEntry> rows{{QStringLiteral("记事本"), QStringLiteral("/usr/bin/true"), QString()}};
-    toolentries::save(menus, rows);
+    toolentries::save(textstore::files(), menus, rows);
     const QByteArray listBytes = testfiles::readBytes(list);
     const QByteArray menuBytes = testfiles::readBytes(menus);
     disk.fill();
 
-    codelist::write(list, entries);
-    toolentries::save(menus, toolentries::editorRows(menus));
+    codelist::write(textstore::files(), list, entries);
+    toolentries::save(textstore::files(), menus, toolentries::editorRows(textstore::files(), menus));
     QCOMPARE(testfiles::readBytes(list), listBytes);
     QCOMPARE(testfiles::readBytes(menus), menuBytes);
 }
@@ -165,7 +167,7 @@ void TestFileWrites::missingFolderIsReported()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("missing/folk.txt"));
-    QVERIFY_THROWS_EXCEPTION(FileError, codelist::write(path, {QStringLiteral("汉族")}));
+    QVERIFY_THROWS_EXCEPTION(FileError, codelist::write(textstore::files(), path, {QStringLiteral("汉族")}));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing"))));
 }
 

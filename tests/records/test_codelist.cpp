@@ -1,6 +1,7 @@
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "platform/textfile.h"
+#include "platform/textstore.h"
 #include "records/basedata.h"
 #include "records/codelist.h"
 #include "records/setdlgform.h"
@@ -55,8 +56,8 @@ private slots:
         RecordsHome home;
         const QString path = home.data("list.txt");
         testfiles::writeBytes(path, file);
-        QCOMPARE(codelist::read(path), entries);
-        codelist::write(path, codelist::read(path));
+        QCOMPARE(codelist::read(textstore::files(), path), entries);
+        codelist::write(textstore::files(), path, codelist::read(textstore::files(), path));
         QCOMPARE(testfiles::readBytes(path), written);
     }
 
@@ -70,9 +71,9 @@ private slots:
         // A missing key and an empty value name the data folder, which is no list.
         QCOMPARE(codelistfile("political"), paths::datapath());
         QCOMPARE(codelistfile("duty"), paths::datapath());
-        QVERIFY(!codelist::exists(codelistfile("political")));
-        QCOMPARE(codelist::read(codelistfile("political")), QStringList());
-        QVERIFY_THROWS_EXCEPTION(FileError, codelist::write(codelistfile("political"), {"x"}));
+        QVERIFY(!codelist::exists(textstore::files(), codelistfile("political")));
+        QCOMPARE(codelist::read(textstore::files(), codelistfile("political")), QStringList());
+        QVERIFY_THROWS_EXCEPTION(FileError, codelist::write(textstore::files(), codelistfile("political"), {"x"}));
     }
 
     void editorAddsAndDeletesWithoutChecks()

@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/textstore.h"
 #include "records/depttree.h"
 #include "recordsfixture.h"
 #include "support/testfiles.h"
@@ -98,7 +99,7 @@ private slots:
         testfiles::writeBytes(path, file);
 
         DeptForest tree;
-        depttree::readFile(path, tree);
+        depttree::readFile(textstore::files(), path, tree);
         QCOMPARE(tree.size(), std::size_t(2));
         QCOMPARE(tree[0].text, QString("A"));
         QCOMPARE(tree[0].children.size(), std::size_t(1));
@@ -109,7 +110,7 @@ private slots:
         QVERIFY(tree[1].children.empty());
 
         testfiles::writeBytes(path, QByteArray());
-        depttree::writeFile(path, tree);
+        depttree::writeFile(textstore::files(), path, tree);
         QCOMPARE(testfiles::readBytes(path), file);
     }
 
@@ -120,12 +121,12 @@ private slots:
         testfiles::writeBytes(path,
                               QByteArray("\xCF\xFA\xCA\xDB\xB2\xBF\n \xBB\xAA\xB6\xAB\xC7\xF8")); // 销售部, 华东区
         DeptForest tree;
-        depttree::readFile(path, tree);
+        depttree::readFile(textstore::files(), path, tree);
         QCOMPARE(depttree::firstLevelNames(tree), QStringList{"销售部"});
-        depttree::writeFile(path, tree);
+        depttree::writeFile(textstore::files(), path, tree);
         QCOMPARE(testfiles::readBytes(path), QByteArray("\xCF\xFA\xCA\xDB\xB2\xBF\r\n\t\xBB\xAA\xB6\xAB\xC7\xF8\r\n"));
 
-        depttree::writeFile(path, {});
+        depttree::writeFile(textstore::files(), path, {});
         QCOMPARE(testfiles::readBytes(path), QByteArray());
     }
 
@@ -133,7 +134,7 @@ private slots:
     {
         RecordsHome home;
         DeptForest tree{DeptNode{"A", {}}};
-        QVERIFY_THROWS_EXCEPTION(FileError, depttree::readFile(depttree::deptfile(), tree));
+        QVERIFY_THROWS_EXCEPTION(FileError, depttree::readFile(textstore::files(), depttree::deptfile(), tree));
         QCOMPARE(outline(tree), QStringList{"A"});
     }
 

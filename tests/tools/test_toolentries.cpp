@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 #include "platform/textfile.h"
+#include "platform/textstore.h"
 #include "support/scriptedinteraction.h"
 #include "tools/toolentries.h"
 
@@ -36,17 +37,17 @@ private slots:
 
     void missingFileGivesNoMenuItemsAndOneEmptyRow()
     {
-        QVERIFY(toolentries::menuItems(m_cfg).isEmpty());
-        QCOMPARE(toolentries::editorRows(m_cfg), QList<ToolEntry>{ToolEntry{}});
+        QVERIFY(toolentries::menuItems(textstore::files(), m_cfg).isEmpty());
+        QCOMPARE(toolentries::editorRows(textstore::files(), m_cfg), QList<ToolEntry>{ToolEntry{}});
     }
 
     void savedRowsReadBackAndBecomeMenuItems()
     {
         const QList<ToolEntry> rows{
             {"计算器", "/usr/bin/calc", "-a \"b c\""}, {"", "/tmp/readme.txt", ""}, {"编辑器", "", ""}};
-        toolentries::save(m_cfg, rows);
-        QCOMPARE(toolentries::editorRows(m_cfg), rows);
-        const auto items = toolentries::menuItems(m_cfg);
+        toolentries::save(textstore::files(), m_cfg, rows);
+        QCOMPARE(toolentries::editorRows(textstore::files(), m_cfg), rows);
+        const auto items = toolentries::menuItems(textstore::files(), m_cfg);
         // A later row without caption still becomes an item: its number and a full stop.
         QCOMPARE(captionsOf(items), (QStringList{"1.计算器", "2.", "3.编辑器"}));
         QCOMPARE(items.at(2).number, 3);
@@ -65,18 +66,19 @@ private slots:
     void emptyFirstCaptionDeletesTheFile()
     {
         QFETCH(QList<ToolEntry>, rows);
-        toolentries::save(m_cfg, {{"旧条目", "/bin/old", ""}});
+        toolentries::save(textstore::files(), m_cfg, {{"旧条目", "/bin/old", ""}});
         QVERIFY(QFile::exists(m_cfg));
-        toolentries::save(m_cfg, rows);
+        toolentries::save(textstore::files(), m_cfg, rows);
         QVERIFY(!QFile::exists(m_cfg));
-        QVERIFY(toolentries::menuItems(m_cfg).isEmpty());
+        QVERIFY(toolentries::menuItems(textstore::files(), m_cfg).isEmpty());
     }
 
     void savingReplacesEveryOldSection()
     {
-        toolentries::save(m_cfg, {{"a", "/bin/a", "1"}, {"b", "/bin/b", "2"}, {"c", "/bin/c", "3"}});
-        toolentries::save(m_cfg, {{"x", "/bin/x", ""}});
-        QCOMPARE(toolentries::editorRows(m_cfg), (QList<ToolEntry>{{"x", "/bin/x", ""}}));
+        toolentries::save(textstore::files(), m_cfg,
+                          {{"a", "/bin/a", "1"}, {"b", "/bin/b", "2"}, {"c", "/bin/c", "3"}});
+        toolentries::save(textstore::files(), m_cfg, {{"x", "/bin/x", ""}});
+        QCOMPARE(toolentries::editorRows(textstore::files(), m_cfg), (QList<ToolEntry>{{"x", "/bin/x", ""}}));
         QCOMPARE(ini::readString(m_cfg, "2", "caption", "<none>"), QString("<none>"));
     }
 
@@ -108,13 +110,13 @@ private slots:
         ScriptedInteraction ui;
         textfile::writeLines(m_cfg, {"[Itemscount]", "count=2", "[1]", "caption=计算器", "filename=/bin/echo",
                                      "param=a \"b c\"", "[2]", "caption=", "filename=/tmp/readme.txt", "param=-x"});
-        const auto items = toolentries::menuItems(m_cfg);
-        toolentries::runEntry(ui, m_cfg, items.at(0).number);
+        const auto items = toolentries::menuItems(textstore::files(), m_cfg);
+        toolentries::runEntry(ui, textstore::files(), m_cfg, items.at(0).number);
         // The editor changes the file during the run; the old item starts what it holds now.
-        toolentries::save(m_cfg, {{"列表", "/bin/ls", "-l"}, {"说明", "/tmp/readme.txt", "-x"}});
-        toolentries::runEntry(ui, m_cfg, items.at(0).number);
+        toolentries::save(textstore::files(), m_cfg, {{"列表", "/bin/ls", "-l"}, {"说明", "/tmp/readme.txt", "-x"}});
+        toolentries::runEntry(ui, textstore::files(), m_cfg, items.at(0).number);
         // A document is opened with its program; its parameters are not passed.
-        toolentries::runEntry(ui, m_cfg, items.at(1).number);
+        toolentries::runEntry(ui, textstore::files(), m_cfg, items.at(1).number);
         QCOMPARE(ui.started, (QList<QStringList>{{"/bin/echo", "a", "b c"}, {"/bin/ls", "-l"}}));
         QCOMPARE(ui.opened, QStringList{"/tmp/readme.txt"});
     }
@@ -130,20 +132,21 @@ private slots:
                                     : "/bin/false",
                          QString::number(i)});
         }
-        toolentries::save(m_cfg, rows);
-        const auto items = toolentries::menuItems(m_cfg);
+        toolentries::save(textstore::files(), m_cfg, rows);
+        const auto items = toolentries::menuItems(textstore::files(), m_cfg);
         QCOMPARE(items.size(), 100);
         QCOMPARE(items.last().caption, QString("100.工具100"));
-        toolentries::runEntry(ui, m_cfg, items.last().number);
+        toolentries::runEntry(ui, textstore::files(), m_cfg, items.last().number);
         QCOMPARE(ui.started, (QList<QStringList>{{"/bin/echo", "100"}}));
     }
 
     void aBareProgramNameIsStartedNotOpenedAsAnAddress()
     {
         ScriptedInteraction ui;
-        toolentries::save(m_cfg, {{"日志", "logargs", "-v \"a b\""}, {"网站", "http://x.cn", "-x"}});
-        toolentries::runEntry(ui, m_cfg, 1);
-        toolentries::runEntry(ui, m_cfg, 2);
+        toolentries::save(textstore::files(), m_cfg,
+                          {{"日志", "logargs", "-v \"a b\""}, {"网站", "http://x.cn", "-x"}});
+        toolentries::runEntry(ui, textstore::files(), m_cfg, 1);
+        toolentries::runEntry(ui, textstore::files(), m_cfg, 2);
         QCOMPARE(ui.started, (QList<QStringList>{{"logargs", "-v", "a b"}}));
         QCOMPARE(ui.opened, QStringList{"http://x.cn"});
     }
@@ -151,9 +154,9 @@ private slots:
     void anEntryWithoutFileStartsNothing()
     {
         ScriptedInteraction ui;
-        toolentries::save(m_cfg, {{"空", "", "x"}});
-        toolentries::runEntry(ui, m_cfg, 1);
-        toolentries::runEntry(ui, m_cfg, 7);
+        toolentries::save(textstore::files(), m_cfg, {{"空", "", "x"}});
+        toolentries::runEntry(ui, textstore::files(), m_cfg, 1);
+        toolentries::runEntry(ui, textstore::files(), m_cfg, 7);
         QVERIFY(ui.started.isEmpty());
         QVERIFY(ui.opened.isEmpty());
     }

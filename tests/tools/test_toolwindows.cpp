@@ -1,5 +1,6 @@
 #include "platform/inifile.h"
 #include "platform/textfile.h"
+#include "platform/textstore.h"
 #include "support/fullfilesystem.h"
 #include "support/openieview.h"
 #include "support/scriptedinteraction.h"
@@ -86,12 +87,12 @@ private slots:
         widgets(form).StringGrid1->item(1, 2)->setText("-l");
         QVERIFY(!QFile::exists(m_cfg));
         widgets(form).BitBtn3->click(); // 退出
-        QCOMPARE(toolentries::editorRows(m_cfg),
+        QCOMPARE(toolentries::editorRows(textstore::files(), m_cfg),
                  (QList<ToolEntry>{{"计算器", "", ""}, {"新条目", "/usr/bin/bc", "-l"}}));
 
         // Opened again, the editor shows what was saved; the close box saves as well.
         Ttoolform again(context("admin"), m_cfg);
-        QCOMPARE(again.rows(), toolentries::editorRows(m_cfg));
+        QCOMPARE(again.rows(), toolentries::editorRows(textstore::files(), m_cfg));
         widgets(again).StringGrid1->item(0, 0)->setText("");
         again.show();
         again.close();
@@ -100,7 +101,7 @@ private slots:
 
     void editorDeletesRows()
     {
-        toolentries::save(m_cfg, {{"a", "/bin/a", ""}, {"b", "/bin/b", ""}, {"c", "/bin/c", ""}});
+        toolentries::save(textstore::files(), m_cfg, {{"a", "/bin/a", ""}, {"b", "/bin/b", ""}, {"c", "/bin/c", ""}});
         Ttoolform form(context("admin"), m_cfg);
         widgets(form).StringGrid1->setCurrentCell(1, 0);
         m_test->ui.answer({false, true, true, true});
@@ -119,7 +120,7 @@ private slots:
 
     void editorForAGuest()
     {
-        toolentries::save(m_cfg, {{"a", "/bin/a", "x"}});
+        toolentries::save(textstore::files(), m_cfg, {{"a", "/bin/a", "x"}});
         Ttoolform form(context("guest"), m_cfg);
         form.show();
         QVERIFY(!widgets(form).GroupBox1->isEnabled());
@@ -127,7 +128,7 @@ private slots:
         QVERIFY(!widgets(form).BitBtn2->isEnabled());
         QVERIFY(widgets(form).BitBtn3->isEnabled());
         form.close();
-        QCOMPARE(toolentries::editorRows(m_cfg), (QList<ToolEntry>{{"a", "/bin/a", "x"}}));
+        QCOMPARE(toolentries::editorRows(textstore::files(), m_cfg), (QList<ToolEntry>{{"a", "/bin/a", "x"}}));
     }
 
     void setupPreviewsOnOpeningAndKeepsItOnLeaving_data()

@@ -5,6 +5,7 @@
 #include "data/dmunit.h"
 #include "data/engine/database.h"
 #include "data/engine/jetsql.h"
+#include "data/engine/servertexts.h"
 #include "data/installationlock.h"
 #include "exchange/exporter.h"
 #include "exchange/importrun.h"
@@ -13,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
+#include "platform/textstore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -125,17 +127,20 @@ int runStat(const QStringList& args)
         }
     }
     paths::setAppPath(home);
-    if (!stats::statisticNames(paths::sysinifile()).contains(name, Qt::CaseInsensitive)) {
+    engine::Database db;
+    openDatabase(db, home);
+    // A server archive keeps its statistics in its table of texts, which every clerk shares.
+    engine::ServerTexts serverTexts(db);
+    const TextStore& texts = db.isServer() ? static_cast<const TextStore&>(serverTexts) : textstore::files();
+    if (!stats::statisticNames(texts, paths::sysinifile()).contains(name, Qt::CaseInsensitive)) {
         err() << "roster-cli stat: 没有名为“" << name << "”的统计" << Qt::endl;
         return 1;
     }
     const stats::Definition definition =
-        stats::parseDefinition(stats::definitionValue(paths::sysinifile(), name), paths::sqlpath());
-    engine::Database db;
-    openDatabase(db, home);
+        stats::parseDefinition(stats::definitionValue(texts, paths::sysinifile(), name), paths::sqlpath());
     engine::ResultSet result;
     try {
-        result = stats::run(db, definition);
+        result = stats::run(db, texts, definition);
     } catch (const engine::DbError& e) {
         // Refused by the read-only guard or rejected by the engine.
         err() << "roster-cli stat: " << e.message() << Qt::endl;

@@ -5,11 +5,13 @@
 #include "data/engine/serverschema.h"
 #include "data/pinyinkey.h"
 #include "data/retirementrule.h"
+#include "data/sidefiles.h"
 #include "platform/errors.h"
 #include "platform/textfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace cli {
@@ -52,7 +54,20 @@ int createServerDb(const QString& conninfo)
     sample.openMemory(schema + readUtf8(sourceFolder() + QStringLiteral("/sample.sql")));
     pinyinkey::fillMissing(sample);
     retirementrule::fillAll(sample);
-    engine::createServerArchive(conninfo, schema, &sample);
+    // The shipped texts that describe the archive go with it, written as an installation holds
+    // them: on a server every clerk reads them from its table.
+    QTemporaryDir shipped;
+    const QString data = sourceFolder() + QStringLiteral("/roster/data/");
+    QDir(shipped.path()).mkpath(QStringLiteral("sql"));
+    for (const QString& name : QDir(data).entryList(QDir::Files)) {
+        installText(data + name, shipped.filePath(name));
+    }
+    for (const QString& name : QDir(data + QStringLiteral("sql")).entryList(QDir::Files)) {
+        installText(data + QStringLiteral("sql/") + name, shipped.filePath(QStringLiteral("sql/") + name));
+    }
+    engine::createServerArchive(conninfo, schema, &sample, [&shipped](engine::Database& server) {
+        sidefiles::storeOnServer(server, shipped.path());
+    });
     QTextStream(stdout) << "created the archive on the server" << Qt::endl;
     return 0;
 }

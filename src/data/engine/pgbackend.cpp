@@ -577,11 +577,13 @@ qint64 PgBackend::lastInsertRowId()
 
 QStringList PgBackend::tableNames()
 {
-    // roster_schema holds the schema version, which a file keeps outside its tables: it is no
-    // table of the archive, as SQLite's own tables are none.
-    const auto stmt = prepare(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
-                                             "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN "
-                                             "('r', 'p') AND c.relname <> 'roster_schema' ORDER BY c.relname"));
+    // roster_schema holds the schema version, which a file keeps outside its tables, and
+    // namedtexts the texts a file archive keeps as files beside it: neither is a table of the
+    // archive, as SQLite's own tables are none.
+    const auto stmt =
+        prepare(QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                               "c.relnamespace WHERE n.nspname = current_schema() AND c.relkind IN "
+                               "('r', 'p') AND c.relname NOT IN ('roster_schema', 'namedtexts') ORDER BY c.relname"));
     QStringList names;
     while (stmt->step()) {
         names << stmt->value(0).toString();

@@ -5,6 +5,7 @@
 #include "data/engine/changenotice.h"
 #include "data/engine/database.h"
 #include "data/engine/jetpgfunctions.h"
+#include "data/engine/servertexts.h"
 #include "data/engine/statement.h"
 
 #include <QRegularExpression>
@@ -317,6 +318,7 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
     Transaction transaction(server);
     server.executeScript(jet::serverFunctionsSql());
     server.executeScript(schema.sql());
+    server.executeScript(namedtexts::tableSql());
     server.executeScript(changeNoticeSql(schema));
     if (rowsFrom) {
         copyArchive(*rowsFrom, server, schema, beforeVerify);
