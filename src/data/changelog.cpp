@@ -15,13 +15,21 @@ namespace {
 const QString selected = QStringLiteral("SELECT stamp, login, tablename, rowkey, person_id, action, changes "
                                         "FROM changelog");
 
-QList<FieldChange> changesOf(const QString& json)
+/// The log keeps an update as [old, new] per field, an insertion as the new row and a deletion as
+/// the old row.
+QList<FieldChange> changesOf(const QString& action, const QString& json)
 {
     QList<FieldChange> changes;
     const QJsonObject fields = QJsonDocument::fromJson(json.toUtf8()).object();
     for (auto it = fields.begin(); it != fields.end(); ++it) {
-        const QJsonArray values = it.value().toArray();
-        changes << FieldChange{it.key(), values.at(0).toVariant(), values.at(1).toVariant()};
+        if (action == u"insert") {
+            changes << FieldChange{it.key(), QVariant(), it.value().toVariant()};
+        } else if (action == u"delete") {
+            changes << FieldChange{it.key(), it.value().toVariant(), QVariant()};
+        } else {
+            const QJsonArray values = it.value().toArray();
+            changes << FieldChange{it.key(), values.at(0).toVariant(), values.at(1).toVariant()};
+        }
     }
     return changes;
 }
@@ -30,9 +38,13 @@ QList<Entry> entriesOf(engine::Statement& stmt)
 {
     QList<Entry> entries;
     while (stmt.step()) {
-        entries << Entry{stmt.value(0).toString(),    stmt.value(1).toString(), stmt.value(2).toString(),
-                         stmt.int64(3),               stmt.value(4).toString(), stmt.value(5).toString(),
-                         changesOf(stmt.value(6).toString())};
+        entries << Entry{stmt.value(0).toString(),
+                         stmt.value(1).toString(),
+                         stmt.value(2).toString(),
+                         stmt.int64(3),
+                         stmt.value(4).toString(),
+                         stmt.value(5).toString(),
+                         changesOf(stmt.value(5).toString(), stmt.value(6).toString())};
     }
     return entries;
 }
@@ -61,10 +73,11 @@ QList<Entry> read(engine::Database& db, const QString& personId, const QDate& si
         values << since.toString(Qt::ISODate);
         conditions << QStringLiteral("stamp >= ?%1").arg(values.size());
     }
-    engine::Statement stmt(db, selected +
-                                   (conditions.isEmpty() ? QString()
-                                                         : QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "))) +
-                                   QStringLiteral(" ORDER BY rowid"));
+    engine::Statement stmt(
+        db,
+        selected +
+            (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QLatin1String(" AND "))) +
+            QStringLiteral(" ORDER BY rowid"));
     stmt.bindAll(values);
     return entriesOf(stmt);
 }

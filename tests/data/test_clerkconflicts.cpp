@@ -137,10 +137,12 @@ private slots:
 
         wang.person().edit();
         wang.person().field(QStringLiteral("duty")).setAsString(QStringLiteral("科长"));
-        QCOMPARE(conflictText([&wang] { wang.person().post(); }), QStringLiteral("该记录已被其他用户修改，已重新读取。"));
+        QCOMPARE(conflictText([&wang] { wang.person().post(); }),
+                 QStringLiteral("该记录已被其他用户修改，已重新读取。"));
         // Nothing of his was stored; his value stays in the form over the other's row read again.
-        QCOMPARE(office.serverValue(QStringLiteral("SELECT duty IS DISTINCT FROM '科长' FROM person WHERE id='%1'").arg(id)),
-                 QStringLiteral("t"));
+        QCOMPARE(
+            office.serverValue(QStringLiteral("SELECT duty IS DISTINCT FROM '科长' FROM person WHERE id='%1'").arg(id)),
+            QStringLiteral("t"));
         QCOMPARE(wang.person().state(), engine::DatasetState::Edit);
         QCOMPARE(wang.person().field(QStringLiteral("duty")).asString(), QStringLiteral("科长"));
         QCOMPARE(wang.person().field(QStringLiteral("folk")).asString(), QStringLiteral("满族"));
@@ -180,8 +182,10 @@ private slots:
         li.person().edit();
         li.person().field(QStringLiteral("duty")).setAsString(QStringLiteral("主任"));
         li.person().post();
-        const int families = office.serverValue(QStringLiteral("SELECT count(*) FROM family WHERE id='%1'").arg(second)).toInt();
-        QCOMPARE(conflictText([&wang] { wang.person().remove(); }), QStringLiteral("该记录已被其他用户修改，已重新读取。"));
+        const int families =
+            office.serverValue(QStringLiteral("SELECT count(*) FROM family WHERE id='%1'").arg(second)).toInt();
+        QCOMPARE(conflictText([&wang] { wang.person().remove(); }),
+                 QStringLiteral("该记录已被其他用户修改，已重新读取。"));
         QCOMPARE(office.serverValue(QStringLiteral("SELECT count(*) FROM person WHERE id='%1'").arg(second)),
                  QStringLiteral("1"));
         // The belongings the deletion took first came back with the refusal.
@@ -262,16 +266,19 @@ private slots:
                      QStringLiteral("0"));
         }
         QVERIFY(!done);
-        QCOMPARE(office.serverValue(
-                     QStringLiteral("SELECT status || '/' || coalesce(dept, '') || '/' || duty FROM person WHERE id='%1'")
-                         .arg(changed))
-                     .section(u'/', 2),
-                 QStringLiteral("主任"));
+        QCOMPARE(
+            office
+                .serverValue(QStringLiteral(
+                                 "SELECT status || '/' || coalesce(dept, '') || '/' || duty FROM person WHERE id='%1'")
+                                 .arg(changed))
+                .section(u'/', 2),
+            QStringLiteral("主任"));
         QCOMPARE(office.serverValue(QStringLiteral("SELECT status FROM person WHERE id='%1'").arg(changed)),
                  QStringLiteral("1"));
         QCOMPARE(office.serverValue(QStringLiteral("SELECT count(*) FROM redeployments")), redeployments);
-        QVERIFY(office.serverValue(QStringLiteral("SELECT coalesce(dept, '') FROM person WHERE id='%1'").arg(changed)) !=
-                QStringLiteral("销售部"));
+        QVERIFY(
+            office.serverValue(QStringLiteral("SELECT coalesce(dept, '') FROM person WHERE id='%1'").arg(changed)) !=
+            QStringLiteral("销售部"));
         if (operation != u"delete") {
             QVERIFY2(wang.ui.texts().join(u'\n').contains(QStringLiteral("该记录已被其他用户修改")),
                      qPrintable(wang.ui.texts().join(u'\n')));
@@ -291,9 +298,10 @@ private slots:
         wang.dm->familyquery->append();
         wang.dm->familyquery->field(QStringLiteral("name")).setAsString(QStringLiteral("王芳"));
         wang.dm->familyquery->post();
+        wang.dm->familyquery->remove();
 
         const QList<changelog::Entry> entries = changelog::read(*wang.dm->db, id.toLower());
-        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.size(), 3);
         QCOMPARE(entries[0].login, clerks[1]);
         QCOMPARE(entries[0].table, QStringLiteral("person"));
         QCOMPARE(entries[0].action, QStringLiteral("update"));
@@ -306,6 +314,9 @@ private slots:
         QCOMPARE(entries[1].action, QStringLiteral("insert"));
         QCOMPARE(entries[1].personId, id);
         QVERIFY(changelog::changesText(entries[1]).contains(QStringLiteral("name: （空） → 王芳")));
+        QCOMPARE(entries[2].action, QStringLiteral("delete"));
+        QCOMPARE(entries[2].rowKey, entries[1].rowKey);
+        QVERIFY(changelog::changesText(entries[2]).contains(QStringLiteral("name: 王芳 → （空）")));
         const std::optional<changelog::Entry> last = changelog::lastChange(*li.dm->db, id);
         QVERIFY(last);
         QCOMPARE(last->login, clerks[0]);
@@ -320,8 +331,9 @@ private slots:
                                                   "changes) VALUES ('x', 'x', 'x', 0, 'x', '{}')")}) {
             QVERIFY_THROWS_EXCEPTION(std::runtime_error, PgServer::shared().runSql(asClerk, sql));
         }
-        QCOMPARE(office.serverValue(QStringLiteral("SELECT count(*) FROM changelog WHERE login = 'nobody' OR login = 'x'")),
-                 QStringLiteral("0"));
+        QCOMPARE(
+            office.serverValue(QStringLiteral("SELECT count(*) FROM changelog WHERE login = 'nobody' OR login = 'x'")),
+            QStringLiteral("0"));
     }
 
     void thePersonPageNamesWhoChangedThePersonLast()
@@ -362,9 +374,9 @@ private slots:
         li.person().post();
         const QString home = office.home.folder();
 
-        const clirun::Result listed = clirun::run({QStringLiteral("changes"), QStringLiteral("--id"), id,
-                                                   QStringLiteral("--since"), QDate::currentDate().toString(Qt::ISODate),
-                                                   QStringLiteral("--home"), home});
+        const clirun::Result listed =
+            clirun::run({QStringLiteral("changes"), QStringLiteral("--id"), id, QStringLiteral("--since"),
+                         QDate::currentDate().toString(Qt::ISODate), QStringLiteral("--home"), home});
         QCOMPARE(listed.exitCode, 0);
         const QStringList lines = listed.out.trimmed().split(u'\n');
         QCOMPARE(lines.size(), 2);
@@ -376,9 +388,9 @@ private slots:
         QCOMPARE(fields.value(5), QStringLiteral("update"));
         QVERIFY(fields.value(6).endsWith(QStringLiteral("→ 主任")));
 
-        const clirun::Result later = clirun::run({QStringLiteral("changes"), QStringLiteral("--since"),
-                                                  QDate::currentDate().addDays(1).toString(Qt::ISODate),
-                                                  QStringLiteral("--home"), home});
+        const clirun::Result later =
+            clirun::run({QStringLiteral("changes"), QStringLiteral("--since"),
+                         QDate::currentDate().addDays(1).toString(Qt::ISODate), QStringLiteral("--home"), home});
         QCOMPARE(later.exitCode, 0);
         QCOMPARE(later.out.trimmed().split(u'\n').size(), 1);
         QCOMPARE(clirun::run({QStringLiteral("changes"), QStringLiteral("--since"), QStringLiteral("2024-13-01"),

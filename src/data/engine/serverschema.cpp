@@ -294,7 +294,10 @@ QString tablesSql(const ServerSchema& schema)
 /// server's table by the same reading, so that a file archive can keep the same log: when (local
 /// time, as the file keeps times), the server login, the table and the row's rowid, the person the
 /// row belongs to (his 工号, which outlives the rowid of a deleted row), what was done (insert,
-/// update, delete) and a JSON object naming each changed field with its old and new value.
+/// update, delete) and a JSON object of the fields: for an update each changed field with its old
+/// and new value ([old, new]), for an insertion the new row's values, for a deletion the old row's
+/// (fields without a value left out). An insertion or deletion is logged as the row, not as pairs:
+/// an import of 100 000 persons would otherwise spend seconds pairing every field with nothing.
 const char* const changelogTableSql = R"(
 CREATE TABLE changelog (
     stamp       VARCHAR(19)  NOT NULL,
@@ -326,18 +329,14 @@ $fn$;
 
 CREATE FUNCTION roster_logged_value(value jsonb, hidden boolean) RETURNS jsonb
 LANGUAGE sql IMMUTABLE AS $fn$
-    SELECT CASE WHEN value IS NULL OR value = 'null'::jsonb THEN 'null'::jsonb
-                WHEN hidden THEN to_jsonb('md5:' || md5(value #>> '{}'))
-                ELSE value END
+    SELECT CASE WHEN hidden AND value <> 'null'::jsonb THEN to_jsonb('md5:' || md5(value #>> '{}')) ELSE value END
 $fn$;
 
-CREATE FUNCTION roster_row_changes(old_row jsonb, new_row jsonb, hidden text[]) RETURNS jsonb
+CREATE FUNCTION roster_logged_row(row_values jsonb, hidden text[]) RETURNS text
 LANGUAGE sql IMMUTABLE AS $fn$
-    SELECT jsonb_object_agg(k, jsonb_build_array(roster_logged_value(old_row -> k, k = ANY(hidden)),
-                                                 roster_logged_value(new_row -> k, k = ANY(hidden))))
-    FROM jsonb_object_keys(coalesce(new_row, old_row)) AS k
-    WHERE k NOT IN ('rowid', 'row_version')
-      AND coalesce(old_row -> k, 'null'::jsonb) IS DISTINCT FROM coalesce(new_row -> k, 'null'::jsonb)
+    SELECT (row_values - '{rowid,row_version}'::text[] - hidden ||
+            (SELECT coalesce(jsonb_object_agg(h, 'md5:' || md5(row_values ->> h)), '{}'::jsonb)
+             FROM unnest(hidden) h WHERE row_values ? h))::text
 $fn$;
 
 CREATE FUNCTION roster_log_changes() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
@@ -349,19 +348,21 @@ DECLARE
 BEGIN
     IF TG_OP = 'INSERT' THEN
         INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
-        SELECT stamp, session_user, TG_TABLE_NAME, n.rowid, to_jsonb(n) ->> person_key, 'insert', c::text
-        FROM new_rows n, roster_row_changes(NULL, to_jsonb(n), hidden) c
-        WHERE c IS NOT NULL ORDER BY n.rowid;
+        SELECT stamp, session_user, TG_TABLE_NAME, n.rowid, j ->> person_key, 'insert', roster_logged_row(j, hidden)
+        FROM new_rows n, jsonb_strip_nulls(to_jsonb(n)) j ORDER BY n.rowid;
     ELSIF TG_OP = 'UPDATE' THEN
         INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
-        SELECT stamp, session_user, TG_TABLE_NAME, n.rowid, to_jsonb(n) ->> person_key, 'update', c::text
-        FROM old_rows o JOIN new_rows n ON n.rowid = o.rowid, roster_row_changes(to_jsonb(o), to_jsonb(n), hidden) c
-        WHERE c IS NOT NULL ORDER BY n.rowid;
+        SELECT stamp, session_user, TG_TABLE_NAME, n.rowid, to_jsonb(n) ->> person_key, 'update', d.c::text
+        FROM old_rows o JOIN new_rows n ON n.rowid = o.rowid, LATERAL (
+            SELECT jsonb_object_agg(e.key, jsonb_build_array(roster_logged_value(e.value, e.key = ANY(hidden)),
+                                                             roster_logged_value(f.value, f.key = ANY(hidden)))) c
+            FROM jsonb_each(to_jsonb(o)) e JOIN jsonb_each(to_jsonb(n)) f ON f.key = e.key
+            WHERE e.value <> f.value AND e.key NOT IN ('rowid', 'row_version')) d
+        WHERE d.c IS NOT NULL ORDER BY n.rowid;
     ELSE
         INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
-        SELECT stamp, session_user, TG_TABLE_NAME, o.rowid, to_jsonb(o) ->> person_key, 'delete', c::text
-        FROM old_rows o, roster_row_changes(to_jsonb(o), NULL, hidden) c
-        WHERE c IS NOT NULL ORDER BY o.rowid;
+        SELECT stamp, session_user, TG_TABLE_NAME, o.rowid, j ->> person_key, 'delete', roster_logged_row(j, hidden)
+        FROM old_rows o, jsonb_strip_nulls(to_jsonb(o)) j ORDER BY o.rowid;
     END IF;
     RETURN NULL;
 END
