@@ -45,6 +45,10 @@
 //                                      repairs the database file (or FILE); a damaged file is kept as
 //                                      <name>.before-repair (on a server: REINDEX of every table, then
 //                                      what still cannot be read is reported)
+//   roster-cli changes [--id ID] [--since DATE] [--home DIR]
+//                                      lists a server archive's log of changes (time, login, table,
+//                                      row, 工号, insert/update/delete, each field's old and new
+//                                      value), of one person and his rows, from a day on
 //   roster-cli users [--home DIR]      lists the users and whether each is an administrator
 //   roster-cli passwd USER [--home DIR]
 //                                      sets a user's password from standard input (the way back in
@@ -104,6 +108,7 @@ int usage()
            "       roster-cli check [--ids] [--home 文件夹] | compact [--home 文件夹] | repair [文件] [--home 文件夹]\n"
            "       roster-cli upgrade [--home 文件夹]\n"
            "       roster-cli migrate --to 连接串 [--home 文件夹] | migrate --from 连接串 --to 文件\n"
+           "       roster-cli changes [--id 工号] [--since 日期] [--home 文件夹]\n"
            "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind "
            "[birthdays|contracts|retirements|contract-law] [--months 月数] [--home 文件夹]\n"
            "       roster-cli export --format doc|xls|web [--fields 字段名,...] [--found 条件] [--out 文件] "
@@ -147,14 +152,15 @@ int main(int argc, char** argv)
     const QStringList args = app->arguments().mid(1);
     // The commands that take the rest of the line; create-db and install-text take exact arguments.
     const QMap<QString, std::function<int(const QStringList&)>> commands = {
-        {QStringLiteral("sql"), cli::runSql},         {QStringLiteral("card"), cli::printCards},
-        {QStringLiteral("stat"), cli::runStat},       {QStringLiteral("backup"), cli::runBackup},
-        {QStringLiteral("restore"), cli::runRestore}, {QStringLiteral("check"), cli::runCheck},
-        {QStringLiteral("compact"), cli::runCompact}, {QStringLiteral("repair"), cli::runRepair},
-        {QStringLiteral("users"), cli::listUsers},    {QStringLiteral("passwd"), cli::changePassword},
-        {QStringLiteral("remind"), cli::remind},      {QStringLiteral("export"), cli::runExport},
-        {QStringLiteral("import"), cli::runImport},   {QStringLiteral("upgrade"), cli::runUpgrade},
-        {QStringLiteral("find"), cli::findPersons},   {QStringLiteral("migrate"), cli::runMigrate},
+        {QStringLiteral("sql"), cli::runSql},          {QStringLiteral("card"), cli::printCards},
+        {QStringLiteral("stat"), cli::runStat},        {QStringLiteral("backup"), cli::runBackup},
+        {QStringLiteral("restore"), cli::runRestore},  {QStringLiteral("check"), cli::runCheck},
+        {QStringLiteral("compact"), cli::runCompact},  {QStringLiteral("repair"), cli::runRepair},
+        {QStringLiteral("users"), cli::listUsers},     {QStringLiteral("passwd"), cli::changePassword},
+        {QStringLiteral("remind"), cli::remind},       {QStringLiteral("export"), cli::runExport},
+        {QStringLiteral("import"), cli::runImport},    {QStringLiteral("upgrade"), cli::runUpgrade},
+        {QStringLiteral("find"), cli::findPersons},    {QStringLiteral("migrate"), cli::runMigrate},
+        {QStringLiteral("changes"), cli::listChanges},
     };
     try {
         if (args.size() == 3 && args[0] == QLatin1String("create-db") && args[1] == QLatin1String("--server")) {

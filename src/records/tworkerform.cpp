@@ -1,6 +1,7 @@
 #include "records/tworkerform.h"
 
 #include "data/agerule.h"
+#include "data/changelog.h"
 #include "data/contractlawaudit.h"
 #include "data/detailpages.h"
 #include "data/dmunit.h"
@@ -429,6 +430,20 @@ void Tworkerform::showPersonFacts()
     showPersonDates();
 }
 
+void Tworkerform::showLastChange()
+{
+    const bool browsing = m_dm.personquery->active() && m_dm.personquery->state() == engine::DatasetState::Browse;
+    const std::optional<changelog::Entry> last =
+        browsing ? changelog::lastChange(*m_dm.db, m_dm.currentPersonId()) : std::nullopt;
+    if (last) {
+        lastChangeLabel->setText(QStringLiteral("最后修改：%1 %2").arg(last->login, last->stamp));
+    }
+    // While the person is edited the label keeps what it showed; it is read again once he is stored.
+    if (browsing) {
+        lastChangeLabel->setVisible(last.has_value());
+    }
+}
+
 void Tworkerform::showPersonDates()
 {
     const persondates::Shown shown = persondates::shownFor(*m_dm.personquery, m_dm.now().date());
@@ -501,6 +516,12 @@ QVBoxLayout* Tworkerform::createPhotoColumn()
     clearPhotoButton->setObjectName(QStringLiteral("clearPhotoPushButton"));
     photoColumn->addWidget(choosePhotoButton);
     photoColumn->addWidget(clearPhotoButton);
+    lastChangeLabel = new QLabel(personPage);
+    lastChangeLabel->setObjectName(QStringLiteral("lastChangeLabel"));
+    lastChangeLabel->setWordWrap(true);
+    lastChangeLabel->setFixedWidth(106);
+    lastChangeLabel->hide();
+    photoColumn->addWidget(lastChangeLabel);
     photoColumn->addStretch();
     return photoColumn;
 }
@@ -682,6 +703,14 @@ void Tworkerform::createConnections()
             guarded(m_context.ui(), this, &Tworkerform::showPersonFacts));
     connect(m_dm.personquery, &engine::Dataset::stateChanged, this,
             guarded(m_context.ui(), this, &Tworkerform::showPersonFacts));
+    // The last change is read from the server when another person shows or his row was stored,
+    // not with every key typed into him.
+    connect(m_dm.personquery, &engine::Dataset::currentRowChanged, this,
+            guarded(m_context.ui(), this, &Tworkerform::showLastChange));
+    connect(m_dm.personquery, &engine::Dataset::datasetReset, this,
+            guarded(m_context.ui(), this, &Tworkerform::showLastChange));
+    connect(m_dm.personquery, &engine::Dataset::stateChanged, this,
+            guarded(m_context.ui(), this, &Tworkerform::showLastChange));
     connect(qobject_cast<DateEdit*>(personBox("date1")), &DateEdit::editingFinished, this,
             guarded(m_context.ui(), this, &Tworkerform::leaveDate1));
     connect(qobject_cast<DateEdit*>(personBox("date2")), &DateEdit::editingFinished, this,
@@ -734,8 +763,12 @@ void Tworkerform::showEvent(QShowEvent* event)
     // shows the current person's photo as every later move does.
     m_photos->setPhotoOnDisk(m_photoOnDisk);
     runGuarded(m_context.ui(), [this] { openQueries(); });
-    // Shown again whenever the window is: the annual leave is counted to today.
-    runGuarded(m_context.ui(), [this] { showPersonDates(); });
+    // Shown again whenever the window is: the annual leave is counted to today, and the last
+    // change may be another clerk's since the window last showed.
+    runGuarded(m_context.ui(), [this] {
+        showPersonDates();
+        showLastChange();
+    });
     personGrid->setFocus();
     applyRights();
     filePhoto->setVisible(m_photos->photoOnDisk());

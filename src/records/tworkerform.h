@@ -102,6 +102,7 @@ private:
     QPushButton* clearPhotoButton = nullptr;
     QLabel* idNumberMark = nullptr;     ///< beside 身份证号, its findings as the tooltip
     QLabel* contractFindings = nullptr; ///< under the contracts grid
+    QLabel* lastChangeLabel = nullptr;  ///< under the photo: who changed the person last (server archive)
 
     QWidget* createTopStrip();
     void createPersonList();
@@ -116,6 +117,8 @@ private:
     void showPersonDates();
     /// The identity-number mark and the dates, which follow the same changes of the person's row.
     void showPersonFacts();
+    /// "最后修改：<login> <time>" of the current person and his rows, where the archive logs changes.
+    void showLastChange();
     void createDetailPages();
     QWidget* createContractsPage(DataGrid* grid);
     /// The labour-contract findings of the current person for today, under the contracts grid.

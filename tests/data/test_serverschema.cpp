@@ -71,7 +71,11 @@ void TestServerSchema::serverHasTheFilesTablesColumnsAndKinds()
 {
     const auto file = testdb::memory();
     const auto server = serverArchive();
-    QCOMPARE(server->tableNames(), file->tableNames());
+    // Beside the archive's tables the server keeps its log of changes, which the file does not yet.
+    QStringList expected = file->tableNames();
+    expected << QStringLiteral("changelog");
+    expected.sort();
+    QCOMPARE(server->tableNames(), expected);
     for (const QString& table : file->tableNames()) {
         const auto fileColumns = file->tableColumns(table);
         const auto serverColumns = server->tableColumns(table);

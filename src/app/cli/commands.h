@@ -31,6 +31,8 @@ int runArchiveImport(const QStringList& args);
 // Personnel records (recordcli.cpp)
 int printCards(const QStringList& args);
 int findPersons(const QStringList& args);
+/// changes [--id ID] [--since DATE]: the server archive's log of changes, oldest first.
+int listChanges(const QStringList& args);
 
 // Database safety (safetycli.cpp)
 int runBackup(const QStringList& args);

@@ -1,6 +1,7 @@
 #include "app/cli/commands.h"
 
 #include "app/cli/clicommon.h"
+#include "data/changelog.h"
 #include "data/dmunit.h"
 #include "data/engine/database.h"
 #include "platform/interaction.h"
@@ -78,6 +79,44 @@ int findPersons(const QStringList& args)
     }
     out() << Qt::flush;
     return found.isEmpty() ? 1 : 0;
+}
+
+int listChanges(const QStringList& args)
+{
+    QString id;
+    QDate since;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--id") && i + 1 < args.size()) {
+            id = args[++i];
+        } else if (args[i] == QLatin1String("--since") && i + 1 < args.size()) {
+            since = QDate::fromString(args[++i], Qt::ISODate);
+            if (!since.isValid()) {
+                err() << "roster-cli changes：日期应写作 年-月-日（如 2024-01-31）：" << args[i] << Qt::endl;
+                return 2;
+            }
+        } else {
+            rest << args[i];
+        }
+    }
+    Options options;
+    if (!parseOptions(rest, options) || !options.positional.isEmpty()) {
+        err() << "用法：roster-cli changes [--id 工号] [--since 日期] [--home 文件夹]" << Qt::endl;
+        return 2;
+    }
+    engine::Database db;
+    openDatabase(db, options.home);
+    if (!changelog::isKept(db)) {
+        err() << "只有服务器上的档案记有修改日志" << Qt::endl;
+        return 1;
+    }
+    out() << QStringLiteral("时间\t用户\t表\t记录\t工号\t操作\t修改") << '\n';
+    for (const changelog::Entry& entry : changelog::read(db, id, since)) {
+        out() << entry.stamp << '\t' << entry.login << '\t' << entry.table << '\t' << entry.rowKey << '\t'
+              << entry.personId << '\t' << entry.action << '\t' << changelog::changesText(entry) << '\n';
+    }
+    out() << Qt::flush;
+    return 0;
 }
 
 } // namespace cli

@@ -77,7 +77,8 @@ public:
     /// The tables, by name.
     virtual QStringList tableNames() = 0;
     /// A table's columns with their declared types, in order; the key column rowid is left out on
-    /// every backend, as SQLite leaves out its implicit one.
+    /// every backend, as SQLite leaves out its implicit one, and so is a server's row_version, which
+    /// only the storing of rows reads.
     virtual QList<QPair<QString, QString>> tableColumns(const QString& table) = 0;
     /// The keys of a named index in order (a column's name, or an expression's text); empty when
     /// there is no such index.

@@ -1,6 +1,7 @@
 #include "data/engine/dataset.h"
 
 #include "data/engine/jetsql.h"
+#include "data/engine/serverschema.h"
 #include "data/engine/statement.h"
 #include "data/engine/valuecheck.h"
 
@@ -718,6 +719,10 @@ void Dataset::openCursor()
             // Pictures are read only for the row that asks for them, not for every row of a page.
             columns << (info.kind == FieldKind::Blob ? QStringLiteral("NULL") : quoteName(info.origin));
         }
+        m_versioned = db.isServer() && hasRowVersions(db, m_table);
+        if (m_versioned) {
+            columns << QStringLiteral("row_version");
+        }
         m_fetchSql = pageSelect(columns.join(u','), quotedTable(), db.isServer(), pageSize);
         m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1").arg(columns.mid(1).join(u','), quotedTable());
         try {
@@ -967,6 +972,7 @@ void Dataset::clearData()
     m_updateSql.clear();
     m_rows.clear();
     m_keyset = false;
+    m_versioned = false;
     m_keysComplete = true;
     m_keysRead.clear();
     m_lastOrderValues.clear();
@@ -1159,10 +1165,11 @@ const QVariantList& Dataset::cachedRow(int keyIndex) const
     Statement stmt(*m_database, m_fetchSql);
     bindPage(stmt, m_database->isServer(), m_keys, size_t(start), size_t(end - start));
     const int columns = int(m_fields.size());
+    const int read = columns + (m_versioned ? 1 : 0);
     while (stmt.step()) {
         QVariantList row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
+        row.reserve(read);
+        for (int c = 0; c < read; ++c) {
             row << stmt.value(c + 1);
         }
         m_cache.insert(stmt.int64(0), row);
@@ -1183,7 +1190,7 @@ QVariantList Dataset::loadFullRow(qint64 rowid) const
         throw DbError(QStringLiteral("找不到记录，或记录已被其他用户修改"));
     }
     QVariantList row;
-    for (int c = 0; c < int(m_fields.size()); ++c) {
+    for (int c = 0; c < int(m_fields.size()) + (m_versioned ? 1 : 0); ++c) {
         row << stmt.value(c);
     }
     return row;
@@ -1496,6 +1503,8 @@ void Dataset::runWithRetry(const std::function<void()>& operation, const ErrorHa
         try {
             operation();
             return;
+        } catch (const RowConflict&) {
+            throw; // nothing a handler could mend: the user decides on the row read again
         } catch (const DbError& error) {
             DataAction action = DataAction::Fail;
             if (onError) {
@@ -1516,7 +1525,7 @@ void Dataset::post()
     if (m_state != DatasetState::Edit && m_state != DatasetState::Insert) {
         notEditing();
     }
-    {
+    try {
         std::optional<Transaction> transaction;
         if (beforePost) {
             transaction.emplace(*m_database);
@@ -1526,6 +1535,10 @@ void Dataset::post()
         if (transaction) {
             transaction->commit();
         }
+    } catch (const RowConflict& conflict) {
+        // What the hooks wrote is rolled back by now; the other's row is read after it.
+        takeOthersRow(conflict);
+        throw;
     }
     setState(DatasetState::Browse);
     m_modified = false;
@@ -1552,10 +1565,20 @@ void Dataset::internalPost()
         const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable())
                                             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                   .arg(quotedTable(), names.join(u','), marks.join(u','));
-        Statement stmt(db, sql);
-        stmt.bindAll(values);
-        stmt.run();
-        const qint64 rowid = db.lastInsertRowId();
+        qint64 rowid = 0;
+        if (db.isServer()) {
+            // The server's lastval() names the last key any table gave out in the session, and the
+            // triggers of an insert give out keys of their own (the change log's).
+            Statement stmt(db, sql + QStringLiteral(" RETURNING rowid"));
+            stmt.bindAll(values);
+            stmt.step();
+            rowid = stmt.int64(0);
+        } else {
+            Statement stmt(db, sql);
+            stmt.bindAll(values);
+            stmt.run();
+            rowid = db.lastInsertRowId();
+        }
         m_keys.insert(m_keys.begin() + m_insertPos, rowid);
         if (!m_keysComplete) {
             m_keysRead.insert(rowid); // it stays where it was put, not again where the order puts it
@@ -1583,6 +1606,9 @@ void Dataset::internalPost()
     }
     const qint64 rowid = currentRowid();
     values << rowid;
+    if (m_versioned) {
+        values << readVersion();
+    }
     QString& sql = m_updateSql[mask];
     if (sql.isEmpty()) {
         QStringList sets;
@@ -1591,24 +1617,105 @@ void Dataset::internalPost()
                 sets << quoteName(m_fields[i].origin) + QStringLiteral("=?") + QString::number(sets.size() + 1);
             }
         }
-        sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3").arg(quotedTable(), sets.join(u',')).arg(values.size());
+        sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3").arg(quotedTable(), sets.join(u',')).arg(sets.size() + 1);
+        if (m_versioned) {
+            // The row is stored only as it was read: a version raised since means another clerk's
+            // change, which this store must not overwrite unseen.
+            sql += QStringLiteral(" AND row_version=?%1 RETURNING row_version").arg(sets.size() + 2);
+        }
     }
     Statement stmt(db, sql);
     stmt.bindAll(values);
-    if (stmt.run() != 1) {
+    QVariant version;
+    if (m_versioned) {
+        if (!stmt.step()) {
+            refuseStaleRow();
+        }
+        version = stmt.value(0);
+    } else if (stmt.run() != 1) {
         throw DbError(QStringLiteral("找不到记录，或记录已被其他用户修改"));
     }
     // Only a row already in the cache is kept up to date; the others are read when shown.
     auto cached = m_cache.find(rowid);
     if (cached != m_cache.end()) {
-        QVariantList row = m_buffer;
+        QVariantList row = m_buffer.mid(0, int(m_fields.size()));
         for (size_t i = 0; i < m_fields.size(); ++i) {
             if (m_fields[i].kind == FieldKind::Blob) {
                 row[int(i)] = QVariant();
             }
         }
+        if (m_versioned) {
+            row << version;
+        }
         cached.value() = row;
     }
+}
+
+QVariant Dataset::readVersion() const
+{
+    if (m_state == DatasetState::Edit) {
+        return m_buffer.value(int(m_fields.size()));
+    }
+    return cachedRow(m_current).value(int(m_fields.size()));
+}
+
+void Dataset::refuseStaleRow() const
+{
+    Statement stmt(*m_database, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?1").arg(quotedTable()));
+    stmt.bind(1, currentRowid());
+    throw RowConflict(!stmt.step());
+}
+
+void Dataset::takeOthersRow(const RowConflict& conflict)
+{
+    const qint64 rowid = currentRowid();
+    QVariantList others;
+    if (!conflict.deleted()) {
+        try {
+            others = loadFullRow(rowid);
+        } catch (const DbError&) {
+            // Deleted in the meantime as well: the row leaves the list below.
+        }
+    }
+    if (others.isEmpty()) {
+        ensureKeys(m_current + 2);
+        dropCurrentRow();
+        fire(afterScroll);
+        return;
+    }
+    m_cache.insert(rowid, others);
+    if (m_state == DatasetState::Edit) {
+        // The user's edit is offered again over the other's row: his changed fields keep his
+        // values, the rest and the version are the other's, so that storing it again is his choice.
+        QVariantList offered = others;
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            if (m_changed[i]) {
+                offered[int(i)] = m_buffer.value(int(i));
+            }
+        }
+        m_buffer = offered;
+    }
+    emit rowChanged(m_current);
+}
+
+void Dataset::dropCurrentRow()
+{
+    const qint64 rowid = currentRowid();
+    emit rowAboutToBeRemoved(m_current);
+    m_keys.erase(m_keys.begin() + m_current);
+    m_cache.remove(rowid);
+    m_buffer.clear();
+    m_changed.clear();
+    m_modified = false;
+    setState(DatasetState::Browse);
+    const int removed = m_current;
+    const int count = int(m_keys.size());
+    m_current = count == 0 ? -1 : std::min(removed, count - 1);
+    m_eof = count == 0;
+    m_bof = count == 0;
+    emit rowRemoved(removed);
+    emit currentRowChanged(m_current);
 }
 
 void Dataset::cancel()
@@ -1655,7 +1762,7 @@ void Dataset::remove()
     if (!m_keyset) {
         throw DbError(QStringLiteral("数据是只读的，不能修改"));
     }
-    {
+    try {
         std::optional<Transaction> transaction;
         if (beforeDelete) {
             transaction.emplace(*m_database);
@@ -1666,25 +1773,14 @@ void Dataset::remove()
         if (transaction) {
             transaction->commit();
         }
+    } catch (const RowConflict& conflict) {
+        takeOthersRow(conflict);
+        throw;
     }
     // The row leaves the keyset only once its deletion is committed; the row that takes its place
     // is read first when it is not yet.
     ensureKeys(m_current + 2);
-    const qint64 rowid = currentRowid();
-    emit rowAboutToBeRemoved(m_current);
-    m_keys.erase(m_keys.begin() + m_current);
-    m_cache.remove(rowid);
-    m_buffer.clear();
-    m_changed.clear();
-    m_modified = false;
-    setState(DatasetState::Browse);
-    const int removed = m_current;
-    const int count = int(m_keys.size());
-    m_current = count == 0 ? -1 : std::min(removed, count - 1);
-    m_eof = count == 0;
-    m_bof = count == 0;
-    emit rowRemoved(removed);
-    emit currentRowChanged(m_current);
+    dropCurrentRow();
     fire(afterDelete);
     fire(afterScroll);
 }
@@ -1692,9 +1788,26 @@ void Dataset::remove()
 void Dataset::internalDelete()
 {
     const qint64 rowid = currentRowid();
-    Statement stmt(*m_database, QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quotedTable()));
+    if (!m_versioned) {
+        Statement stmt(*m_database, QStringLiteral("DELETE FROM %1 WHERE rowid=?1").arg(quotedTable()));
+        stmt.bind(1, rowid);
+        stmt.run();
+        return;
+    }
+    // A row changed by another clerk since it was read is not deleted unseen.
+    Statement stmt(*m_database, QStringLiteral("DELETE FROM %1 WHERE rowid=?1 AND row_version=?2").arg(quotedTable()));
     stmt.bind(1, rowid);
-    stmt.run();
+    stmt.bind(2, readVersion());
+    if (stmt.run() != 1) {
+        refuseStaleRow();
+    }
+}
+
+RowConflict::RowConflict(bool deleted)
+    : DbError(deleted ? QStringLiteral("该记录已被其他用户删除。")
+                      : QStringLiteral("该记录已被其他用户修改，已重新读取。")),
+      m_deleted(deleted)
+{
 }
 
 } // namespace engine

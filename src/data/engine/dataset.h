@@ -56,6 +56,21 @@ enum class FieldKind
 
 class Dataset;
 
+/// A store or deletion that found its row changed or deleted by another connection since the
+/// dataset read it: nothing was written. The dataset has read the row again (a changed row stays in
+/// edit state with the values the user changed over the other's row; a deleted one has left it).
+class RowConflict : public DbError
+{
+public:
+    explicit RowConflict(bool deleted);
+    bool deleted() const { return m_deleted; }
+    /// Another clerk's work, not a fault of what was asked: every action that fails by it says so.
+    QString causeText() const override { return message(); }
+
+private:
+    bool m_deleted;
+};
+
 /// Reads a stored date text: "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss" (also one-digit month or day,
 /// '/' or 'T' as separators, surrounding blanks). False when it is no date.
 bool parseIsoDateTime(const QString& text, QDate* date, QTime* time);
@@ -301,6 +316,17 @@ private:
     void runWithRetry(const std::function<void()>& operation, const ErrorHandler& onError);
     void scrollTo(int index, bool toEof, bool toBof);
     qint64 currentRowid() const;
+    /// The version the current row had when it was read (a server's row_version).
+    QVariant readVersion() const;
+    /// Throws the RowConflict of the current row, whose version no longer matches: changed when
+    /// the row is still there, else deleted.
+    [[noreturn]] void refuseStaleRow() const;
+    /// After a RowConflict: the other's row read again, the user's edit laid over it, or the
+    /// deleted row taken out of the list.
+    void takeOthersRow(const RowConflict& conflict);
+    /// Takes the current row out of the keyset (its deletion is committed, here or elsewhere)
+    /// and makes the row that took its place current.
+    void dropCurrentRow();
     /// The row's values with pictures left out (NULL); they are read when asked for.
     QVariantList loadFullRow(qint64 rowid) const;
     const QVariantList& cachedRow(int keyIndex) const;
@@ -329,6 +355,8 @@ private:
 
     // keyset mode
     bool m_keyset = false;
+    /// The table keeps a row version, read after the fields of every row (a server archive).
+    bool m_versioned = false;
     QString m_table;
     QString m_keysetSql;
     // reading the keyset in steps

@@ -600,7 +600,7 @@ QList<QPair<QString, QString>> PgBackend::tableColumns(const QString& table)
         "THEN col_description(a.attrelid, a.attnum) ELSE a.attname END, format_type(a.atttypid, a.atttypmod) "
         "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
         "WHERE n.nspname = current_schema() AND c.relname = ?1 AND a.attnum > 0 AND NOT a.attisdropped AND "
-        "a.attname <> 'rowid' ORDER BY a.attnum"));
+        "a.attname NOT IN ('rowid', 'row_version') ORDER BY a.attnum"));
     stmt->bind(1, table);
     QList<QPair<QString, QString>> columns;
     while (stmt->step()) {

@@ -276,16 +276,19 @@ ServerSchema ServerSchema::fromSqlite(const QString& script)
     return schema;
 }
 
-QString ServerSchema::sql() const
+namespace {
+
+/// The tables of `schema` and their indexes, without the domains they use.
+QString tablesSql(const ServerSchema& schema)
 {
-    QString sql = QStringLiteral("CREATE DOMAIN yesno AS bigint;\nCREATE DOMAIN isodate AS text;\n");
-    for (const Table& table : tables) {
+    QString sql;
+    for (const ServerSchema::Table& table : schema.tables) {
         sql += tableSql(table);
     }
-    for (const ServerIndex& index : indexes) {
+    for (const ServerIndex& index : schema.indexes) {
         QStringList keys;
         for (const QString& name : index.columns) {
-            const ServerColumn* column = findColumn(*this, index.table, name);
+            const ServerColumn* column = findColumn(schema, index.table, name);
             if (column->nocase) {
                 keys << QStringLiteral("jet.nocase(%1) NULLS FIRST").arg(quoted(name));
             }
@@ -295,6 +298,182 @@ QString ServerSchema::sql() const
                    .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(index.name), quoted(index.table),
                         keys.join(QLatin1String(", ")));
     }
+    return sql;
+}
+
+/// The log of changes, written for SQLite as the archive's schema script is and turned into the
+/// server's table by the same reading, so that a file archive can keep the same log: when (local
+/// time, as the file keeps times), the server login, the table and the row's rowid, the person the
+/// row belongs to (his 工号, which outlives the rowid of a deleted row), what was done (insert,
+/// update, delete) and a JSON object of the fields: for an update each changed field with its old
+/// and new value ([old, new]), for an insertion the new row's values, for a deletion the old row's
+/// (fields without a value left out). An insertion or deletion is logged as the row, not as pairs:
+/// an import of 100 000 persons would otherwise spend seconds pairing every field with nothing.
+const char* const changelogTableSql = R"(
+CREATE TABLE changelog (
+    stamp       VARCHAR(19)  NOT NULL,
+    login       VARCHAR(63)  NOT NULL,
+    tablename   VARCHAR(30)  NOT NULL,
+    rowkey      INTEGER      NOT NULL,
+    person_id   VARCHAR(20)  COLLATE NOCASE,
+    action      VARCHAR(6)   NOT NULL,
+    changes     LONGTEXT     NOT NULL
+);
+CREATE INDEX changelog_person_id ON changelog(person_id);
+CREATE INDEX changelog_stamp ON changelog(stamp);
+)";
+
+/// The functions behind the row versions and the log. The log is written by a SECURITY DEFINER
+/// function, so that it records session_user (the clerk's own login) while no clerk's role needs any
+/// right on the table but reading it. Its search path is fixed: a clerk's own objects must not stand
+/// in for the log the function writes. One statement's rows are logged by one INSERT over its
+/// transition tables, so an import of many rows costs one statement more, not one per row.
+QString changeTrackingFunctionsSql(const QString& schemaName)
+{
+    return QStringLiteral(R"(
+CREATE FUNCTION roster_raise_row_version() RETURNS trigger LANGUAGE plpgsql AS $fn$
+BEGIN
+    NEW.row_version := OLD.row_version + 1;
+    RETURN NEW;
+END
+$fn$;
+
+CREATE FUNCTION roster_logged_value(value jsonb, hidden boolean) RETURNS jsonb
+LANGUAGE sql IMMUTABLE AS $fn$
+    SELECT CASE WHEN hidden AND value <> 'null'::jsonb THEN to_jsonb('md5:' || md5(value #>> '{}')) ELSE value END
+$fn$;
+
+CREATE FUNCTION roster_logged_row(row_values jsonb, hidden text[]) RETURNS text
+LANGUAGE sql IMMUTABLE AS $fn$
+    SELECT (row_values - '{rowid,row_version}'::text[] - hidden ||
+            (SELECT coalesce(jsonb_object_agg(h, 'md5:' || md5(row_values ->> h)), '{}'::jsonb)
+             FROM unnest(hidden) h WHERE row_values ? h))::text
+$fn$;
+
+CREATE FUNCTION roster_log_changes() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, %1, pg_temp AS $fn$
+DECLARE
+    person_key text := TG_ARGV[0];
+    hidden text[] := coalesce(TG_ARGV[1:], '{}');
+    stamp text := to_char(now(), 'YYYY-MM-DD HH24:MI:SS');
+BEGIN
+    IF TG_OP = 'INSERT' THEN
+        INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
+        SELECT stamp, session_user, TG_TABLE_NAME, n.rowid, j ->> person_key, 'insert', roster_logged_row(j, hidden)
+        FROM new_rows n, jsonb_strip_nulls(to_jsonb(n)) j ORDER BY n.rowid;
+    ELSIF TG_OP = 'UPDATE' THEN
+        INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
+        SELECT stamp, session_user, TG_TABLE_NAME, n.rowid, to_jsonb(n) ->> person_key, 'update', d.c::text
+        FROM old_rows o JOIN new_rows n ON n.rowid = o.rowid, LATERAL (
+            SELECT jsonb_object_agg(e.key, jsonb_build_array(roster_logged_value(e.value, e.key = ANY(hidden)),
+                                                             roster_logged_value(f.value, f.key = ANY(hidden)))) c
+            FROM jsonb_each(to_jsonb(o)) e JOIN jsonb_each(to_jsonb(n)) f ON f.key = e.key
+            WHERE e.value <> f.value AND e.key NOT IN ('rowid', 'row_version')) d
+        WHERE d.c IS NOT NULL ORDER BY n.rowid;
+    ELSE
+        INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
+        SELECT stamp, session_user, TG_TABLE_NAME, o.rowid, j ->> person_key, 'delete', roster_logged_row(j, hidden)
+        FROM old_rows o, jsonb_strip_nulls(to_jsonb(o)) j ORDER BY o.rowid;
+    END IF;
+    RETURN NULL;
+END
+$fn$;
+REVOKE ALL ON FUNCTION roster_log_changes() FROM PUBLIC;
+REVOKE ALL ON changelog FROM PUBLIC;
+)")
+        .arg(quoted(schemaName));
+}
+
+/// The column that ties a table's rows to a person: person_id, else a text column id (the
+/// person's own 工号 and the detail tables' tie); empty for the tables that belong to nobody.
+QString personKeyOf(const ServerSchema::Table& table)
+{
+    for (const QString& name : {QStringLiteral("person_id"), QStringLiteral("id")}) {
+        for (const ServerColumn& column : table.columns) {
+            if (column.name == name && column.type == u"text") {
+                return name;
+            }
+        }
+    }
+    return {};
+}
+
+/// The columns whose values the log keeps only as a digest: pictures (a change shows, not the
+/// bytes) and the login table's password digest and salt, which every reader of the log could read.
+QStringList hiddenColumnsOf(const ServerSchema::Table& table)
+{
+    QStringList hidden;
+    for (const ServerColumn& column : table.columns) {
+        if (column.type == u"bytea" ||
+            (table.name == u"password" && (column.name == u"passwd" || column.name == u"key"))) {
+            hidden << column.name;
+        }
+    }
+    return hidden;
+}
+
+QString literal(const QString& text)
+{
+    return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+/// Each table's row version and the triggers that raise it and log its changes.
+QString tableTrackingSql(const ServerSchema::Table& table)
+{
+    const QString name = quoted(table.name);
+    QStringList arguments{literal(personKeyOf(table))};
+    for (const QString& column : hiddenColumnsOf(table)) {
+        arguments << literal(column);
+    }
+    QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN row_version bigint NOT NULL DEFAULT 1;\n"
+                                 "CREATE TRIGGER %2 BEFORE UPDATE ON %1 FOR EACH ROW "
+                                 "EXECUTE FUNCTION roster_raise_row_version();\n")
+                      .arg(name, quoted(table.name + QStringLiteral("_row_version")));
+    const QList<std::pair<QString, QString>> events{
+        {QStringLiteral("INSERT"), QStringLiteral("NEW TABLE AS new_rows")},
+        {QStringLiteral("UPDATE"), QStringLiteral("OLD TABLE AS old_rows NEW TABLE AS new_rows")},
+        {QStringLiteral("DELETE"), QStringLiteral("OLD TABLE AS old_rows")}};
+    for (const auto& [event, transition] : events) {
+        sql += QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 REFERENCING %4 FOR EACH STATEMENT "
+                              "EXECUTE FUNCTION roster_log_changes(%5);\n")
+                   .arg(quoted(table.name + QStringLiteral("_log_") + event.toLower()), event, name, transition,
+                        arguments.join(QLatin1String(", ")));
+    }
+    return sql;
+}
+
+} // namespace
+
+void addChangeTracking(Database& server, const ServerSchema& schema)
+{
+    Statement current(server, QStringLiteral("SELECT current_schema()"));
+    if (!current.step() || current.value(0).isNull()) {
+        throw DbError(QStringLiteral("数据库服务器上没有可用的模式（search_path）"), SQLITE_ERROR);
+    }
+    const QString schemaName = current.value(0).toString();
+    server.executeScript(tablesSql(ServerSchema::fromSqlite(QString::fromUtf8(changelogTableSql))));
+    server.executeScript(changeTrackingFunctionsSql(schemaName));
+    QString sql;
+    for (const ServerSchema::Table& table : schema.tables) {
+        sql += tableTrackingSql(table);
+    }
+    server.executeScript(sql);
+}
+
+bool hasRowVersions(Database& server, const QString& table)
+{
+    Statement column(server, QStringLiteral("SELECT count(*) FROM pg_attribute a JOIN pg_class c ON c.oid = "
+                                            "a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                            "n.nspname = current_schema() AND c.relname = ?1 AND a.attname = "
+                                            "'row_version' AND NOT a.attisdropped"));
+    column.bind(1, table.toLower());
+    return column.step() && column.int64(0) > 0;
+}
+
+QString ServerSchema::sql() const
+{
+    QString sql = QStringLiteral("CREATE DOMAIN yesno AS bigint;\nCREATE DOMAIN isodate AS text;\n");
+    sql += tablesSql(*this);
     sql += QStringLiteral("CREATE TABLE roster_schema (version bigint NOT NULL);\n"
                           "INSERT INTO roster_schema (version) VALUES (%1);\n")
                .arg(version);
@@ -323,6 +502,8 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
     if (rowsFrom) {
         copyArchive(*rowsFrom, server, schema, beforeVerify);
     }
+    // After the copy: the rows an archive is moved with are no clerk's changes.
+    addChangeTracking(server, schema);
     transaction.commit();
 }
 

@@ -71,4 +71,15 @@ struct ServerSchema
 void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom = nullptr,
                          const std::function<void(Database& server)>& beforeVerify = {});
 
+/// Gives every table of `schema` on the server a `row_version` (1 for a new row) that a trigger
+/// raises with each change of the row, so that a store can tell whether the row is still the one it
+/// read; and builds the table `changelog`, which triggers fill with every change (the server login,
+/// the table, the row, the fields changed with their old and new values). No role but the log's
+/// owner may change it: PUBLIC loses every right on it, and the program's roles are granted SELECT
+/// only. Runs in the caller's transaction; throws DbError.
+void addChangeTracking(Database& server, const ServerSchema& schema);
+
+/// Whether the server's table keeps a row version (an archive built before versions lacks them).
+bool hasRowVersions(Database& server, const QString& table);
+
 } // namespace engine
