@@ -8,8 +8,35 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 namespace engine {
+
+/// A row for Backend::appendRows(): its values in the order of the columns, which of them it sets
+/// ('1' each: a column it does not set keeps the table's default), and the caller's position of it.
+struct StagedRow
+{
+    qint64 position = 0;
+    QVariantList values;
+    QByteArray set;
+};
+
+/// A column that must hold a value (NOT NULL), and whether the table gives it one by default.
+struct RequiredColumn
+{
+    QString column;
+    bool hasDefault = false;
+};
+
+/// A row Backend::appendRows() left out because the table refuses it: SQLite's extended result code
+/// of the rule it breaks (NOT NULL, UNIQUE) and SQLite's own text of it, on every backend, so that
+/// the import's report reads the same whatever holds the archive.
+struct RefusedRow
+{
+    qint64 position = 0;
+    int extendedRc = 0;
+    QString detail; ///< e.g. "UNIQUE constraint failed: person.ID"
+};
 
 /// Where a result column comes from.
 struct ColumnOrigin
@@ -78,6 +105,15 @@ public:
     /// Appends `rows` (values in the order of `columns`) to `table` in one go, inside the running
     /// transaction if there is one: the bulk path of a copy between archives and of the import.
     virtual void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) = 0;
+    /// The columns of `table` that must hold a value, in the table's order.
+    virtual std::vector<RequiredColumn> requiredColumns(const QString& table) = 0;
+    /// Appends `rows` to `table` inside the running transaction with the outcome of one INSERT per
+    /// row in their order: a row the table refuses (a required column without a value, a unique key
+    /// already stored or given by an earlier row of `rows`) is left out and returned, the others
+    /// are stored. `columns` are spelled as the schema spells them; the texts of the refusals use
+    /// that spelling.
+    virtual std::vector<RefusedRow> appendRows(const QString& table, const QStringList& columns,
+                                               const std::vector<StagedRow>& rows) = 0;
     /// Reads everything once and returns what is wrong, each finding a line; empty when sound.
     virtual QStringList check() = 0;
     /// Gives free space back and refreshes the planner's statistics.

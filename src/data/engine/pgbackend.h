@@ -32,6 +32,9 @@ public:
     QList<QPair<QString, QString>> tableColumns(const QString& table) override;
     QStringList indexColumns(const QString& index) override;
     void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) override;
+    std::vector<RequiredColumn> requiredColumns(const QString& table) override;
+    std::vector<RefusedRow> appendRows(const QString& table, const QStringList& columns,
+                                       const std::vector<StagedRow>& rows) override;
     QStringList check() override;
     void vacuum() override;
 
