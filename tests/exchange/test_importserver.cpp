@@ -48,8 +48,7 @@ Outcome importInto(Tdm& dm, const QString& text, const RunOptions& options)
     importing::LineList lines(text, u',');
     importing::ColumnMap columns;
     const QStringList captions{QStringLiteral("工号"), QStringLiteral("姓名"), QStringLiteral("性别"),
-                               QStringLiteral("生日"),
-                               QStringLiteral("身份证号")};
+                               QStringLiteral("生日"), QStringLiteral("身份证号")};
     columns.reset(lines.dataColumns() + 1);
     for (int i = 0; i < captions.size(); ++i) {
         if (!columns.choose(i + 1, importing::tagOfCaption(captions[i]))) {

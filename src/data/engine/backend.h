@@ -87,6 +87,10 @@ public:
     /// Prepares a statement that can only read (the user's statistics): anything that could write
     /// throws RefusedStatement, at the latest when it runs.
     virtual std::unique_ptr<BackendStatement> prepareReadOnly(const QString& sql) = 0;
+    /// Prepares a statement whose rows are read one at a time as step() asks for them, not the
+    /// whole result at once (an export of every person). Until its last row is read or it is
+    /// reset, nothing else may run on the connection.
+    virtual std::unique_ptr<BackendStatement> prepareStreaming(const QString& sql) = 0;
     /// Raw SQL of the backend, possibly several statements.
     virtual void executeScript(const QString& sql) = 0;
     virtual bool inTransaction() const = 0;

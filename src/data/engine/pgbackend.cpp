@@ -896,3 +896,129 @@ std::vector<RefusedRow> PgBackend::appendRows(const QString& table, const QStrin
 }
 
 } // namespace engine
+
+namespace engine {
+
+namespace {
+
+/// A statement whose rows come from the server one at a time (libpq's single-row mode), so that
+/// a result of any size never lies whole in memory.
+class PgRowStream : public BackendStatement
+{
+public:
+    PgRowStream(std::shared_ptr<PgConnection> connection, const QString& sql)
+        : m_connection(std::move(connection)), m_sql(sql)
+    {
+        PGconn* conn = m_connection->conn;
+        int count = 0;
+        const QByteArray text = numberedParameters(sql, &count).toUtf8();
+        m_name = "roster_stream_" + QByteArray::number(++m_connection->preparedCount);
+        checked(conn, PQprepare(conn, m_name.constData(), text.constData(), 0, nullptr), PGRES_COMMAND_OK, sql);
+        m_description = checked(conn, PQdescribePrepared(conn, m_name.constData()), PGRES_COMMAND_OK, sql);
+        m_values.resize(size_t(PQnparams(m_description.get())));
+        m_binary.assign(m_values.size(), 0);
+    }
+    ~PgRowStream() override
+    {
+        reset();
+        PGconn* conn = m_connection->conn;
+        if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_INERROR) {
+            adopt(PQexec(conn, ("DEALLOCATE " + m_name).constData()));
+        }
+    }
+    PgRowStream(const PgRowStream&) = delete;
+    PgRowStream& operator=(const PgRowStream&) = delete;
+
+    void bind(int index, const QVariant& value) override
+    {
+        bool binary = false;
+        m_values.at(size_t(index - 1)) =
+            !value.isValid() || value.isNull() ? std::nullopt : std::optional(parameterText(value, &binary));
+        m_binary[size_t(index - 1)] = binary ? 1 : 0;
+    }
+    void bindBorrowedText(int index, const QByteArray& utf8) override
+    {
+        m_values.at(size_t(index - 1)) = utf8;
+        m_binary[size_t(index - 1)] = 0;
+    }
+    bool step() override;
+    void reset() override
+    {
+        // The rows not read are read and dropped: the connection takes no other command before.
+        m_row.reset();
+        if (m_running) {
+            while (PGresult* rest = PQgetResult(m_connection->conn)) {
+                PQclear(rest);
+            }
+            m_running = false;
+        }
+        m_done = false;
+    }
+    void clearBindings() override { m_values.assign(m_values.size(), std::nullopt); }
+    int changes() const override { return 0; }
+    int columnCount() const override { return PQnfields(m_description.get()); }
+    QString columnName(int column) const override { return QString::fromUtf8(PQfname(m_description.get(), column)); }
+    QVariant value(int column) const override { return valueOf(m_row.get(), 0, column); }
+    qint64 int64(int column) const override { return value(column).toLongLong(); }
+    ColumnOrigin origin(int) const override
+    {
+        // What the rows are read for (an export) knows its columns already.
+        return {};
+    }
+
+private:
+    std::shared_ptr<PgConnection> m_connection;
+    QString m_sql;
+    QByteArray m_name;
+    Result m_description{nullptr, &PQclear};
+    Result m_row{nullptr, &PQclear};
+    std::vector<std::optional<QByteArray>> m_values;
+    std::vector<int> m_binary;
+    bool m_running = false; ///< sent, and results are left to read
+    bool m_done = false;    ///< the last row has been read
+};
+
+bool PgRowStream::step()
+{
+    PGconn* conn = m_connection->conn;
+    if (m_done) {
+        return false;
+    }
+    if (!m_running) {
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        for (const std::optional<QByteArray>& value : m_values) {
+            values.push_back(value ? value->constData() : nullptr);
+            lengths.push_back(value ? int(value->size()) : 0);
+        }
+        if (!PQsendQueryPrepared(conn, m_name.constData(), int(values.size()), values.data(), lengths.data(),
+                                 m_binary.data(), 0)) {
+            throw failureOf(conn, nullptr, m_sql);
+        }
+        m_running = true;
+        PQsetSingleRowMode(conn);
+    }
+    m_row = adopt(PQgetResult(conn));
+    const ExecStatusType status = m_row ? PQresultStatus(m_row.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_SINGLE_TUPLE) {
+        return true;
+    }
+    const std::optional<DbError> error =
+        status == PGRES_TUPLES_OK ? std::nullopt : std::optional(failureOf(conn, m_row.get(), m_sql));
+    reset();
+    m_done = true;
+    if (error) {
+        m_done = false;
+        throw *error;
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<BackendStatement> PgBackend::prepareStreaming(const QString& sql)
+{
+    return std::make_unique<PgRowStream>(m_connection, sql);
+}
+
+} // namespace engine

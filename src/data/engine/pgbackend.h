@@ -25,6 +25,7 @@ public:
     bool isServer() const override { return true; }
     std::unique_ptr<BackendStatement> prepare(const QString& sql) override;
     std::unique_ptr<BackendStatement> prepareReadOnly(const QString& sql) override;
+    std::unique_ptr<BackendStatement> prepareStreaming(const QString& sql) override;
     void executeScript(const QString& sql) override;
     bool inTransaction() const override;
     qint64 lastInsertRowId() override;

@@ -287,6 +287,12 @@ std::unique_ptr<BackendStatement> SqliteBackend::prepareReadOnly(const QString& 
     return owned;
 }
 
+std::unique_ptr<BackendStatement> SqliteBackend::prepareStreaming(const QString& sql)
+{
+    // SQLite reads each row from the file as it is stepped to.
+    return prepare(sql);
+}
+
 void SqliteBackend::executeScript(const QString& sql)
 {
     char* error = nullptr;
