@@ -238,7 +238,7 @@ public:
                 pending.findings = newRowFindings(row);
             }
             m_appender->stage(i);
-            if (m_appender->stagedCount() >= BatchRows) {
+            if (m_pending.size() >= BatchRows) {
                 storeBatch();
             }
             return;
@@ -288,7 +288,7 @@ public:
 private:
     /// Rows stored at a time: on a server each batch is one bulk append, and a row's report lines
     /// wait at most this many rows.
-    static constexpr int BatchRows = 10000;
+    static constexpr size_t BatchRows = 10000;
 
     /// A row of the batch: its report lines so far, and what is said once it is stored.
     struct Pending

@@ -57,9 +57,8 @@ QByteArray packageParts(const QString& path)
 QByteArray exported(const StatsHome& home, const QString& format, const QString& name)
 {
     const QString path = home.folder() + u'/' + name;
-    const clirun::Result result = clirun::run(
-        {QStringLiteral("export"), QStringLiteral("--home"), home.folder(), QStringLiteral("--format"), format,
-         QStringLiteral("--out"), path});
+    const clirun::Result result = clirun::run({QStringLiteral("export"), QStringLiteral("--home"), home.folder(),
+                                               QStringLiteral("--format"), format, QStringLiteral("--out"), path});
     if (result.exitCode != 0) {
         qWarning().noquote() << result.err;
     }
@@ -81,9 +80,12 @@ void TestExchangeServer::exportAndImportGiveTheSameFilesOnBothBackends_data()
 {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("name");
-    QTest::newRow("web page") << "web" << "detail.htm";
-    QTest::newRow("workbook") << "xls" << "detail.xlsx";
-    QTest::newRow("document") << "doc" << "detail.docx";
+    QTest::newRow("web page") << "web"
+                              << "detail.htm";
+    QTest::newRow("workbook") << "xls"
+                              << "detail.xlsx";
+    QTest::newRow("document") << "doc"
+                              << "detail.docx";
 }
 
 void TestExchangeServer::exportAndImportGiveTheSameFilesOnBothBackends()
@@ -97,8 +99,8 @@ void TestExchangeServer::exportAndImportGiveTheSameFilesOnBothBackends()
     QCOMPARE(exported(homes.onServer, format, name), fromFile);
 
     // A 工号 of the sample in other letter case, one repeated in the file, a missing 姓名.
-    const QByteArray list = QStringLiteral("工号,姓名,性别\nN1,新甲,男\na001,重复,女\nN2,,男\nn1,又一个,女\nN3,新乙,女\n")
-                                .toUtf8();
+    const QByteArray list =
+        QStringLiteral("工号,姓名,性别\nN1,新甲,男\na001,重复,女\nN2,,男\nn1,又一个,女\nN3,新乙,女\n").toUtf8();
     QStringList reports;
     QList<int> exitCodes;
     for (const StatsHome* home : {&homes.onFile, &homes.onServer}) {

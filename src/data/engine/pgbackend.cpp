@@ -677,13 +677,15 @@ TableRules rulesOf(PGconn* conn, const QString& table)
         }
     }
     // The unique indexes but the rowid's, each key as its definition writes it (jet.nocase(id)
-    // for a text compared without case) and the columns it depends on, which the refusal names.
+    // for a text compared without case) and the columns it is made of or computed from, which the
+    // refusal names.
     const Result keys = runOnce(
         conn,
         QStringLiteral("SELECT i.indexrelid, pg_get_indexdef(i.indexrelid, k, true), (SELECT string_agg(a.attname, "
-                       "',' ORDER BY a.attnum) FROM pg_depend d JOIN pg_attribute a ON a.attrelid = d.refobjid AND "
-                       "a.attnum = d.refobjsubid WHERE d.classid = 'pg_class'::regclass AND d.objid = i.indexrelid "
-                       "AND d.refclassid = 'pg_class'::regclass AND d.refobjsubid > 0) FROM pg_index i, "
+                       "',' ORDER BY a.attnum) FROM pg_attribute a WHERE a.attrelid = i.indrelid AND (a.attnum = "
+                       "ANY(i.indkey) OR a.attnum IN (SELECT d.refobjsubid FROM pg_depend d WHERE d.classid = "
+                       "'pg_class'::regclass AND d.objid = i.indexrelid AND d.refclassid = 'pg_class'::regclass))) "
+                       "FROM pg_index i, "
                        "generate_series(1, i.indnkeyatts) k WHERE i.indrelid = to_regclass(quote_ident($1)) AND "
                        "i.indisunique AND NOT i.indisprimary AND i.indpred IS NULL ORDER BY i.indexrelid, k"),
         name, PGRES_TUPLES_OK);

@@ -317,6 +317,18 @@ bool RowAppender::storeOver(int keyIndex)
 
 void RowAppender::stage(qint64 position)
 {
+    if (!m_db.isServer()) {
+        // SQLite undoes a refused one-row INSERT alone: the row goes in at once, bound from its
+        // buffers without a copy, and only its refusal waits for storeStaged().
+        try {
+            store();
+        } catch (const TransactionLost&) {
+            throw;
+        } catch (const DbError& error) {
+            m_refusedAtOnce.push_back({position, error.message()});
+        }
+        return;
+    }
     StagedRow row;
     row.position = position;
     row.set = m_set;
@@ -343,6 +355,11 @@ void RowAppender::stage(qint64 position)
 
 std::vector<RowAppender::Refusal> RowAppender::storeStaged()
 {
+    if (!m_db.isServer()) {
+        std::vector<Refusal> refusals;
+        refusals.swap(m_refusedAtOnce);
+        return refusals;
+    }
     std::vector<StagedRow> rows;
     rows.swap(m_staged);
     m_db.refuseLostTransaction();

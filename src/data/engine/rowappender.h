@@ -55,9 +55,9 @@ public:
     /// leaves the table as it was before the row and throws DbError.
     bool storeOver(int keyIndex);
 
-    /// Keeps the row begun, under `position` (rising from row to row), for storeStaged().
+    /// Keeps the row begun, under `position` (rising from row to row), for storeStaged(). On a
+    /// file the row is stored at once and only a refusal of it is kept.
     void stage(qint64 position);
-    int stagedCount() const { return int(m_staged.size()); }
     /// Stores the rows staged, in their order, with the outcome store() would have had for each,
     /// and returns the refused ones by position, each with the message its failure would have
     /// had on a file. On a server the rows go in bulk (Backend::appendRows). Any other failure
@@ -92,6 +92,7 @@ private:
     QString m_table;
     QStringList m_columns;
     std::vector<StagedRow> m_staged;
+    std::vector<Refusal> m_refusedAtOnce; ///< on a file: the rows staged and refused since storeStaged()
     std::vector<std::pair<int, RequiredColumn>> m_required; ///< with its index among the columns, or -1
     QString m_quotedTable;
     QStringList m_quotedColumns;
