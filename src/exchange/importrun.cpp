@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace importing {
 
@@ -100,14 +101,24 @@ void deleteEveryPerson(engine::Database& db, Batcher& batch)
     for (int i = 0; i < persons.size(); ++i) {
         batch.progress().state = QStringLiteral("正在删除原表第%1条记录").arg(i);
         try {
-            // A person goes with his detail rows and photo, or not at all.
-            engine::Transaction one(db);
+            // A person goes with his detail rows and photo, or not at all. On a server a failure
+            // ends the whole transaction anyway, and a savepoint per person would overflow the
+            // server's cache of them past 64: there the run's own transaction holds him.
+            std::optional<engine::Transaction> one;
+            if (!db.isServer()) {
+                one.emplace(db);
+            }
             personrecords::removeBelongings(db, persons[i].value(1).toString());
             engine::deleteRowid(db, kPersonTable, persons[i].value(0).toLongLong());
-            one.commit();
+            if (one) {
+                one->commit();
+            }
         } catch (const engine::TransactionLost&) {
             throw;
         } catch (const RosterError&) {
+            if (db.isServer()) {
+                throw;
+            }
             batch.append(QStringLiteral("原表中的第%1记录删除失败!").arg(i));
         }
         batch.tick();
