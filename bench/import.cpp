@@ -6,13 +6,18 @@
 // and cuts the file, converts each field to its column's kind, checks each identity number, computes
 // each person's years and pinyin key and writes each row with one INSERT, all in one transaction.
 //
-//   import [N]
+//   import [N] [--server CONNINFO]
 //
-// The baseline runs the sqlite3 shell (Debian's sqlite3 package) as a separate program.
+// The baseline runs the sqlite3 shell (Debian's sqlite3 package) as a separate program. With
+// --server, CONNINFO names an empty database on a PostgreSQL server: the empty archive is moved
+// there as `roster-cli migrate --to` moves one, and the same import runs into it (table person
+// emptied before each run), printed beside the import into the file.
 
 #include "benchdb.h"
 
+#include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "data/engine/database.h"
 #include "data/idnumber.h"
 #include "exchange/importmapping.h"
 #include "exchange/importrun.h"
@@ -117,7 +122,16 @@ struct Unseen : importing::RunView
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QString server;
+    int lines = 100000;
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--server") && i + 1 < arguments.size()) {
+            server = arguments[++i];
+        } else {
+            lines = arguments[i].toInt();
+        }
+    }
     QTemporaryDir dir;
     paths::setAppPath(dir.path());
     const QString empty = dir.filePath(QStringLiteral("empty.dat"));
@@ -131,22 +145,20 @@ int main(int argc, char** argv)
 
     interaction::ConsoleInteraction console;
     int stored = 0;
-    const double product = benchdb::best(3, [&] {
-        freshCopy(empty, database);
-        Tdm dm(console);
-        dm.db->setFileName(database);
-        dm.db->open();
+    // One run into the archive `dm` opens.
+    const auto importInto = [&](Tdm& dm) {
         // As roster-cli import reads it: a stream, the heading line left out.
         importing::DelimitedSource rows(source, u',');
         importing::ColumnMap columns;
         columns.reset(32 + 1);
         QStringList tableColumns;
         for (const auto& column : dm.db->tableColumns(QStringLiteral("person"))) {
-            tableColumns << column.first;
+            // The server spells the names in lower case.
+            tableColumns << column.first.toLower();
         }
         for (int tag = 1; tag <= 29; ++tag) {
             // The file's columns follow the table, the menu does not: take each field's column.
-            columns.choose(int(tableColumns.indexOf(importing::fieldOfTag(tag))) + 1, tag);
+            columns.choose(int(tableColumns.indexOf(importing::fieldOfTag(tag).toLower())) + 1, tag);
         }
         importing::RunOptions options;
         options.backup = false;
@@ -157,6 +169,13 @@ int main(int argc, char** argv)
         if (result.errors != 0) {
             qFatal("%d errors in the import", result.errors);
         }
+    };
+    const double product = benchdb::best(3, [&] {
+        freshCopy(empty, database);
+        Tdm dm(console);
+        dm.db->setFileName(database);
+        dm.db->open();
+        importInto(dm);
     });
 
     const double baseline = benchdb::best(3, [&] {
@@ -173,5 +192,28 @@ int main(int argc, char** argv)
     benchdb::printLine(out, QStringLiteral("import of every line (ms)"), product, baseline, 0);
     out << "    " << stored << " rows stored, " << qRound(stored / (product / 1000.0)) << " rows/s; sqlite3 .import "
         << qRound(lines / (baseline / 1000.0)) << " rows/s" << Qt::endl;
+    if (server.isEmpty()) {
+        return 0;
+    }
+
+    {
+        engine::Database file;
+        file.open(empty);
+        dbfile::migrateToServer(file, server);
+    }
+    int storedOnServer = 0;
+    const double onServer = benchdb::best(3, [&] {
+        Tdm dm(console);
+        dm.db->beforeConnect = [&server](engine::Database& db) { db.setServer(server); };
+        dm.db->open();
+        dm.db->executeScript(QStringLiteral("TRUNCATE person"));
+        importInto(dm);
+        storedOnServer = stored;
+    });
+    out << Qt::endl;
+    benchdb::printHeader(out, QStringLiteral("server"));
+    benchdb::printLine(out, QStringLiteral("import of every line (ms), server beside file"), onServer, product, 0);
+    out << "    " << storedOnServer << " rows stored on the server, " << qRound(storedOnServer / (onServer / 1000.0))
+        << " rows/s; into the file " << qRound(stored / (product / 1000.0)) << " rows/s" << Qt::endl;
     return 0;
 }

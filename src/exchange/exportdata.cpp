@@ -1,6 +1,7 @@
 #include "exchange/exportdata.h"
 
 #include "data/dmunit.h"
+#include "data/engine/database.h"
 #include "exchange/archivebook.h"
 #include "platform/atomicfile.h"
 #include "platform/errors.h"
@@ -13,8 +14,6 @@ namespace exporting {
 namespace {
 
 const QString Section = QStringLiteral("export");
-/// Records read from the source at a time.
-constexpr int ChunkRows = 256;
 
 } // namespace
 
@@ -83,24 +82,23 @@ void writeTable(TableWriter& writer, const Selection& selection, engine::Dataset
         columns << column;
     }
     const int total = readable ? source->rowCount() : 0;
-    QStringList values;
-    for (int first = 0; first < total; first += ChunkRows) {
-        QList<QVariantList> rows;
+    if (total > 0) {
+        QStringList values;
+        int done = 0;
         try {
-            rows = source->peekRows(first, ChunkRows, columns);
-        } catch (const std::exception& e) {
-            qWarning("导出：在第 %d 条记录处停止，%s", first, qUtf8Printable(exceptionText(e)));
-            break;
-        }
-        for (int i = 0; i < rows.size(); ++i) {
-            values.clear();
-            for (int c = 0; c < columns.size(); ++c) {
-                values << engine::fieldText(rows[i][c], source->fieldKind(columns[c]));
-            }
-            writer.record(values);
-            if (progress) {
-                progress(first + i + 1, total);
-            }
+            source->readRows(columns, [&](const QVariantList& row) {
+                values.clear();
+                for (int c = 0; c < columns.size(); ++c) {
+                    values << engine::fieldText(row[c], source->fieldKind(columns[c]));
+                }
+                writer.record(values);
+                ++done;
+                if (progress) {
+                    progress(done, total);
+                }
+            });
+        } catch (const engine::DbError& e) {
+            qWarning("导出：在第 %d 条记录处停止，%s", done, qUtf8Printable(exceptionText(e)));
         }
     }
     writer.finish();

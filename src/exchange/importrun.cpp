@@ -102,14 +102,24 @@ void deleteEveryPerson(engine::Database& db, Batcher& batch)
     for (int i = 0; i < persons.size(); ++i) {
         batch.progress().state = QStringLiteral("正在删除原表第%1条记录").arg(i);
         try {
-            // A person goes with his detail rows and photo, or not at all.
-            engine::Transaction one(db);
+            // A person goes with his detail rows and photo, or not at all. On a server a failure
+            // ends the whole transaction anyway, and a savepoint per person would overflow the
+            // server's cache of them past 64: there the run's own transaction holds him.
+            std::optional<engine::Transaction> one;
+            if (!db.isServer()) {
+                one.emplace(db);
+            }
             personrecords::removeBelongings(db, persons[i].value(1).toString());
             engine::deleteRowid(db, kPersonTable, persons[i].value(0).toLongLong());
-            one.commit();
+            if (one) {
+                one->commit();
+            }
         } catch (const engine::TransactionLost&) {
             throw;
         } catch (const RosterError&) {
+            if (db.isServer()) {
+                throw;
+            }
             batch.append(QStringLiteral("原表中的第%1记录删除失败!").arg(i));
         }
         batch.tick();
@@ -202,10 +212,14 @@ public:
     /// Imports row `i` (its position in the list, counted from 0).
     void importRow(int i, const SourceRow& row)
     {
+        if (!m_options.updateExisting) {
+            // New rows are stored in batches: their report lines wait for their batch's outcome.
+            m_pending.push_back({i, {}, {}, {}, false});
+        }
         if (!row.rowFault.isEmpty()) {
             ++m_result.failedRows;
             ++m_batch.progress().errors;
-            m_batch.append(QStringLiteral("在列表第%1处,该行导入失败!（%2）").arg(i).arg(row.rowFault));
+            say(QStringLiteral("在列表第%1处,该行导入失败!（%2）").arg(i).arg(row.rowFault));
             return;
         }
         m_appender->begin();
@@ -228,6 +242,19 @@ public:
             m_appender->setText(m_pinyinAt + 2, name.spelled);
         }
         const QStringView key = field(row, m_keyColumn);
+        if (!m_options.updateExisting) {
+            Pending& pending = m_pending.back();
+            pending.staged = true;
+            pending.key = key.toString();
+            if (m_cardColumn >= 0) {
+                pending.findings = newRowFindings(row);
+            }
+            m_appender->stage(i);
+            if (m_pending.size() >= BatchRows) {
+                storeBatch();
+            }
+            return;
+        }
         try {
             if (m_options.updateExisting && m_keyColumn >= 0 && !key.isEmpty() && m_appender->storeOver(m_keyColumn)) {
                 ++m_result.storedRows;
@@ -262,7 +289,66 @@ public:
         }
     }
 
+    /// Stores the rows still waiting; after the last row.
+    void finish()
+    {
+        if (!m_pending.empty()) {
+            storeBatch();
+        }
+    }
+
 private:
+    /// Rows stored at a time: on a server each batch is one bulk append, and a row's report lines
+    /// wait at most this many rows.
+    static constexpr size_t BatchRows = 10000;
+
+    /// A row of the batch: its report lines so far, and what is said once it is stored.
+    struct Pending
+    {
+        int position;
+        QStringList lines;
+        QString key;
+        QStringList findings; ///< about its identity number
+        bool staged;          ///< false for a row that failed before it could be stored
+    };
+
+    /// A report line about the row being imported, in its place among the rows' lines.
+    void say(const QString& line)
+    {
+        if (m_pending.empty()) {
+            m_batch.append(line);
+        } else {
+            m_pending.back().lines << line;
+        }
+    }
+
+    /// Stores the batch and reports its rows in their order, as storing each at once would have.
+    void storeBatch()
+    {
+        const std::vector<engine::RowAppender::Refusal> refused = m_appender->storeStaged();
+        size_t next = 0;
+        for (const Pending& pending : m_pending) {
+            for (const QString& line : pending.lines) {
+                m_batch.append(line);
+            }
+            if (!pending.staged) {
+                continue;
+            }
+            if (next < refused.size() && refused[next].position == pending.position) {
+                ++m_result.failedRows;
+                ++m_batch.progress().errors;
+                m_batch.append(QStringLiteral("在列表第%1处,数据库追加记录失败!").arg(pending.position) +
+                               refused[next].message);
+                ++next;
+                continue;
+            }
+            ++m_result.storedRows;
+            reportIdNumber(pending.position, pending.findings);
+            reportOrphans(m_orphans, pending.key, pending.position, m_batch);
+        }
+        m_pending.clear();
+    }
+
     /// The field of assigned column k in the row; empty when the row has no such field or k is -1.
     QStringView field(const SourceRow& row, int k) const
     {
@@ -308,8 +394,8 @@ private:
         }
         if (!stored) {
             ++m_batch.progress().errors;
-            m_batch.append(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(m_assigned[k].heading) +
-                           (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason)));
+            say(QStringLiteral("在列表第%1处,字段%2导入失败!").arg(i).arg(m_assigned[k].heading) +
+                (reason.isEmpty() ? QString() : QStringLiteral("（%1）").arg(reason)));
         }
     }
 
@@ -321,8 +407,7 @@ private:
         const QString stored = idnumber::normalized(number);
         m_appender->setText(k, stored);
         if (idnumber::isOldForm(number)) {
-            m_batch.append(
-                QStringLiteral("在列表第%1处,身份证号%2是15位的旧号码，已存为18位%3").arg(i).arg(number, stored));
+            say(QStringLiteral("在列表第%1处,身份证号%2是15位的旧号码，已存为18位%3").arg(i).arg(number, stored));
         }
     }
 
@@ -401,6 +486,7 @@ private:
     RunResult& m_result;
     QHash<QString, int> m_orphans;
     std::unique_ptr<engine::RowAppender> m_appender;
+    std::vector<Pending> m_pending; ///< the rows of the batch, in their order
     std::vector<Derived> m_derived;
     std::vector<bool> m_wantsDate;  ///< by assigned column: a date a derived field follows
     std::vector<QDateTime> m_dates; ///< the dates of the row's assigned columns
@@ -437,6 +523,7 @@ void importRows(engine::Database& db, RowSource& rows, const RowTicks& ticked, i
             importer.importRow(i, row);
         }
     }
+    importer.finish();
     result.errors = batch.progress().errors;
 }
 

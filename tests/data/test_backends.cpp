@@ -96,6 +96,8 @@ private slots:
     void failuresSayWhichRuleTheyBroke();
     void schemaListsTablesColumnsAndIndexKeys_data();
     void schemaListsTablesColumnsAndIndexKeys();
+    void appendRowsLeavesOutWhatTheTableRefuses_data();
+    void appendRowsLeavesOutWhatTheTableRefuses();
     void bulkCopyKeepsEveryValueAndFollowsTheTransaction_data();
     void bulkCopyKeepsEveryValueAndFollowsTheTransaction();
     void checkFindsNothingOnASoundDatabaseAndVacuumKeepsRows_data();
@@ -322,6 +324,48 @@ void TestBackends::bulkCopyKeepsEveryValueAndFollowsTheTransaction()
     QCOMPARE(countOf(*db, QStringLiteral("person")), 0);
     db->backend().copyRows(QStringLiteral("person"), columns, copied);
     QCOMPARE(rows(*db, QStringLiteral("SELECT id, name, age, pay, picture FROM person ORDER BY id")), copied);
+}
+
+void TestBackends::appendRowsLeavesOutWhatTheTableRefuses_data()
+{
+    bothBackends();
+}
+
+void TestBackends::appendRowsLeavesOutWhatTheTableRefuses()
+{
+    QFETCH(QString, backend);
+    auto db = open(backend);
+    insertPerson(*db, QStringLiteral("c"), QStringLiteral("已有"));
+    const auto row = [](qint64 position, const QVariant& id, const QVariant& name, const QByteArray& set) {
+        return engine::StagedRow{position, {id, name, QVariant(qint64(position))}, set};
+    };
+    // A key given twice (the second refused), a key already stored, a missing key and a missing
+    // name (said before the key it repeats), a row that leaves its age to the default, and a key
+    // whose first row was refused, which the later row may then take.
+    const std::vector<engine::StagedRow> staged{
+        row(10, "a", "甲", "111"),        row(20, "a", "乙", "111"),       row(30, "c", "丙", "111"),
+        row(40, QVariant(), "丁", "111"), row(50, "a", QVariant(), "111"), row(60, "d", "戊", "110"),
+        row(70, "e", QVariant(), "111"),  row(80, "e", "己", "111"),
+    };
+    std::vector<engine::RefusedRow> refused;
+    {
+        engine::Transaction transaction(*db);
+        refused = db->backend().appendRows(QStringLiteral("person"), {"id", "name", "age"}, staged);
+        transaction.commit();
+    }
+    QStringList said;
+    for (const engine::RefusedRow& refusal : refused) {
+        said << QStringLiteral("%1 %2 %3").arg(refusal.position).arg(refusal.extendedRc).arg(refusal.detail);
+    }
+    QCOMPARE(
+        said,
+        QStringList({"20 2067 UNIQUE constraint failed: person.id", "30 2067 UNIQUE constraint failed: person.id",
+                     "40 1299 NOT NULL constraint failed: person.id", "50 1299 NOT NULL constraint failed: person.name",
+                     "70 1299 NOT NULL constraint failed: person.name"}));
+    QCOMPARE(
+        rows(*db, QStringLiteral("SELECT id, name, age FROM person ORDER BY rowid")),
+        (QList<QVariantList>{
+            {"c", "已有", QVariant()}, {"a", "甲", qint64(10)}, {"d", "戊", QVariant()}, {"e", "己", qint64(80)}}));
 }
 
 void TestBackends::checkFindsNothingOnASoundDatabaseAndVacuumKeepsRows_data()

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -17,6 +18,32 @@ struct ServerNotice
 {
     QString channel;
     QString payload;
+};
+
+/// A row for Backend::appendRows(): its values in the order of the columns, which of them it sets
+/// ('1' each: a column it does not set keeps the table's default), and the caller's position of it.
+struct StagedRow
+{
+    qint64 position = 0;
+    QVariantList values;
+    QByteArray set;
+};
+
+/// A column that must hold a value (NOT NULL), and whether the table gives it one by default.
+struct RequiredColumn
+{
+    QString column;
+    bool hasDefault = false;
+};
+
+/// A row Backend::appendRows() left out because the table refuses it: SQLite's extended result code
+/// of the rule it breaks (NOT NULL, UNIQUE) and SQLite's own text of it, on every backend, so that
+/// the import's report reads the same whatever holds the archive.
+struct RefusedRow
+{
+    qint64 position = 0;
+    int extendedRc = 0;
+    QString detail; ///< e.g. "UNIQUE constraint failed: person.ID"
 };
 
 /// Where a result column comes from.
@@ -68,6 +95,10 @@ public:
     /// Prepares a statement that can only read (the user's statistics): anything that could write
     /// throws RefusedStatement, at the latest when it runs.
     virtual std::unique_ptr<BackendStatement> prepareReadOnly(const QString& sql) = 0;
+    /// Prepares a statement whose rows are read one at a time as step() asks for them, not the
+    /// whole result at once (an export of every person). Until its last row is read or it is
+    /// reset, nothing else may run on the connection.
+    virtual std::unique_ptr<BackendStatement> prepareStreaming(const QString& sql) = 0;
     /// Raw SQL of the backend, possibly several statements.
     virtual void executeScript(const QString& sql) = 0;
     virtual bool inTransaction() const = 0;
@@ -87,6 +118,15 @@ public:
     /// Appends `rows` (values in the order of `columns`) to `table` in one go, inside the running
     /// transaction if there is one: the bulk path of a copy between archives and of the import.
     virtual void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) = 0;
+    /// The columns of `table` that must hold a value, in the table's order.
+    virtual std::vector<RequiredColumn> requiredColumns(const QString& table) = 0;
+    /// Appends `rows` to `table` inside the running transaction with the outcome of one INSERT per
+    /// row in their order: a row the table refuses (a required column without a value, a unique key
+    /// already stored or given by an earlier row of `rows`) is left out and returned, the others
+    /// are stored. `columns` are spelled as the schema spells them; the texts of the refusals use
+    /// that spelling.
+    virtual std::vector<RefusedRow> appendRows(const QString& table, const QStringList& columns,
+                                               const std::vector<StagedRow>& rows) = 0;
     /// Reads everything once and returns what is wrong, each finding a line; empty when sound.
     virtual QStringList check() = 0;
     /// Gives free space back and refreshes the planner's statistics.

@@ -1238,6 +1238,51 @@ QList<QVariantList> Dataset::peekRows(int first, int count, const QList<int>& co
     return rows;
 }
 
+void Dataset::readRows(const QList<int>& columns, const std::function<void(const QVariantList&)>& visit) const
+{
+    const int total = rowCount();
+    if (!m_keyset || m_state != DatasetState::Browse || !m_database->isServer()) {
+        for (int first = 0; first < total; first += pageSize) {
+            for (const QVariantList& values : peekRows(first, pageSize, columns)) {
+                visit(values);
+            }
+        }
+        return;
+    }
+    constexpr int streamRows = 4096;
+    QStringList names;
+    for (const int column : columns) {
+        const FieldInfo& info = m_fields[size_t(column)];
+        names << (info.kind == FieldKind::Blob ? QStringLiteral("NULL") : quoteName(info.origin));
+    }
+    // The keyset's rows in its order; a row deleted behind our back reads empty, as peek shows it.
+    const QString sql = QStringLiteral("SELECT %1 FROM unnest(?1::bigint[]) WITH ORDINALITY AS roster_keys(roster_key, "
+                                       "roster_n) LEFT JOIN %2 ON %2.rowid = roster_keys.roster_key ORDER BY roster_n")
+                            .arg(names.join(u','), quotedTable());
+    QList<QVariantList> rows;
+    for (int first = 0; first < total; first += streamRows) {
+        QByteArray keys = "{";
+        for (int i = first; i < std::min(total, first + streamRows); ++i) {
+            keys += (i > first ? "," : "") + QByteArray::number(m_keys[size_t(i)]);
+        }
+        keys += '}';
+        Statement stmt(*m_database, m_database->backend().prepareStreaming(sql), sql);
+        stmt.bind(1, QString::fromLatin1(keys));
+        rows.clear();
+        while (stmt.step()) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int c = 0; c < columns.size(); ++c) {
+                values << stmt.value(c);
+            }
+            rows << values;
+        }
+        for (const QVariantList& values : std::as_const(rows)) {
+            visit(values);
+        }
+    }
+}
+
 QVariant Dataset::peek(int row, int column) const
 {
     if (row >= loadedRowCount()) {

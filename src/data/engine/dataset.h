@@ -225,6 +225,12 @@ public:
     /// The values of `columns` of `count` rows from `first` on, as peek gives them, read a page at a
     /// time without the row cache: for readers that go through every row once (the export).
     QList<QVariantList> peekRows(int first, int count, const QList<int>& columns) const;
+    /// Hands every row, the values of `columns` in order, to `visit`, as peekRows() reads them and
+    /// without moving the dataset. On a server the rows of a keyset come by the thousand, each
+    /// thousand from one statement whose rows arrive one at a time: an export of every person
+    /// costs a few round trips and holds at most one thousand rows, and the connection is free
+    /// again whenever `visit` runs (a progress window may repaint a grid that reads). Throws DbError.
+    void readRows(const QList<int>& columns, const std::function<void(const QVariantList&)>& visit) const;
     bool isPendingRow(int row) const { return m_state == DatasetState::Insert && row == m_insertPos; }
 
     // Following other sessions (an archive on a server; the connection tells of their changes)

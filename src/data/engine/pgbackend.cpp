@@ -698,3 +698,401 @@ void PgBackend::notify(const QString& channel, const QString& payload)
 }
 
 } // namespace engine
+
+namespace engine {
+
+namespace {
+
+/// Runs one statement with text parameters and no preparation, for the statements of a bulk
+/// append that each run once per batch.
+Result runOnce(PGconn* conn, const QString& sql, const QList<QByteArray>& parameters, ExecStatusType expected)
+{
+    std::vector<const char*> values;
+    for (const QByteArray& parameter : parameters) {
+        values.push_back(parameter.constData());
+    }
+    const QByteArray text = sql.toUtf8();
+    return checked(
+        conn, PQexecParams(conn, text.constData(), int(values.size()), nullptr, values.data(), nullptr, nullptr, 0),
+        expected, sql);
+}
+
+/// What the catalog says a table refuses, for finding those rows before they are stored.
+struct TableRules
+{
+    using Required = RequiredColumn;
+    struct UniqueKey
+    {
+        QStringList expressions; ///< the index's keys, as the server writes them
+        QStringList columns;     ///< the columns they are computed from, in table order
+    };
+    QStringList columns; ///< every column a row can be given (rowid and generated ones left out)
+    std::vector<Required> required;
+    std::vector<UniqueKey> unique;
+};
+
+TableRules rulesOf(PGconn* conn, const QString& table)
+{
+    TableRules rules;
+    const QList<QByteArray> name{table.toUtf8()};
+    const Result columns = runOnce(conn,
+                                   QStringLiteral("SELECT attname, attnotnull, atthasdef FROM pg_attribute WHERE "
+                                                  "attrelid = to_regclass(quote_ident($1)) AND attnum > 0 AND NOT "
+                                                  "attisdropped AND attgenerated = '' AND attname <> 'rowid' "
+                                                  "ORDER BY attnum"),
+                                   name, PGRES_TUPLES_OK);
+    for (int row = 0; row < PQntuples(columns.get()); ++row) {
+        const QString column = QString::fromUtf8(PQgetvalue(columns.get(), row, 0));
+        rules.columns << column;
+        if (PQgetvalue(columns.get(), row, 1)[0] == 't') {
+            rules.required.push_back({column, PQgetvalue(columns.get(), row, 2)[0] == 't'});
+        }
+    }
+    // The unique indexes but the rowid's, each key as its definition writes it (jet.nocase(id)
+    // for a text compared without case) and the columns it is made of or computed from, which the
+    // refusal names.
+    const Result keys = runOnce(
+        conn,
+        QStringLiteral("SELECT i.indexrelid, pg_get_indexdef(i.indexrelid, k, true), (SELECT string_agg(a.attname, "
+                       "',' ORDER BY a.attnum) FROM pg_attribute a WHERE a.attrelid = i.indrelid AND (a.attnum = "
+                       "ANY(i.indkey) OR a.attnum IN (SELECT d.refobjsubid FROM pg_depend d WHERE d.classid = "
+                       "'pg_class'::regclass AND d.objid = i.indexrelid AND d.refclassid = 'pg_class'::regclass))) "
+                       "FROM pg_index i, "
+                       "generate_series(1, i.indnkeyatts) k WHERE i.indrelid = to_regclass(quote_ident($1)) AND "
+                       "i.indisunique AND NOT i.indisprimary AND i.indpred IS NULL ORDER BY i.indexrelid, k"),
+        name, PGRES_TUPLES_OK);
+    QByteArray index;
+    for (int row = 0; row < PQntuples(keys.get()); ++row) {
+        if (index != PQgetvalue(keys.get(), row, 0)) {
+            index = PQgetvalue(keys.get(), row, 0);
+            rules.unique.push_back({{}, QString::fromUtf8(PQgetvalue(keys.get(), row, 2)).split(u',')});
+        }
+        rules.unique.back().expressions << QString::fromUtf8(PQgetvalue(keys.get(), row, 1));
+    }
+    return rules;
+}
+
+/// The names of `columns` as the schema spells them, by their server names.
+QHash<QString, QString> spellings(const QStringList& columns)
+{
+    QHash<QString, QString> spelled;
+    for (const QString& column : columns) {
+        spelled.insert(column.toLower(), column);
+    }
+    return spelled;
+}
+
+/// The refusals of the staged rows, in their order: the first required column without a value
+/// (SQLite checks them in the table's order, before any unique key), then a unique key already
+/// stored or given by an earlier row that is itself stored.
+QString refusalsSql(const TableRules& rules, const QStringList& staged, const QString& table, const QString& staging)
+{
+    QStringList missing;
+    for (size_t r = 0; r < rules.required.size(); ++r) {
+        const TableRules::Required& required = rules.required[r];
+        const qsizetype at = staged.indexOf(required.column);
+        const QString given = QStringLiteral("substr(roster_set, %1, 1) = '1'").arg(at + 1);
+        const QString column = quoteName(required.column);
+        QString condition;
+        if (at >= 0) {
+            condition = required.hasDefault ? QStringLiteral("(%1 AND %2 IS NULL)").arg(given, column)
+                                            : QStringLiteral("(NOT %1 OR %2 IS NULL)").arg(given, column);
+        } else if (!required.hasDefault) {
+            condition = QStringLiteral("true");
+        }
+        if (!condition.isEmpty()) {
+            missing << QStringLiteral("WHEN %1 THEN %2").arg(condition).arg(r);
+        }
+    }
+    QStringList keyed{QStringLiteral("roster_line"),
+                      missing.isEmpty() ? QStringLiteral("NULL::int AS missing")
+                                        : QStringLiteral("CASE %1 END AS missing").arg(missing.join(u' '))};
+    QStringList ranked{QStringLiteral("*")};
+    QStringList duplicate;
+    for (size_t u = 0; u < rules.unique.size(); ++u) {
+        QStringList names;
+        QStringList present{QStringLiteral("missing IS NULL")};
+        QStringList equal;
+        const QStringList& expressions = rules.unique[u].expressions;
+        for (int k = 0; k < expressions.size(); ++k) {
+            const QString name = QStringLiteral("k%1_%2").arg(u).arg(k);
+            keyed << QStringLiteral("(%1) AS %2").arg(expressions[k], name);
+            names << name;
+            present << name + QStringLiteral(" IS NOT NULL");
+            equal << QStringLiteral("(%1) = ranked.%2").arg(expressions[k], name);
+        }
+        const QString stored = present.join(QLatin1String(" AND "));
+        ranked << QStringLiteral("CASE WHEN %1 THEN row_number() OVER (PARTITION BY %1, %2 ORDER BY roster_line) END "
+                                 "AS r%3")
+                      .arg(stored, names.join(u','))
+                      .arg(u);
+        duplicate << QStringLiteral("WHEN r%1 > 1 OR (r%1 = 1 AND EXISTS (SELECT 1 FROM %2 WHERE %3)) THEN %1")
+                         .arg(u)
+                         .arg(quoteName(table), equal.join(QLatin1String(" AND ")));
+    }
+    const QString duplicates =
+        duplicate.isEmpty() ? QStringLiteral("NULL::int") : QStringLiteral("CASE %1 END").arg(duplicate.join(u' '));
+    return QStringLiteral("SELECT roster_line, missing, duplicate FROM (SELECT roster_line, missing, %1 AS duplicate "
+                          "FROM (SELECT %2 FROM (SELECT %3 FROM %4) keyed) ranked) found WHERE missing IS NOT NULL "
+                          "OR duplicate IS NOT NULL ORDER BY roster_line")
+        .arg(duplicates, ranked.join(u','), keyed.join(u','), staging);
+}
+
+} // namespace
+
+std::vector<RequiredColumn> PgBackend::requiredColumns(const QString& table)
+{
+    return rulesOf(m_connection->conn, table.toLower()).required;
+}
+
+std::vector<RefusedRow> PgBackend::appendRows(const QString& table, const QStringList& columns,
+                                              const std::vector<StagedRow>& rows)
+{
+    // One INSERT per row would cost a round trip each, and one refused row would end the whole
+    // transaction (a savepoint per row only moves the cost: past 64 of them the server's cache of
+    // them overflows). The rows are copied into a staging table, the refused ones found there
+    // with one query, and the others appended with one INSERT ... SELECT per run of rows that set
+    // the same columns.
+    std::vector<RefusedRow> refused;
+    if (rows.empty()) {
+        return refused;
+    }
+    PGconn* conn = m_connection->conn;
+    const QString serverTable = table.toLower();
+    QStringList staged;
+    for (const QString& column : columns) {
+        staged << column.toLower();
+    }
+    const TableRules rules = rulesOf(conn, serverTable);
+    const QString stagingName = QStringLiteral("roster_staging_") + serverTable;
+    const QString staging = QStringLiteral("pg_temp.") + quoteName(stagingName);
+    const bool own = !inTransaction();
+    if (own) {
+        executeScript(QStringLiteral("BEGIN"));
+    }
+    try {
+        // The staging table lives until the transaction ends; a batch after the first empties it.
+        const Result exists =
+            runOnce(conn, QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {staging.toUtf8()}, PGRES_TUPLES_OK);
+        if (PQgetvalue(exists.get(), 0, 0)[0] == 't') {
+            executeScript(QStringLiteral("TRUNCATE ") + staging);
+        } else {
+            QStringList all;
+            for (const QString& column : rules.columns) {
+                all << quoteName(column);
+            }
+            executeScript(QStringLiteral("CREATE TEMP TABLE %1 ON COMMIT DROP AS SELECT 0::bigint AS roster_line, "
+                                         "''::text AS roster_set, %2 FROM %3 WITH NO DATA")
+                              .arg(quoteName(stagingName), all.join(u','), quoteName(serverTable)));
+        }
+        QList<QVariantList> copied;
+        copied.reserve(qsizetype(rows.size()));
+        for (const StagedRow& row : rows) {
+            QVariantList values{QVariant(row.position), QVariant(QString::fromLatin1(row.set))};
+            values.append(row.values);
+            copied << values;
+        }
+        // Temporary tables come first in the search path.
+        copyRows(stagingName, QStringList{QStringLiteral("roster_line"), QStringLiteral("roster_set")} + staged,
+                 copied);
+        copied.clear();
+
+        const QHash<QString, QString> spelled = spellings(columns);
+        const auto spell = [&](const QString& column) { return table + u'.' + spelled.value(column, column); };
+        const Result found = runOnce(conn, refusalsSql(rules, staged, serverTable, staging), {}, PGRES_TUPLES_OK);
+        QByteArray lines = "{";
+        for (int row = 0; row < PQntuples(found.get()); ++row) {
+            RefusedRow refusal;
+            refusal.position = std::strtoll(PQgetvalue(found.get(), row, 0), nullptr, 10);
+            if (!PQgetisnull(found.get(), row, 1)) {
+                refusal.extendedRc = SQLITE_CONSTRAINT_NOTNULL;
+                refusal.detail = QStringLiteral("NOT NULL constraint failed: ") +
+                                 spell(rules.required[size_t(std::atoi(PQgetvalue(found.get(), row, 1)))].column);
+            } else {
+                QStringList named;
+                for (const QString& column : rules.unique[size_t(std::atoi(PQgetvalue(found.get(), row, 2)))].columns) {
+                    named << spell(column);
+                }
+                refusal.extendedRc = SQLITE_CONSTRAINT_UNIQUE;
+                refusal.detail = QStringLiteral("UNIQUE constraint failed: ") + named.join(QLatin1String(", "));
+            }
+            lines += (refused.empty() ? "" : ",") + QByteArray::number(refusal.position);
+            refused.push_back(refusal);
+        }
+        if (!refused.empty()) {
+            runOnce(conn, QStringLiteral("DELETE FROM %1 WHERE roster_line = ANY($1::bigint[])").arg(staging),
+                    {lines + '}'}, PGRES_COMMAND_OK);
+        }
+
+        // The stored rows in their order, each run of rows that set the same columns with one INSERT.
+        size_t next = 0;
+        size_t at = 0;
+        while (at < rows.size()) {
+            if (next < refused.size() && refused[next].position == rows[at].position) {
+                ++next;
+                ++at;
+                continue;
+            }
+            const QByteArray& set = rows[at].set;
+            const qint64 first = rows[at].position;
+            qint64 last = first;
+            while (at < rows.size() && rows[at].set == set &&
+                   !(next < refused.size() && refused[next].position == rows[at].position)) {
+                last = rows[at].position;
+                ++at;
+            }
+            QStringList names;
+            for (int i = 0; i < set.size(); ++i) {
+                if (set[i] == '1') {
+                    names << quoteName(staged[i]);
+                }
+            }
+            const QString target = quoteName(serverTable);
+            const QString sql =
+                names.isEmpty()
+                    ? QStringLiteral("INSERT INTO %1 SELECT FROM %2 WHERE roster_line BETWEEN $1 AND $2")
+                          .arg(target, staging)
+                    : QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3 WHERE roster_line BETWEEN $1 AND $2 "
+                                     "ORDER BY roster_line")
+                          .arg(target, names.join(u','), staging);
+            runOnce(conn, sql, {QByteArray::number(first), QByteArray::number(last)}, PGRES_COMMAND_OK);
+        }
+        if (own) {
+            executeScript(QStringLiteral("COMMIT"));
+        }
+    } catch (...) {
+        if (own) {
+            adopt(PQexec(conn, "ROLLBACK"));
+        }
+        throw;
+    }
+    return refused;
+}
+
+} // namespace engine
+
+namespace engine {
+
+namespace {
+
+/// A statement whose rows come from the server one at a time (libpq's single-row mode), so that
+/// a result of any size never lies whole in memory.
+class PgRowStream : public BackendStatement
+{
+public:
+    PgRowStream(std::shared_ptr<PgConnection> connection, const QString& sql)
+        : m_connection(std::move(connection)), m_sql(sql)
+    {
+        PGconn* conn = m_connection->conn;
+        int count = 0;
+        const QByteArray text = numberedParameters(sql, &count).toUtf8();
+        m_name = "roster_stream_" + QByteArray::number(++m_connection->preparedCount);
+        checked(conn, PQprepare(conn, m_name.constData(), text.constData(), 0, nullptr), PGRES_COMMAND_OK, sql);
+        m_description = checked(conn, PQdescribePrepared(conn, m_name.constData()), PGRES_COMMAND_OK, sql);
+        m_values.resize(size_t(PQnparams(m_description.get())));
+        m_binary.assign(m_values.size(), 0);
+    }
+    ~PgRowStream() override
+    {
+        reset();
+        PGconn* conn = m_connection->conn;
+        if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_INERROR) {
+            adopt(PQexec(conn, ("DEALLOCATE " + m_name).constData()));
+        }
+    }
+    PgRowStream(const PgRowStream&) = delete;
+    PgRowStream& operator=(const PgRowStream&) = delete;
+
+    void bind(int index, const QVariant& value) override
+    {
+        bool binary = false;
+        m_values.at(size_t(index - 1)) =
+            !value.isValid() || value.isNull() ? std::nullopt : std::optional(parameterText(value, &binary));
+        m_binary[size_t(index - 1)] = binary ? 1 : 0;
+    }
+    void bindBorrowedText(int index, const QByteArray& utf8) override
+    {
+        m_values.at(size_t(index - 1)) = utf8;
+        m_binary[size_t(index - 1)] = 0;
+    }
+    bool step() override;
+    void reset() override
+    {
+        // The rows not read are read and dropped: the connection takes no other command before.
+        m_row.reset();
+        if (m_running) {
+            while (PGresult* rest = PQgetResult(m_connection->conn)) {
+                PQclear(rest);
+            }
+            m_running = false;
+        }
+        m_done = false;
+    }
+    void clearBindings() override { m_values.assign(m_values.size(), std::nullopt); }
+    int changes() const override { return 0; }
+    int columnCount() const override { return PQnfields(m_description.get()); }
+    QString columnName(int column) const override { return QString::fromUtf8(PQfname(m_description.get(), column)); }
+    QVariant value(int column) const override { return valueOf(m_row.get(), 0, column); }
+    qint64 int64(int column) const override { return value(column).toLongLong(); }
+    ColumnOrigin origin(int) const override
+    {
+        // What the rows are read for (an export) knows its columns already.
+        return {};
+    }
+
+private:
+    std::shared_ptr<PgConnection> m_connection;
+    QString m_sql;
+    QByteArray m_name;
+    Result m_description{nullptr, &PQclear};
+    Result m_row{nullptr, &PQclear};
+    std::vector<std::optional<QByteArray>> m_values;
+    std::vector<int> m_binary;
+    bool m_running = false; ///< sent, and results are left to read
+    bool m_done = false;    ///< the last row has been read
+};
+
+bool PgRowStream::step()
+{
+    PGconn* conn = m_connection->conn;
+    if (m_done) {
+        return false;
+    }
+    if (!m_running) {
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        for (const std::optional<QByteArray>& value : m_values) {
+            values.push_back(value ? value->constData() : nullptr);
+            lengths.push_back(value ? int(value->size()) : 0);
+        }
+        if (!PQsendQueryPrepared(conn, m_name.constData(), int(values.size()), values.data(), lengths.data(),
+                                 m_binary.data(), 0)) {
+            throw failureOf(conn, nullptr, m_sql);
+        }
+        m_running = true;
+        PQsetSingleRowMode(conn);
+    }
+    m_row = adopt(PQgetResult(conn));
+    const ExecStatusType status = m_row ? PQresultStatus(m_row.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_SINGLE_TUPLE) {
+        return true;
+    }
+    const std::optional<DbError> error =
+        status == PGRES_TUPLES_OK ? std::nullopt : std::optional(failureOf(conn, m_row.get(), m_sql));
+    reset();
+    m_done = true;
+    if (error) {
+        m_done = false;
+        throw *error;
+    }
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<BackendStatement> PgBackend::prepareStreaming(const QString& sql)
+{
+    return std::make_unique<PgRowStream>(m_connection, sql);
+}
+
+} // namespace engine

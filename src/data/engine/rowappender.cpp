@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include <sqlite3.h>
+
 namespace engine {
 
 namespace {
@@ -18,13 +20,21 @@ QString quoteName(const QString& name)
 
 /// Runs a statement kept for many runs and readies it for the next one's bindings; returns the
 /// number of rows it changed.
-int runAgain(Statement& statement)
+int runAgain(const Database& db, Statement& statement)
 {
     int changed = 0;
     try {
         changed = statement.run();
-    } catch (...) {
+    } catch (const TransactionLost&) {
         statement.reset();
+        throw;
+    } catch (const DbError& error) {
+        statement.reset();
+        // A server ends the whole transaction with a refused statement: what follows would run
+        // in vain and the commit would undo everything while it seemed to succeed.
+        if (db.isServer()) {
+            throw TransactionLost(error);
+        }
         throw;
     }
     statement.reset();
@@ -98,16 +108,28 @@ QDate storedFormDate(QStringView text)
 }
 
 RowAppender::RowAppender(Database& db, const QString& table, const QStringList& columns)
-    : m_db(db), m_quotedTable(quoteName(table))
+    : m_db(db), m_table(table), m_columns(columns)
 {
     db.ensureOpen();
+    // The server's names are the schema's in lower case.
+    const bool server = db.dialect() == jet::Dialect::Postgres;
+    m_quotedTable = quoteName(server ? table.toLower() : table);
     for (const QString& column : columns) {
         const auto kind = db.schema().columnKind(table, column);
         if (!kind) {
             throw DbError(QStringLiteral("找不到字段 %1").arg(column));
         }
-        m_quotedColumns << quoteName(column);
+        m_quotedColumns << quoteName(server ? column.toLower() : column);
         m_kinds.push_back(fieldKindOf(*kind));
+    }
+    for (const RequiredColumn& required : db.backend().requiredColumns(server ? table.toLower() : table)) {
+        int at = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].compare(required.column, Qt::CaseInsensitive) == 0) {
+                at = i;
+            }
+        }
+        m_required.push_back({at, required});
     }
     begin();
 }
@@ -224,7 +246,13 @@ Statement& RowAppender::updateFor(const QByteArray& set, int keyIndex)
                 assignments << QStringLiteral("%1=?%2").arg(m_quotedColumns[i]).arg(parameter);
             }
         }
-        const QString where = QStringLiteral(" WHERE %1=?%2").arg(m_quotedColumns[keyIndex]).arg(keyParameter);
+        // The key is compared as the column compares: texts without regard to case, which on the
+        // server is jet.nocase() (and its index).
+        const QString where = m_db.dialect() == jet::Dialect::Postgres && m_kinds[size_t(keyIndex)] == FieldKind::Text
+                                  ? QStringLiteral(" WHERE jet.nocase(%1)=jet.nocase(?%2)")
+                                        .arg(m_quotedColumns[keyIndex])
+                                        .arg(keyParameter)
+                                  : QStringLiteral(" WHERE %1=?%2").arg(m_quotedColumns[keyIndex]).arg(keyParameter);
         // With nothing but the key set, the row is only looked for.
         update = std::make_unique<Statement>(
             m_db, assignments.isEmpty()
@@ -258,18 +286,95 @@ void RowAppender::bindRow(Statement& statement)
     }
 }
 
+void RowAppender::refuseMissingValue(bool inserting) const
+{
+    for (const auto& [at, required] : m_required) {
+        const bool given = at >= 0 && m_set[at] == '1';
+        const bool null = given && m_held[size_t(at)] == Held::Value && m_values[at].isNull();
+        if (null || (!given && inserting && !required.hasDefault)) {
+            const QString column = at >= 0 ? m_columns[at] : required.column;
+            throw engineFailure(SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_NOTNULL,
+                                QStringLiteral("NOT NULL constraint failed: %1.%2").arg(m_table, column));
+        }
+    }
+}
+
 void RowAppender::store()
 {
+    refuseMissingValue(true);
     Statement& insert = insertFor(m_set);
     bindRow(insert);
-    runAgain(insert);
+    runAgain(m_db, insert);
 }
 
 bool RowAppender::storeOver(int keyIndex)
 {
+    refuseMissingValue(false);
     Statement& update = updateFor(m_set, keyIndex);
     bindRow(update);
-    return runAgain(update) > 0;
+    return runAgain(m_db, update) > 0;
+}
+
+void RowAppender::stage(qint64 position)
+{
+    if (!m_db.isServer()) {
+        // SQLite undoes a refused one-row INSERT alone: the row goes in at once, bound from its
+        // buffers without a copy, and only its refusal waits for storeStaged().
+        try {
+            store();
+        } catch (const TransactionLost&) {
+            throw;
+        } catch (const DbError& error) {
+            m_refusedAtOnce.push_back({position, error.message()});
+        }
+        return;
+    }
+    StagedRow row;
+    row.position = position;
+    row.set = m_set;
+    row.values.reserve(m_set.size());
+    for (int i = 0; i < m_set.size(); ++i) {
+        if (m_set[i] != '1') {
+            row.values << QVariant();
+            continue;
+        }
+        switch (m_held[size_t(i)]) {
+        case Held::Text:
+            row.values << QVariant(QString::fromUtf8(m_texts[size_t(i)]));
+            break;
+        case Held::Number:
+            row.values << QVariant(m_numbers[size_t(i)]);
+            break;
+        case Held::Value:
+            row.values << m_values[i];
+            break;
+        }
+    }
+    m_staged.push_back(std::move(row));
+}
+
+std::vector<RowAppender::Refusal> RowAppender::storeStaged()
+{
+    if (!m_db.isServer()) {
+        std::vector<Refusal> refusals;
+        refusals.swap(m_refusedAtOnce);
+        return refusals;
+    }
+    std::vector<StagedRow> rows;
+    rows.swap(m_staged);
+    m_db.refuseLostTransaction();
+    std::vector<RefusedRow> refused;
+    try {
+        refused = m_db.backend().appendRows(m_table, m_columns, rows);
+    } catch (const DbError& error) {
+        m_db.raise(error);
+    }
+    std::vector<Refusal> refusals;
+    refusals.reserve(refused.size());
+    for (const RefusedRow& row : refused) {
+        refusals.push_back({row.position, engineFailure(row.extendedRc & 0xff, row.extendedRc, row.detail).message()});
+    }
+    return refusals;
 }
 
 QList<qint64> rowidsOf(Database& db, const QString& table)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/engine/backend.h"
 #include "data/engine/dataset.h"
 
 #include <QByteArray>
@@ -54,12 +55,30 @@ public:
     /// leaves the table as it was before the row and throws DbError.
     bool storeOver(int keyIndex);
 
+    /// Keeps the row begun, under `position` (rising from row to row), for storeStaged(). On a
+    /// file the row is stored at once and only a refusal of it is kept.
+    void stage(qint64 position);
+    /// Stores the rows staged, in their order, with the outcome store() would have had for each,
+    /// and returns the refused ones by position, each with the message its failure would have
+    /// had on a file. On a server the rows go in bulk (Backend::appendRows). Any other failure
+    /// throws DbError and leaves the transaction to be rolled back.
+    struct Refusal
+    {
+        qint64 position;
+        QString message;
+    };
+    std::vector<Refusal> storeStaged();
+
 private:
     Statement& insertFor(const QByteArray& set);
     Statement& updateFor(const QByteArray& set, int keyIndex);
     void bindRow(Statement& statement);
     /// Sets a column of a kind other than text the general way, through the field's conversion.
     void setConverted(size_t at, QStringView text);
+    /// Throws the failure the table would give the row for a required column left without a
+    /// value, before the statement runs: on a server a refused statement ends the whole
+    /// transaction, where SQLite undoes it alone.
+    void refuseMissingValue(bool inserting) const;
 
     /// Where a column's value of this row is held.
     enum class Held : std::uint8_t
@@ -70,6 +89,11 @@ private:
     };
 
     Database& m_db;
+    QString m_table;
+    QStringList m_columns;
+    std::vector<StagedRow> m_staged;
+    std::vector<Refusal> m_refusedAtOnce; ///< on a file: the rows staged and refused since storeStaged()
+    std::vector<std::pair<int, RequiredColumn>> m_required; ///< with its index among the columns, or -1
     QString m_quotedTable;
     QStringList m_quotedColumns;
     std::vector<FieldKind> m_kinds;

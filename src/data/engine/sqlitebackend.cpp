@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <map>
 
 #include <sqlite3.h>
 
@@ -286,6 +287,12 @@ std::unique_ptr<BackendStatement> SqliteBackend::prepareReadOnly(const QString& 
     return owned;
 }
 
+std::unique_ptr<BackendStatement> SqliteBackend::prepareStreaming(const QString& sql)
+{
+    // SQLite reads each row from the file as it is stepped to.
+    return prepare(sql);
+}
+
 void SqliteBackend::executeScript(const QString& sql)
 {
     char* error = nullptr;
@@ -361,6 +368,59 @@ void SqliteBackend::copyRows(const QString& table, const QStringList& columns, c
         }
         insert->reset();
     }
+}
+
+std::vector<RequiredColumn> SqliteBackend::requiredColumns(const QString& table)
+{
+    const auto info = prepare(QStringLiteral("SELECT name, dflt_value IS NOT NULL FROM pragma_table_info(?1) "
+                                             "WHERE \"notnull\" ORDER BY cid"));
+    info->bind(1, table);
+    std::vector<RequiredColumn> required;
+    while (info->step()) {
+        required.push_back({info->value(0).toString(), info->int64(1) != 0});
+    }
+    return required;
+}
+
+std::vector<RefusedRow> SqliteBackend::appendRows(const QString& table, const QStringList& columns,
+                                                  const std::vector<StagedRow>& rows)
+{
+    // SQLite undoes a refused one-row INSERT alone and keeps the transaction: the rows go in one by
+    // one, each with the columns it sets, the others keeping the table's default.
+    std::map<QByteArray, std::unique_ptr<BackendStatement>> inserts;
+    std::vector<RefusedRow> refused;
+    for (const StagedRow& row : rows) {
+        std::unique_ptr<BackendStatement>& insert = inserts[row.set];
+        if (!insert) {
+            QStringList names;
+            QStringList marks;
+            for (int i = 0; i < row.set.size(); ++i) {
+                if (row.set[i] == '1') {
+                    names << quoteName(columns[i]);
+                    marks << QStringLiteral("?%1").arg(marks.size() + 1);
+                }
+            }
+            insert = prepare(names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table))
+                                             : QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                                                   .arg(quoteName(table), names.join(u','), marks.join(u',')));
+        }
+        int parameter = 0;
+        for (int i = 0; i < row.set.size(); ++i) {
+            if (row.set[i] == '1') {
+                insert->bind(++parameter, row.values[i]);
+            }
+        }
+        try {
+            insert->step();
+        } catch (const DbError& error) {
+            if (!error.isConstraint()) {
+                throw;
+            }
+            refused.push_back({row.position, error.extendedRc(), error.detail()});
+        }
+        insert->reset();
+    }
+    return refused;
 }
 
 QStringList SqliteBackend::check()

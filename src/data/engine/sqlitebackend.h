@@ -25,6 +25,7 @@ public:
     bool isServer() const override { return false; }
     std::unique_ptr<BackendStatement> prepare(const QString& sql) override;
     std::unique_ptr<BackendStatement> prepareReadOnly(const QString& sql) override;
+    std::unique_ptr<BackendStatement> prepareStreaming(const QString& sql) override;
     void executeScript(const QString& sql) override;
     bool inTransaction() const override;
     qint64 lastInsertRowId() override;
@@ -32,6 +33,9 @@ public:
     QList<QPair<QString, QString>> tableColumns(const QString& table) override;
     QStringList indexColumns(const QString& index) override;
     void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) override;
+    std::vector<RequiredColumn> requiredColumns(const QString& table) override;
+    std::vector<RefusedRow> appendRows(const QString& table, const QStringList& columns,
+                                       const std::vector<StagedRow>& rows) override;
     QStringList check() override;
     void vacuum() override;
 
