@@ -4,6 +4,7 @@
 #include "data/engine/backend.h"
 #include "data/engine/database.h"
 #include "data/engine/jetpgfunctions.h"
+#include "data/engine/serverlogins.h"
 #include "data/engine/statement.h"
 
 #include <QRegularExpression>
@@ -307,6 +308,7 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
     Transaction transaction(server);
     server.executeScript(jet::serverFunctionsSql());
     server.executeScript(schema.sql());
+    grantArchiveRoles(server, schema);
     if (rowsFrom) {
         copyArchive(*rowsFrom, server, schema, beforeVerify);
     }
