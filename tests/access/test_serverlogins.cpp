@@ -129,7 +129,8 @@ void TestServerLogins::aGuestIsHeldToHisRightsAtTheServer_data()
     QTest::newRow("guest creates a login") << false << QStringLiteral("CREATE ROLE intruder LOGIN") << false;
     QTest::newRow("guest stores a detail row") << false << detail << true;
     QTest::newRow("guest stores the notes") << false << notes << true;
-    QTest::newRow("guest reads every table") << false << QStringLiteral("SELECT count(*) FROM person, password") << true;
+    QTest::newRow("guest reads every table")
+        << false << QStringLiteral("SELECT count(*) FROM person, password") << true;
     QTest::newRow("guest changes his password")
         << false << QStringLiteral("ALTER ROLE \"guest1\" PASSWORD 'new secret'") << true;
     QTest::newRow("admin inserts a person") << true << insertPerson << true;
@@ -179,10 +180,12 @@ void TestServerLogins::aSecondArchiveFindsTheRoles()
     const QString second = sampleArchive();
     const auto db = connectTo(second);
     engine::createLogin(*db, QStringLiteral("second1"), false, QStringLiteral("pw"));
-    QCOMPARE(runAs(first, QStringLiteral("second1"), QStringLiteral("pw"), QStringLiteral("SELECT count(*) FROM person")),
-             QStringLiteral("ok"));
-    QCOMPARE(runAs(second, QStringLiteral("second1"), QStringLiteral("pw"), QStringLiteral("SELECT count(*) FROM person")),
-             QStringLiteral("ok"));
+    QCOMPARE(
+        runAs(first, QStringLiteral("second1"), QStringLiteral("pw"), QStringLiteral("SELECT count(*) FROM person")),
+        QStringLiteral("ok"));
+    QCOMPARE(
+        runAs(second, QStringLiteral("second1"), QStringLiteral("pw"), QStringLiteral("SELECT count(*) FROM person")),
+        QStringLiteral("ok"));
 }
 
 void TestServerLogins::theLoginWindowConnectsWithTheClerksLogin()
@@ -223,6 +226,25 @@ void TestServerLogins::theLoginWindowConnectsWithTheClerksLogin()
     QCOMPARE(dm.loginright, QStringLiteral("guest"));
     QCOMPARE(sessionUser().toString(), QStringLiteral("办事员"));
     QVERIFY(ui.texts().contains(QStringLiteral("你只是普通用户，只能浏览数据，不能对数据进行修改增添！")));
+    // Through the data module he stores a person's notes, and the server refuses him a name.
+    dm.personquery->open();
+    dm.personquery->edit();
+    dm.personquery->field(QStringLiteral("comments")).setAsString(QStringLiteral("客人的备注"));
+    dm.personquery->post();
+    QCOMPARE(serverValue(conninfo, QStringLiteral("SELECT count(*) FROM person WHERE comments = '客人的备注'")),
+             QStringLiteral("1"));
+    dm.personquery->edit();
+    dm.personquery->field(QStringLiteral("name")).setAsString(QStringLiteral("改名"));
+    try {
+        dm.personquery->post();
+    } catch (const std::exception&) {
+        // The refusal is shown; the row stays in edit for the clerk to cancel.
+    }
+    QVERIFY2(ui.texts().join(u'\n').contains(QStringLiteral("没有执行此操作的权限")),
+             qPrintable(ui.texts().join(u'\n')));
+    dm.personquery->cancel();
+    QCOMPARE(serverValue(conninfo, QStringLiteral("SELECT count(*) FROM person WHERE name = '改名'")),
+             QStringLiteral("0"));
 
     // Relogin as the administrator: a wrong password and a login of no role are counted failures.
     ui.clear();
@@ -344,8 +366,9 @@ void TestServerLogins::usersAreAddedListedAndRemoved()
         for (const access::UserRecord& user : access::listUsers(db)) {
             if (user.user.startsWith(name)) {
                 access::LoginSession session(ui, failures);
-                QCOMPARE(session.attempt(&user, user.user == name ? QStringLiteral("wang pw") : QStringLiteral("wang2 pw")),
-                         access::LoginResult::LoggedIn);
+                QCOMPARE(
+                    session.attempt(&user, user.user == name ? QStringLiteral("wang pw") : QStringLiteral("wang2 pw")),
+                    access::LoginResult::LoggedIn);
                 QCOMPARE(session.right(), user.user == name ? QStringLiteral("admin") : QStringLiteral("guest"));
             }
         }
@@ -373,12 +396,11 @@ void TestServerLogins::anEmptyServerPasswordIsRefused()
         const auto db = connectTo(conninfo);
         engine::createLogin(*db, QStringLiteral("empty1"), false, QStringLiteral("pw"));
         QVERIFY_THROWS_EXCEPTION(RosterError, engine::setLoginPassword(*db, QStringLiteral("empty1"), QString()));
-        QVERIFY_THROWS_EXCEPTION(RosterError,
-                                 engine::createLogin(*db, QStringLiteral("empty2"), false, QString()));
+        QVERIFY_THROWS_EXCEPTION(RosterError, engine::createLogin(*db, QStringLiteral("empty2"), false, QString()));
     }
     ServerHome home(conninfo);
-    for (const QStringList& args : {QStringList{"passwd", "empty1", "--allow-empty"},
-                                    QStringList{"useradd", "empty3", "--allow-empty"}}) {
+    for (const QStringList& args :
+         {QStringList{"passwd", "empty1", "--allow-empty"}, QStringList{"useradd", "empty3", "--allow-empty"}}) {
         const clirun::Result result = clirun::run(args + QStringList{"--home", home.folder()}, "\n");
         QCOMPARE(result.exitCode, 1);
         QVERIFY2(result.err.contains(kEmptyRefused), qPrintable(result.err));
@@ -387,8 +409,9 @@ void TestServerLogins::anEmptyServerPasswordIsRefused()
     engine::Database clerk;
     clerk.setServer(conninfo);
     QCOMPARE(engine::openWithLogin(clerk, QStringLiteral("empty1"), QStringLiteral("pw")), engine::LoginAnswer::Guest);
-    QCOMPARE(serverValue(conninfo, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname IN ('empty2', 'empty3')")),
-             QStringLiteral("0"));
+    QCOMPARE(
+        serverValue(conninfo, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname IN ('empty2', 'empty3')")),
+        QStringLiteral("0"));
 }
 
 void TestServerLogins::theUserAdministrationManagesTheLogins()
