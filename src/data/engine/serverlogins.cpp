@@ -63,9 +63,9 @@ const QStringList& guestUpdatableTables()
 {
     // The seven detail tables of the personnel browser's pages, whose existing rows a guest edits
     // and stores; a test holds this list to the data module's.
-    static const QStringList tables{QStringLiteral("family"), QStringLiteral("history"),  QStringLiteral("honor"),
-                                    QStringLiteral("assess"), QStringLiteral("train"),    QStringLiteral("contracts"),
-                                    QStringLiteral("redeployments")};
+    static const QStringList tables{
+        QStringLiteral("family"), QStringLiteral("history"),   QStringLiteral("honor"),        QStringLiteral("assess"),
+        QStringLiteral("train"),  QStringLiteral("contracts"), QStringLiteral("redeployments")};
     return tables;
 }
 
@@ -75,8 +75,9 @@ void grantArchiveRoles(Database& server, const ServerSchema& schema)
     // simply not repeated.
     QString sql;
     for (const QString& role : {adminRole(), guestRole()}) {
-        sql += QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$;\n")
-                   .arg(role);
+        sql +=
+            QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$;\n")
+                .arg(role);
     }
     const QString both = adminRole() + QStringLiteral(", ") + guestRole();
     sql += QStringLiteral("GRANT USAGE ON SCHEMA public, jet TO %1;\n").arg(both);
@@ -99,7 +100,7 @@ void grantArchiveRoles(Database& server, const ServerSchema& schema)
 
 QList<ServerLogin> serverLogins(Database& db)
 {
-    Statement read(db, QStringLiteral("SELECT r.rolname, pg_has_role(r.oid, ?1, 'MEMBER'), r.rolcanlogin "
+    Statement read(db, QStringLiteral("SELECT r.rolname, pg_has_role(r.oid, ?1, 'MEMBER') "
                                       "FROM pg_roles r WHERE r.rolname NOT IN (?1, ?2) AND EXISTS (SELECT 1 FROM "
                                       "pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid WHERE m.member = r.oid "
                                       "AND g.rolname IN (?1, ?2)) ORDER BY 2 DESC, 1"));
@@ -107,7 +108,7 @@ QList<ServerLogin> serverLogins(Database& db)
     read.bind(2, guestRole());
     QList<ServerLogin> logins;
     while (read.step()) {
-        logins << ServerLogin{read.value(0).toString(), read.value(1).toBool(), read.value(2).toBool()};
+        logins << ServerLogin{read.value(0).toString(), read.value(1).toBool()};
     }
     return logins;
 }
@@ -192,8 +193,8 @@ void createLogin(Database& db, const QString& name, bool admin, const QString& p
     }
     PgBackend& server = serverOf(db);
     db.executeScript(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 %3")
-                         .arg(server.quoteIdentifier(name),
-                              server.quoteLiteral(server.passwordDigest(name, password)), rightClause(admin)));
+                         .arg(server.quoteIdentifier(name), server.quoteLiteral(server.passwordDigest(name, password)),
+                              rightClause(admin)));
 }
 
 void setLoginPassword(Database& db, const QString& name, const QString& password)
@@ -216,9 +217,9 @@ void setLoginRight(Database& db, const QString& name, bool admin)
     const QString login = serverOf(db).quoteIdentifier(name);
     const QString granted = admin ? adminRole() : guestRole();
     const QString revoked = admin ? guestRole() : adminRole();
-    db.executeScript(QStringLiteral("GRANT %1 TO %3; REVOKE %2 FROM %3; ALTER ROLE %3 %4")
-                         .arg(granted, revoked, login,
-                              admin ? QStringLiteral("CREATEROLE") : QStringLiteral("NOCREATEROLE")));
+    db.executeScript(
+        QStringLiteral("GRANT %1 TO %3; REVOKE %2 FROM %3; ALTER ROLE %3 %4")
+            .arg(granted, revoked, login, admin ? QStringLiteral("CREATEROLE") : QStringLiteral("NOCREATEROLE")));
 }
 
 void renameLogin(Database& db, const QString& from, const QString& to)

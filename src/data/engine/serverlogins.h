@@ -29,7 +29,6 @@ struct ServerLogin
 {
     QString name;
     bool admin = false;
-    bool canLogin = false; ///< false until an administrator has given it a password
 };
 
 /// The logins of the archive's clerks, administrators first, then by name.
