@@ -4,6 +4,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
+namespace engine {
+enum class LoginAnswer;
+}
 namespace interaction {
 class Interaction;
 }
@@ -40,12 +45,19 @@ public:
     /// Checks the password against the chosen record (nullptr when the chooser shows no name)
     /// and shows the login's messages.
     LoginResult attempt(const UserRecord* chosen, const QString& password);
+    /// On a server archive: `user` and `password` are the clerk's server login, which `connect`
+    /// hands to the server (it connects and answers with his right or the refusal).
+    LoginResult attemptOnServer(const QString& user, const QString& password,
+                                const std::function<engine::LoginAnswer(const QString&, const QString&)>& connect);
 
     bool succeeded() const { return m_succeeded; }
     QString user() const { return m_user; }
     QString right() const { return m_right; } ///< "admin" or "guest" after a success
 
 private:
+    LoginResult wrongPassword();
+    LoginResult loggedIn(const QString& user, bool admin);
+
     interaction::Interaction& m_ui;
     int& m_failures;
     bool m_succeeded = false;

@@ -1,5 +1,6 @@
 #include "access/tloginform.h"
 
+#include "data/engine/serverlogins.h"
 #include "desk/shellstore.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
@@ -23,8 +24,12 @@ Tloginform::Tloginform(WindowContext& context, QWidget* parent)
       m_session(context.ui(), context.loginFailures())
 {
     // Without a readable user table (no database) the chooser stays empty and only "退出" leads
-    // out, which is all such a run can offer.
-    runGuarded(m_context.ui(), [this] { m_users = m_context.store().users(); });
+    // out, which is all such a run can offer. On a server the clerk types his login's name: the
+    // server shows its logins to nobody before a login.
+    m_onServer = m_context.store().onServer();
+    if (!m_onServer) {
+        runGuarded(m_context.ui(), [this] { m_users = m_context.store().users(); });
+    }
     setObjectName(QStringLiteral("loginformDialog"));
     setWindowTitle(m_context.ui().title());
     setModal(true);
@@ -59,6 +64,7 @@ Tloginform::Tloginform(WindowContext& context, QWidget* parent)
         m_userChooser->addItem(record.user, record.key);
     }
     m_userChooser->setCurrentIndex(-1);
+    m_userChooser->setEditable(m_onServer);
     m_userChooser->setMinimumWidth(180);
 
     m_passwordEdit = new QLineEdit(this);
@@ -111,7 +117,13 @@ const access::UserRecord* Tloginform::chosenRecord() const
 
 void Tloginform::BitBtn1Click()
 {
-    switch (m_session.attempt(chosenRecord(), m_passwordEdit->text())) {
+    const access::LoginResult result =
+        m_onServer ? m_session.attemptOnServer(m_userChooser->currentText().trimmed(), m_passwordEdit->text(),
+                                               [this](const QString& user, const QString& password) {
+                                                   return m_context.store().connectAs(user, password);
+                                               })
+                   : m_session.attempt(chosenRecord(), m_passwordEdit->text());
+    switch (result) {
     case access::LoginResult::LoggedIn:
         m_context.store().setLogin(m_session.user(), m_session.right());
         accept();

@@ -10,7 +10,8 @@ class QLineEdit;
 class QPushButton;
 class WindowContext;
 
-/// The login window: a user chooser over the password table and a password box. It cannot be
+/// The login window: a user chooser over the password table and a password box; on a server archive
+/// a box for the name of the clerk's server login instead of the chooser. It cannot be
 /// closed before a successful login, which becomes the context's session; "退出" (and the third
 /// failure of the run) ends the program.
 class Tloginform : public QDialog
@@ -41,6 +42,7 @@ private:
     const access::UserRecord* chosenRecord() const;
 
     WindowContext& m_context;
+    bool m_onServer = false;
     QList<access::UserRecord> m_users;
     access::LoginSession m_session;
     QComboBox* m_userChooser = nullptr;

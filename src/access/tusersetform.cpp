@@ -53,7 +53,12 @@ Tusersetform::Tusersetform(WindowContext& context, QWidget* parent, access::KeyN
     setModal(true);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
-    // Opened before the grid and the bound controls, so that they show its rows at once.
+    // Opened before the grid and the bound controls, so that they show its rows at once. On a
+    // server the users are the archive's logins, read afresh for each use.
+    if (dm.db->isServer()) {
+        dm.tblpass->close();
+        access::loadServerUsers(*dm.db);
+    }
     if (!dm.tblpass->active()) {
         dm.tblpass->open();
     }

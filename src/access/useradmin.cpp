@@ -2,6 +2,8 @@
 
 #include "access/md5hex.h"
 #include "data/dmunit.h"
+#include "data/engine/serverlogins.h"
+#include "data/engine/statement.h"
 #include "data/engine/table.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
@@ -37,6 +39,20 @@ QStringList keysOf(const engine::Dataset& users)
 QString currentUser(engine::Dataset& users)
 {
     return users.isEmpty() && users.state() != engine::DatasetState::Insert ? QString() : users.field(kUser).asString();
+}
+
+bool onServer(const engine::Dataset& users)
+{
+    return users.database() && users.database()->isServer();
+}
+
+/// The name the current row's login has on the server (kept in `key` by loadServerUsers); empty
+/// for a row not stored yet.
+QString serverName(engine::Dataset& users)
+{
+    return users.isEmpty() && users.state() != engine::DatasetState::Insert
+               ? QString()
+               : users.field(QStringLiteral("key")).asString();
 }
 
 } // namespace
@@ -160,6 +176,9 @@ bool UserAdmin::remove()
     if (!m_ui.AskYesNo(QStringLiteral("你真的要删除本条记录吗？"))) {
         return false;
     }
+    if (onServer(m_users) && !serverName(m_users).isEmpty()) {
+        engine::dropLogin(*m_users.database(), serverName(m_users));
+    }
     m_users.remove();
     return true;
 }
@@ -179,6 +198,16 @@ ConfirmResult UserAdmin::confirm(const QString& password, const QString& again)
         m_ui.ShowError(QStringLiteral("用户名已存在！"));
         return ConfirmResult::NameTaken;
     }
+    if (onServer(m_users)) {
+        // The server clears an empty password, and the login could never log in again.
+        const QString refusal = password.isEmpty() ? engine::emptyPasswordText() : engine::loginNameRefusal(name);
+        if (!refusal.isEmpty()) {
+            m_ui.ShowError(refusal);
+            return ConfirmResult::BadPassword;
+        }
+        storeLogin(password);
+        return ConfirmResult::Stored;
+    }
     if (const QString refusal = passwordRefusal(password); !refusal.isEmpty()) {
         m_ui.ShowError(refusal);
         return ConfirmResult::BadPassword;
@@ -189,6 +218,32 @@ ConfirmResult UserAdmin::confirm(const QString& password, const QString& again)
     }
     storePassword(m_users, password, m_numbers);
     return ConfirmResult::Stored;
+}
+
+void UserAdmin::storeLogin(const QString& password)
+{
+    engine::Database& db = *m_users.database();
+    const QString name = currentUser(m_users);
+    const QString stored = serverName(m_users);
+    engine::Field admin = m_users.field(QStringLiteral("isadmin"));
+    if (stored.isEmpty()) {
+        engine::createLogin(db, name, !admin.isNull() && admin.asBoolean(), password);
+    } else {
+        if (name != stored) {
+            engine::renameLogin(db, stored, name);
+        }
+        // A guest changes only his password, and nobody his own right.
+        if (!isGuest() && stored != m_loginuser) {
+            engine::setLoginRight(db, name, !admin.isNull() && admin.asBoolean());
+        }
+        engine::setLoginPassword(db, name, password);
+    }
+    m_users.edit();
+    if (admin.isNull()) {
+        admin.setAsBoolean(false);
+    }
+    m_users.field(QStringLiteral("key")).setAsString(name);
+    m_users.post();
 }
 
 void UserAdmin::cancel()
@@ -220,6 +275,13 @@ void openUsers(engine::Table& table)
 PasswordChange setPassword(engine::Database& db, const QString& user, const QString& password,
                            const KeyNumbers& numbers)
 {
+    if (db.isServer()) {
+        if (!engine::findLogin(engine::serverLogins(db), user)) {
+            return PasswordChange::UnknownUser;
+        }
+        engine::setLoginPassword(db, user, password);
+        return PasswordChange::Stored;
+    }
     engine::Table table(&db);
     openUsers(table);
     int found = -1;
@@ -239,11 +301,83 @@ PasswordChange setPassword(engine::Database& db, const QString& user, const QStr
     return PasswordChange::Stored;
 }
 
+void addUser(engine::Database& db, const QString& user, bool admin, const QString& password, const KeyNumbers& numbers)
+{
+    if (db.isServer()) {
+        engine::createLogin(db, user, admin, password);
+        return;
+    }
+    if (user.isEmpty()) {
+        throw RosterError(QStringLiteral("用户名不能为空！"));
+    }
+    engine::Table table(&db);
+    openUsers(table);
+    table.append();
+    table.field(kUser).setAsString(user);
+    table.field(QStringLiteral("isadmin")).setAsBoolean(admin);
+    if (nameTaken(table, user)) {
+        table.cancel();
+        throw RosterError(QStringLiteral("用户名已存在！"));
+    }
+    storePassword(table, password, numbers);
+}
+
+PasswordChange removeUser(engine::Database& db, const QString& user)
+{
+    if (db.isServer()) {
+        if (!engine::findLogin(engine::serverLogins(db), user)) {
+            return PasswordChange::UnknownUser;
+        }
+        engine::dropLogin(db, user);
+        return PasswordChange::Stored;
+    }
+    engine::Table table(&db);
+    openUsers(table);
+    int found = -1;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (text(table, row, kUser) == user) {
+            if (found >= 0) {
+                return PasswordChange::AmbiguousUser;
+            }
+            found = row;
+        }
+    }
+    if (found < 0) {
+        return PasswordChange::UnknownUser;
+    }
+    table.moveTo(found);
+    table.remove();
+    return PasswordChange::Stored;
+}
+
 QList<UserRecord> listUsers(engine::Database& db)
 {
+    if (db.isServer()) {
+        QList<UserRecord> users;
+        for (const engine::ServerLogin& login : engine::serverLogins(db)) {
+            users << UserRecord{login.name, QString(), login.name, login.admin};
+        }
+        return users;
+    }
     engine::Table table(&db);
     openUsers(table);
     return readUsers(table);
+}
+
+void loadServerUsers(engine::Database& db)
+{
+    const QList<engine::ServerLogin> logins = engine::serverLogins(db);
+    // The temporary schema comes first in the server's search for a table, for this connection only.
+    db.executeScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS password (LIKE public.password INCLUDING ALL); "
+                                    "DELETE FROM pg_temp.password"));
+    engine::Statement insert(db, QStringLiteral("INSERT INTO pg_temp.password (\"user\", passwd, isadmin, \"key\") "
+                                                "VALUES (?1, '', ?2, ?1)"));
+    for (const engine::ServerLogin& login : logins) {
+        insert.bind(1, login.name);
+        insert.bind(2, login.admin ? qint64(-1) : qint64(0));
+        insert.step();
+        insert.reset();
+    }
 }
 
 } // namespace access

@@ -54,7 +54,7 @@ enum class ConfirmResult
     NotOwnRecord, ///< a guest on another user's record; the window clears both password boxes
     Incomplete,   ///< empty name or two different passwords
     NameTaken,    ///< another user has the name
-    BadPassword,  ///< characters a stored password cannot hold
+    BadPassword,  ///< characters a stored password cannot hold, or an empty one on a server
     Declined,     ///< the empty password was not wanted
     Stored,
 };
@@ -85,6 +85,10 @@ public:
     bool mayEnterAdminBox() const;
 
 private:
+    /// On a server archive: creates, renames, moves and gives the password to the current row's
+    /// login, then stores the row.
+    void storeLogin(const QString& password);
+
     interaction::Interaction& m_ui;
     engine::Dataset& m_users;
     QString m_loginuser;
@@ -92,17 +96,33 @@ private:
     KeyNumbers m_numbers;
 };
 
-/// The password change of the command line, through the same store as "确认".
+/// What a change of one user from the command line led to.
 enum class PasswordChange
 {
     Stored,
     UnknownUser,
     AmbiguousUser, ///< several rows carry the name; which one was meant cannot be told
 };
+/// The password change of the command line: on a file through the same store as "确认", on a server
+/// the login's password (which also lets a migrated login log in; an empty one throws).
 PasswordChange setPassword(engine::Database& db, const QString& user, const QString& password,
                            const KeyNumbers& numbers = clockSeededNumbers());
 
-/// The users of a database in the order of the password table's index.
+/// A new user with the right and the password: on a file a row of the password table, on a server
+/// a login. Throws RosterError with the window's texts for a taken name ("用户名已存在！") or a
+/// password that cannot be stored.
+void addUser(engine::Database& db, const QString& user, bool admin, const QString& password,
+             const KeyNumbers& numbers = clockSeededNumbers());
+/// Removes a user: his row of the password table, or his login on a server.
+PasswordChange removeUser(engine::Database& db, const QString& user);
+
+/// The users of a database: on a file in the order of the password table's index, on a server
+/// the archive's logins, administrators first.
 QList<UserRecord> listUsers(engine::Database& db);
+
+/// Fills the connection's own temporary table `password`, which hides the archive's table of that
+/// name, with the logins of a server archive (the name, the right, and in `key` the name the login
+/// has on the server), so that the user administration shows them as it shows the file's users.
+void loadServerUsers(engine::Database& db);
 
 } // namespace access

@@ -52,7 +52,14 @@
 //   roster-cli users [--home DIR]      lists the users and whether each is an administrator
 //   roster-cli passwd USER [--home DIR]
 //                                      sets a user's password from standard input (the way back in
-//                                      for an administrator who has forgotten his)
+//                                      for an administrator who has forgotten his); on a server the
+//                                      login's password, which also lets a migrated login log in
+//   roster-cli useradd USER [--admin] [--home DIR]
+//                                      adds a user (on a server a login) with the password from
+//                                      standard input, a guest unless --admin
+//   roster-cli userdel USER [--home DIR]
+//                                      removes a user (on a server his login)
+//   (on a server the users are the server's logins of the roles roster_admin and roster_guest)
 //   roster-cli remind [birthdays|contracts|retirements|contract-law] [--months N] [--home DIR]
 //                                      prints the reminder lists with their headings (without a
 //                                      name every list); the retirement list looks N months ahead
@@ -109,6 +116,7 @@ int usage()
            "       roster-cli upgrade [--home 文件夹]\n"
            "       roster-cli migrate --to 连接串 [--home 文件夹] | migrate --from 连接串 --to 文件\n"
            "       roster-cli changes [--id 工号] [--since 日期] [--home 文件夹]\n"
+           "       roster-cli useradd 用户名 [--admin] [--home 文件夹] | userdel 用户名 [--home 文件夹]\n"
            "       roster-cli users [--home 文件夹] | passwd 用户名 [--home 文件夹] | remind "
            "[birthdays|contracts|retirements|contract-law] [--months 月数] [--home 文件夹]\n"
            "       roster-cli export --format doc|xls|web [--fields 字段名,...] [--found 条件] [--out 文件] "
@@ -160,7 +168,8 @@ int main(int argc, char** argv)
         {QStringLiteral("remind"), cli::remind},       {QStringLiteral("export"), cli::runExport},
         {QStringLiteral("import"), cli::runImport},    {QStringLiteral("upgrade"), cli::runUpgrade},
         {QStringLiteral("find"), cli::findPersons},    {QStringLiteral("migrate"), cli::runMigrate},
-        {QStringLiteral("changes"), cli::listChanges},
+        {QStringLiteral("changes"), cli::listChanges}, {QStringLiteral("useradd"), cli::addUser},
+        {QStringLiteral("userdel"), cli::removeUser},
     };
     try {
         if (args.size() == 3 && args[0] == QLatin1String("create-db") && args[1] == QLatin1String("--server")) {

@@ -1,7 +1,9 @@
 #include "app/tdmstore.h"
 
 #include "access/useradmin.h"
+#include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "data/engine/serverlogins.h"
 #include "safety/closerule.h"
 
 void TdmStore::setDatabaseFile(const QString& fileName)
@@ -16,6 +18,10 @@ QString TdmStore::databaseFile() const
 
 void TdmStore::openDatabase()
 {
+    // A server archive is opened by the clerk's own login: the installation holds no password.
+    if (onServer()) {
+        return;
+    }
     // One engine stands for both engine versions, so one attempt is all there is to make.
     m_dm.db->open();
 }
@@ -41,6 +47,16 @@ QList<access::UserRecord> TdmStore::users()
 void TdmStore::setLogin(const QString& user, const QString& right)
 {
     m_dm.setLogin(user, right);
+}
+
+bool TdmStore::onServer() const
+{
+    return !dbfile::configuredServer().isEmpty();
+}
+
+engine::LoginAnswer TdmStore::connectAs(const QString& user, const QString& password)
+{
+    return engine::openWithLogin(*m_dm.db, user, password);
 }
 
 void TdmStore::recalcages(const std::function<void(int, int)>& progress)

@@ -17,6 +17,8 @@ public:
     void copyToLastUse() override;
     QList<access::UserRecord> users() override;
     void setLogin(const QString& user, const QString& right) override;
+    bool onServer() const override;
+    engine::LoginAnswer connectAs(const QString& user, const QString& password) override;
     void recalcages(const std::function<void(int, int)>& progress) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "data/engine/backend.h"
 #include "data/engine/database.h"
 #include "data/engine/pgbackend.h"
+#include "data/engine/serverlogins.h"
 #include "data/engine/serverschema.h"
 #include "data/engine/serverupkeep.h"
 #include "data/installationlock.h"
@@ -222,10 +223,11 @@ int upgradeFile(const QString& path)
     return version;
 }
 
-int checkServerVersion(const QString& conninfo)
+int checkServerVersion(const QString& conninfo, const QString& user, const QString& password)
 {
     engine::Database db;
     db.setServer(conninfo);
+    db.setServerLogin(user, password);
     db.open();
     const int version = db.schemaVersion();
     if (version > schemaversion::current()) {
@@ -543,14 +545,22 @@ void removeJournals(const QString& databasePath)
     }
 }
 
-void migrateToServer(engine::Database& db, const QString& conninfo, const engine::BeforeVerify& beforeVerify)
+QList<engine::MigratedLogin> migrateToServer(engine::Database& db, const QString& conninfo,
+                                             const engine::BeforeVerify& beforeVerify)
 {
-    engine::createServerArchive(conninfo, schemaSql(), &db, [&beforeVerify](engine::Database& server) {
+    QList<engine::FileUser> users;
+    for (const QVariantList& row : db.selectRows(QStringLiteral("SELECT user, isadmin FROM password ORDER BY user"))) {
+        users << engine::FileUser{row.value(0).toString(), row.value(1).toBool()};
+    }
+    QList<engine::MigratedLogin> logins;
+    engine::createServerArchive(conninfo, schemaSql(), &db, [&](engine::Database& server) {
         sidefiles::storeOnServer(server, paths::datapath());
+        logins = engine::createMigratedLogins(server, users);
         if (beforeVerify) {
             beforeVerify(server);
         }
     });
+    return logins;
 }
 
 Check migrateFromServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify)

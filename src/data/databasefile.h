@@ -2,6 +2,7 @@
 
 #include "data/engine/archivecopy.h"
 #include "data/engine/dbfile.h"
+#include "data/engine/serverlogins.h"
 #include "platform/errors.h"
 
 #include <QList>
@@ -56,7 +57,8 @@ int upgradeFile(const QString& path);
 /// returns the version it has when that is the program's. The server archive is built at the
 /// program's version by create-db; the upgrade steps are written for the file, so one older or
 /// newer than the program is refused (RosterError) before anything reads it.
-int checkServerVersion(const QString& conninfo);
+/// `user` and `password`, when given, are the clerk's own login.
+int checkServerVersion(const QString& conninfo, const QString& user = {}, const QString& password = {});
 
 /// For a message that refuses a file: a line break and what of the program's schema the file
 /// lacks, when that is why it was refused; empty otherwise.
@@ -206,9 +208,13 @@ QString lossReport(const QString& databasePath, const RepairResult& result);
 /// then each table compared with the file by its row count and TableSum, all in one transaction on
 /// the server, so a failure or a difference leaves the server database empty. The side files of
 /// the installation's data folder go into the server's table of texts in that transaction too
-/// (sidefiles). The file is only read. Refuses a server database that holds tables or was not made in UTF8 with the
-/// C.UTF-8 locale. Throws DbError naming the table that differs.
-void migrateToServer(engine::Database& db, const QString& conninfo, const engine::BeforeVerify& beforeVerify = {});
+/// (sidefiles). The file is only read. Refuses a server database that holds tables or was not made
+/// in UTF8 with the C.UTF-8 locale. Throws DbError naming the table that differs. In the same
+/// transaction every user of the file's password table becomes a server login with his right that
+/// cannot log in before an administrator gives it a password, and the login running the migration
+/// an administrator: returns those logins.
+QList<engine::MigratedLogin> migrateToServer(engine::Database& db, const QString& conninfo,
+                                             const engine::BeforeVerify& beforeVerify = {});
 
 /// Copies the archive on the server `conninfo` into the new file `target`, of the program's schema
 /// version: read in one REPEATABLE READ snapshot, written into a work file beside the target in one

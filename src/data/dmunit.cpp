@@ -175,7 +175,7 @@ void Tdm::dbConnect(engine::Database& database)
     // roster.ini may put the archive on a server; the file's own steps below are the file's.
     database.setServer(dbfile::configuredServer());
     if (database.isServer()) {
-        dbfile::checkServerVersion(database.server());
+        dbfile::checkServerVersion(database.server(), database.serverUser(), database.serverPassword());
         return;
     }
     // An older file is brought to the program's schema before anything reads it; a newer one, or

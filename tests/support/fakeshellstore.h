@@ -2,6 +2,7 @@
 
 #include "access/loginrules.h"
 #include "access/md5hex.h"
+#include "data/engine/serverlogins.h"
 #include "desk/shellstore.h"
 #include "platform/errors.h"
 
@@ -32,6 +33,11 @@ public:
     {
         loginuser = user;
         loginright = right;
+    }
+    bool onServer() const override { return false; }
+    engine::LoginAnswer connectAs(const QString&, const QString&) override
+    {
+        throw RosterError("the file archive has no server logins");
     }
     void recalcages(const std::function<void(int, int)>& progress) override
     {

@@ -175,6 +175,13 @@ void PgServer::initCluster()
             << QStringLiteral("--auth=trust") << QStringLiteral("-E") << QStringLiteral("UTF8")
             << QStringLiteral("--locale=C.UTF-8") << QStringLiteral("--no-sync");
     runCommand(command, m_folder);
+    // The test login stays trusted; every other login (a clerk's) must give its password, so that
+    // tests see the server refuse a wrong one. The file keeps its owner: it is rewritten in place.
+    QFile hba(m_folder + QStringLiteral("/data/pg_hba.conf"));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        hba.write(QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n").arg(loginRole).toUtf8()) < 0) {
+        fail(QStringLiteral("cannot write %1: %2").arg(hba.fileName(), hba.errorString()));
+    }
 }
 
 void PgServer::startServer()

@@ -16,7 +16,8 @@
 ///
 /// The server runs from /usr/lib/postgresql/15/bin with its data folder and its unix socket in a
 /// temporary folder, no TCP (listen_addresses=''), fsync off, UTF8 with the C.UTF-8 locale, the
-/// login role `roster` trusted without a password. PostgreSQL refuses to run as root, so under root
+/// login role `roster` (a superuser) trusted without a password and every other login asked for its
+/// password (scram-sha-256). PostgreSQL refuses to run as root, so under root
 /// initdb and pg_ctl run as the `postgres` user (which Debian's postgresql-15 package creates) through
 /// `runuser`, and the folder is handed to that user. The connection strings name the socket folder,
 /// the port, the database and the user, so libpq needs no environment.

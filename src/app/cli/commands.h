@@ -44,6 +44,10 @@ int runMigrate(const QStringList& args);
 // Users and access (accesscli.cpp)
 int listUsers(const QStringList& args);
 int changePassword(const QStringList& args);
+/// useradd USER [--admin]: a new user (a login on a server) with the password from standard input.
+int addUser(const QStringList& args);
+/// userdel USER: removes a user (his login on a server).
+int removeUser(const QStringList& args);
 
 // Office tools (toolcli.cpp)
 int remind(const QStringList& args);

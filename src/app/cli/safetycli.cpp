@@ -94,8 +94,15 @@ int runMigrate(const QStringList& args)
     InstallationLock lock(database);
     engine::Database db;
     openDatabase(db, home);
-    dbfile::migrateToServer(db, to);
+    const QList<engine::MigratedLogin> logins = dbfile::migrateToServer(db, to);
     out() << QStringLiteral("档案已迁移到服务器") << Qt::endl;
+    // The file's password digests cannot become server passwords: each login waits for one.
+    out() << QStringLiteral("用户名\t系统管理员\t服务器登录") << '\n';
+    for (const engine::MigratedLogin& login : logins) {
+        out() << login.name << '\t' << (login.admin ? QStringLiteral("是") : QStringLiteral("否")) << '\t'
+              << (login.existed ? QStringLiteral("已存在，保留原密码") : QStringLiteral("已创建，尚无密码")) << '\n';
+    }
+    out() << QStringLiteral("请用 roster-cli passwd 用户名 为尚无密码的用户设置密码，设置后才能登陆") << Qt::endl;
     return 0;
 }
 

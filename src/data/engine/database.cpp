@@ -397,7 +397,7 @@ void Database::open()
         beforeConnect(*this);
     }
     if (!m_server.isEmpty()) {
-        adopt(std::make_unique<PgBackend>(m_server), false);
+        adopt(std::make_unique<PgBackend>(m_server, m_serverUser, m_serverPassword), false);
         return;
     }
     const QFileInfo info(m_fileName);

@@ -123,6 +123,17 @@ public:
     /// instead of opening the file. Empty: the file.
     void setServer(const QString& conninfo) { m_server = conninfo; }
     QString server() const { return m_server; }
+    /// A clerk's own server login (the login window's user and password), used by every opening
+    /// instead of the string's user; kept in memory only. Empty: the string's user.
+    void setServerLogin(const QString& user, const QString& password)
+    {
+        m_serverUser = user;
+        m_serverPassword = password;
+    }
+    /// The login of the connection: the clerk's, else empty (the string's user).
+    QString serverUser() const { return m_serverUser; }
+    /// Its password, for a second connection of the same clerk (never written anywhere).
+    QString serverPassword() const { return m_serverPassword; }
     /// The archive lies on a server (the open connection's, else the one set to be opened).
     bool isServer() const;
 
@@ -247,6 +258,8 @@ private:
     std::unique_ptr<Backend> m_backend;
     QString m_fileName;
     QString m_server;
+    QString m_serverUser;
+    QString m_serverPassword;
     bool m_memory = false;
     quint64 m_connectionNumber = 0;
     std::unique_ptr<StatementCache> m_statements;

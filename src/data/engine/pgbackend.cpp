@@ -494,11 +494,26 @@ void checkServerSettings(const QString& conninfo)
     }
 }
 
-PgBackend::PgBackend(const QString& conninfo) : m_connection(std::make_shared<PgConnection>())
+PgBackend::PgBackend(const QString& conninfo, const QString& user, const QString& password)
+    : m_connection(std::make_shared<PgConnection>())
 {
     checkServerSettings(conninfo);
     const QByteArray info = conninfo.toUtf8();
-    m_connection->conn = PQconnectdb(info.constData());
+    // The string stands first and is expanded; the login's own user and password follow it and
+    // take precedence over what it names.
+    const QByteArray userBytes = user.toUtf8();
+    const QByteArray passwordBytes = password.toUtf8();
+    std::vector<const char*> keywords{"dbname"};
+    std::vector<const char*> values{info.constData()};
+    if (!user.isEmpty()) {
+        keywords.push_back("user");
+        values.push_back(userBytes.constData());
+        keywords.push_back("password");
+        values.push_back(passwordBytes.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    m_connection->conn = PQconnectdbParams(keywords.data(), values.data(), 1);
     PGconn* conn = m_connection->conn;
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString detail = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
@@ -1093,6 +1108,42 @@ bool PgRowStream::step()
 std::unique_ptr<BackendStatement> PgBackend::prepareStreaming(const QString& sql)
 {
     return std::make_unique<PgRowStream>(m_connection, sql);
+}
+
+QString PgBackend::quoteIdentifier(const QString& name) const
+{
+    const QByteArray bytes = name.toUtf8();
+    char* quoted = PQescapeIdentifier(m_connection->conn, bytes.constData(), size_t(bytes.size()));
+    if (!quoted) {
+        throw serverFailure(QStringLiteral("22021"), QString::fromUtf8(PQerrorMessage(m_connection->conn)).trimmed());
+    }
+    const QString result = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+QString PgBackend::quoteLiteral(const QString& text) const
+{
+    const QByteArray bytes = text.toUtf8();
+    char* quoted = PQescapeLiteral(m_connection->conn, bytes.constData(), size_t(bytes.size()));
+    if (!quoted) {
+        throw serverFailure(QStringLiteral("22021"), QString::fromUtf8(PQerrorMessage(m_connection->conn)).trimmed());
+    }
+    const QString result = QString::fromUtf8(quoted);
+    PQfreemem(quoted);
+    return result;
+}
+
+QString PgBackend::passwordDigest(const QString& user, const QString& password) const
+{
+    char* digest =
+        PQencryptPasswordConn(m_connection->conn, password.toUtf8().constData(), user.toUtf8().constData(), nullptr);
+    if (!digest) {
+        throw serverFailure(QStringLiteral("08000"), QString::fromUtf8(PQerrorMessage(m_connection->conn)).trimmed());
+    }
+    const QString result = QString::fromUtf8(digest);
+    PQfreemem(digest);
+    return result;
 }
 
 } // namespace engine

@@ -23,7 +23,9 @@ public:
     /// Connects with a libpq connection string. A string that holds a password is refused: the
     /// password belongs in PGPASSFILE or ~/.pgpass, never in the installation's settings. Throws
     /// DbError when the server cannot be reached or refuses the login.
-    explicit PgBackend(const QString& conninfo);
+    /// `user` and `password`, when given, are a clerk's own login typed into the login window:
+    /// they are handed to libpq beside the string (never pasted into it) and override its user.
+    explicit PgBackend(const QString& conninfo, const QString& user = {}, const QString& password = {});
     ~PgBackend() override;
     PgBackend(const PgBackend&) = delete;
     PgBackend& operator=(const PgBackend&) = delete;
@@ -46,6 +48,15 @@ public:
     void vacuum() override;
     void listen(const QStringList& channels, std::function<void(const QList<ServerNotice>&)> deliver) override;
     void notify(const QString& channel, const QString& payload) override;
+
+    /// `name` as a quoted SQL identifier, by libpq's escaping (for statements that cannot take
+    /// parameters, such as CREATE ROLE).
+    QString quoteIdentifier(const QString& name) const;
+    /// `text` as a quoted SQL literal, by libpq's escaping.
+    QString quoteLiteral(const QString& text) const;
+    /// The server's digest of a login's password (libpq computes it in the server's own method), so
+    /// that the clear password never travels in a statement nor reaches the server's log.
+    QString passwordDigest(const QString& user, const QString& password) const;
 
 private:
     std::shared_ptr<PgConnection> m_connection;

@@ -5,6 +5,7 @@
 #include "data/engine/changenotice.h"
 #include "data/engine/database.h"
 #include "data/engine/jetpgfunctions.h"
+#include "data/engine/serverlogins.h"
 #include "data/engine/servertexts.h"
 #include "data/engine/statement.h"
 
@@ -504,6 +505,7 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
     }
     // After the copy: the rows an archive is moved with are no clerk's changes.
     addChangeTracking(server, schema);
+    grantArchiveRoles(server, schema);
     transaction.commit();
 }
 
