@@ -18,8 +18,10 @@ QString TdmStore::databaseFile() const
 
 void TdmStore::openDatabase()
 {
-    // A server archive is opened by the clerk's own login: the installation holds no password.
+    // A server archive is opened by the clerk's own login: the installation holds no password. It
+    // must be reachable, though, or the recovery wizard offers its connection settings first.
     if (onServer()) {
+        engine::reachArchive(*m_dm.db);
         return;
     }
     // One engine stands for both engine versions, so one attempt is all there is to make.

@@ -17,12 +17,17 @@ constexpr qint64 archiveKey = 0x526F73746572; // "Roster"
 /// itself: a lock taken twice would have to be given up twice.
 const char* const sharedOpening = "archiveLockSharedOpening";
 
-/// The servers on which this process works alone, by connection string: its own connections
-/// come in meanwhile without a shared lock, which its exclusive one would refuse.
+/// The archives on which this process works alone, by connection string and login: its own
+/// connections come in meanwhile without a shared lock, which its exclusive one would refuse.
 QSet<QString>& aloneHere()
 {
     static QSet<QString> servers;
     return servers;
+}
+
+QString aloneKey(const QString& server, const QString& user)
+{
+    return server + u'\n' + user;
 }
 
 /// Runs one of the advisory lock functions with the archive's key; true where it says so.
@@ -73,7 +78,8 @@ ArchiveInUse::ArchiveInUse(const QStringList& logins)
 
 void ArchiveLock::share(engine::Database& db)
 {
-    if (!db.isOpen() || !db.isServer() || aloneHere().contains(db.server()) || holdsShared(db)) {
+    if (!db.isOpen() || !db.isServer() || aloneHere().contains(aloneKey(db.server(), db.serverUser())) ||
+        holdsShared(db)) {
         return;
     }
     if (!lockCall(db, QStringLiteral("pg_try_advisory_lock_shared"))) {
@@ -85,25 +91,27 @@ void ArchiveLock::share(engine::Database& db)
 ArchiveLock::ArchiveLock(engine::Database& db) : m_db(&db)
 {
     if (db.isServer()) {
-        takeAlone(db.server());
+        takeAlone(db.server(), db.serverUser(), db.serverPassword());
     }
 }
 
 ArchiveLock::ArchiveLock(const QString& server)
 {
     if (!server.isEmpty()) {
-        takeAlone(server);
+        takeAlone(server, {}, {});
     }
 }
 
-void ArchiveLock::takeAlone(const QString& server)
+void ArchiveLock::takeAlone(const QString& server, const QString& user, const QString& password)
 {
     // An outer ArchiveLock of this process holds the archive already.
-    if (aloneHere().contains(server)) {
+    if (aloneHere().contains(aloneKey(server, user))) {
         return;
     }
     auto alone = std::make_unique<engine::Database>();
     alone->setServer(server);
+    // The clerk's own login: his password is in memory only, not in the connection string.
+    alone->setServerLogin(user, password);
     alone->open();
     if (m_db && m_db->isOpen() && holdsShared(*m_db)) {
         lockCall(*m_db, QStringLiteral("pg_advisory_unlock_shared"));
@@ -122,7 +130,7 @@ void ArchiveLock::takeAlone(const QString& server)
         throw ArchiveInUse(others);
     }
     m_alone = std::move(alone);
-    aloneHere().insert(server);
+    aloneHere().insert(aloneKey(server, user));
 }
 
 ArchiveLock::~ArchiveLock()
@@ -130,7 +138,7 @@ ArchiveLock::~ArchiveLock()
     if (!m_alone) {
         return;
     }
-    aloneHere().remove(m_alone->server());
+    aloneHere().remove(aloneKey(m_alone->server(), m_alone->serverUser()));
     // Given up before the session closes: the server ends a session after its client has gone,
     // and the shared lock below would meet the exclusive one still held.
     try {

@@ -57,7 +57,7 @@ public:
     ArchiveLock& operator=(const ArchiveLock&) = delete;
 
 private:
-    void takeAlone(const QString& server);
+    void takeAlone(const QString& server, const QString& user, const QString& password);
 
     engine::Database* m_db = nullptr;          ///< the connection whose shared lock is given up meanwhile
     std::unique_ptr<engine::Database> m_alone; ///< holds the exclusive lock; empty on a file archive

@@ -2,6 +2,7 @@
 
 #include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "data/engine/serverlogins.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
@@ -381,7 +382,7 @@ void Terrorform::retryServer()
         }
     }
     try {
-        m_context.dm().db->open();
+        engine::reachArchive(*m_context.dm().db);
     } catch (const std::exception& e) {
         qWarning().noquote() << "server:" << exceptionText(e);
         m_context.ui().ShowError(QStringLiteral("仍然无法连接数据库服务器：\n") + exceptionText(e));

@@ -18,7 +18,6 @@
 #include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 
-#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -28,6 +27,7 @@ namespace {
 
 /// The second clerk's login, made once in the test server (logins belong to the whole server).
 const QString otherClerk = QStringLiteral("张三");
+const QString clerkPassword = QStringLiteral("zhang-3");
 
 /// A server archive built by roster-cli create-db with the sample, and an installation whose
 /// roster.ini names it; the first clerk is the server's own login, the second `otherClerk`.
@@ -40,10 +40,10 @@ struct ServerArchive
         if (created.exitCode != 0) {
             throw std::runtime_error(created.err.toStdString());
         }
-        PgServer::shared().runSql(conninfo,
-                                  QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
-                                                 "rolname = '%1') THEN CREATE ROLE \"%1\" LOGIN; END IF; END$$")
-                                      .arg(otherClerk));
+        PgServer::shared().runSql(
+            conninfo, QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
+                                     "rolname = '%1') THEN CREATE ROLE \"%1\" LOGIN PASSWORD '%2'; END IF; END$$")
+                          .arg(otherClerk, clerkPassword));
         home.writeText(QStringLiteral("roster.ini"), QStringLiteral("[database]\nserver=") + conninfo + u'\n');
     }
 
@@ -51,16 +51,13 @@ struct ServerArchive
     std::unique_ptr<engine::Database> clerk(const QString& login = {}) const
     {
         auto db = std::make_unique<engine::Database>();
-        db->setServer(login.isEmpty() ? conninfo : asLogin(login));
+        db->setServer(conninfo);
+        if (!login.isEmpty()) {
+            db->setServerLogin(login, clerkPassword);
+        }
         db->afterConnect = &ArchiveLock::share;
         db->open();
         return db;
-    }
-
-    QString asLogin(const QString& login) const
-    {
-        QString other = conninfo;
-        return other.replace(QRegularExpression(QStringLiteral("user=\\S+")), QStringLiteral("user=") + login);
     }
 
     int persons() const
@@ -143,7 +140,8 @@ void TestArchiveLock::aNewcomerIsRefusedWhileTheArchiveIsWorkedOnAlone()
     {
         const ArchiveLock alone(*first);
         engine::Database newcomer;
-        newcomer.setServer(archive.asLogin(otherClerk));
+        newcomer.setServer(archive.conninfo);
+        newcomer.setServerLogin(otherClerk, clerkPassword);
         newcomer.afterConnect = &ArchiveLock::share;
         try {
             newcomer.open();

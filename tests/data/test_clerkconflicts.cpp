@@ -69,13 +69,7 @@ struct Office
             throw std::runtime_error(created.err.toStdString());
         }
         for (const QString& login : clerks) {
-            // What the program's roles will be granted: every table, the log only to read.
-            PgServer::shared().runSql(
-                conninfo, QStringLiteral("GRANT USAGE ON SCHEMA jet TO %1; "
-                                         "GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1; "
-                                         "GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1; "
-                                         "REVOKE ALL ON changelog FROM %1; GRANT SELECT ON changelog TO %1;")
-                              .arg(login));
+            PgServer::shared().runSql(conninfo, QStringLiteral("GRANT roster_admin TO %1").arg(login));
         }
         QFile::remove(home.db.path());
         wang = std::make_unique<Clerk>(home.folder(), conninfo, clerks[0]);
@@ -113,14 +107,23 @@ QString idsOf(engine::Dataset& data)
 class TestClerkConflicts : public QObject
 {
     Q_OBJECT
+    QTemporaryDir passwordFile;
 
 private slots:
     void initTestCase()
     {
+        // Each clerk's password comes from a password file, as an installation's roster.ini names
+        // the login without one.
+        QFile pgpass(passwordFile.filePath(QStringLiteral("pgpass")));
+        QVERIFY(pgpass.open(QIODevice::WriteOnly));
         for (const QString& login : clerks) {
             PgServer::shared().runSql(PgServer::shared().connectionTo(QStringLiteral("postgres")),
-                                      QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+                                      QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'pw-%1'").arg(login));
+            pgpass.write(QStringLiteral("*:*:*:%1:pw-%1\n").arg(login).toUtf8());
         }
+        pgpass.close();
+        QVERIFY(pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        qputenv("PGPASSFILE", pgpass.fileName().toLocal8Bit());
     }
 
     void aStoreOverAnotherClerksChangeIsRefusedAndOfferedAgain()

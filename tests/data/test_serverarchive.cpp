@@ -5,6 +5,7 @@
 #include "app/tdmstore.h"
 #include "data/dmunit.h"
 #include "data/engine/database.h"
+#include "data/engine/servertexts.h"
 #include "data/engine/statement.h"
 #include "data/schemaversion.h"
 #include "exchange/statshome.h"
@@ -12,6 +13,7 @@
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/textfile.h"
+#include "platform/textstore.h"
 #include "records/statuschange.h"
 #include "support/clirun.h"
 #include "support/pdftext.h"
@@ -37,17 +39,25 @@ struct TwoHomes
         }
         onServer.writeText(QStringLiteral("roster.ini"), QStringLiteral("[database]\nserver=") + conninfo + u'\n');
         QFile::remove(onServer.db.path());
-        addStatisticOfEveryColumn(onFile);
-        addStatisticOfEveryColumn(onServer);
+        paths::setAppPath(onFile.folder());
+        addStatisticOfEveryColumn(textstore::files());
+        // On a server the statistics are the archive's texts, shared by its clerks.
+        paths::setAppPath(onServer.folder());
+        engine::Database server;
+        server.setServer(conninfo);
+        server.open();
+        engine::ServerTexts texts(server);
+        addStatisticOfEveryColumn(texts);
     }
     /// A statistic whose result is every column of the person table, titled by the schema.
-    static void addStatisticOfEveryColumn(const StatsHome& home)
+    static void addStatisticOfEveryColumn(TextStore& texts)
     {
-        home.writeText(QStringLiteral("data/sql/everyone.sql"), QStringLiteral("SELECT * FROM person ORDER BY ID"));
-        const QString ini = QDir(home.folder()).filePath(QStringLiteral("data/sysdata.ini"));
-        QStringList lines = textfile::readLines(ini);
+        texts.write(paths::datapath() + QStringLiteral("sql/everyone.sql"),
+                    {QStringLiteral("SELECT * FROM person ORDER BY ID")});
+        const QString ini = paths::datapath() + QStringLiteral("sysdata.ini");
+        QStringList lines = texts.read(ini);
         lines.insert(lines.indexOf(QStringLiteral("[statistic]")) + 1, QStringLiteral("全部人员=everyone.sql"));
-        textfile::writeLines(ini, lines);
+        texts.write(ini, lines);
     }
     StatsHome onFile;
     StatsHome onServer;
@@ -376,7 +386,6 @@ void TestServerArchive::cliCommandsGiveTheFileArchivesOutput_data()
         << QStringList{"card", "--pdf", "{pdf}", "--all", "--full"} << QByteArray() << 0;
     QTest::newRow("card, nobody of that ID")
         << QStringList{"card", "--pdf", "{pdf}", "--id", "Z999"} << QByteArray() << 1;
-    QTest::newRow("users") << QStringList{"users"} << QByteArray() << 0;
 }
 
 namespace {

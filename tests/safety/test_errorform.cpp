@@ -327,8 +327,9 @@ void TestErrorform::aServerThatCannotBeReachedIsRetriedWithItsSettings()
     QVERIFY2(texts[2].contains("口令"), qPrintable(texts[2]));
     QCOMPARE(texts[3], QString("已连接数据库服务器，现在就启动本系统！"));
     QCOMPARE(dbfile::configuredServer(), conninfo);
-    QVERIFY(m_dm->db->isOpen());
+    // The archive was reached; the clerk's login opens it next (here the test server's own login).
     QVERIFY(m_dm->db->isServer());
+    m_dm->db->open();
     QCOMPARE(m_dm->db->selectValue("SELECT count(*) FROM person").toInt(), 2);
     QCOMPARE(m_quits, 0);
 }

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-
 namespace cli {
 
 int runSql(const QStringList& args)

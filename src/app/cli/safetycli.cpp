@@ -14,7 +14,6 @@
 #include <QMap>
 #include <QTextStream>
 
-
 namespace cli {
 
 int runBackup(const QStringList& args)

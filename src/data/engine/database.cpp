@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QPair>
 
 #include <QDebug>
 #include <QScopeGuard>
@@ -388,6 +390,26 @@ void Database::open(const QString& fileName)
     open();
 }
 
+namespace {
+
+/// The login each archive's clerk gave in this program, by connection string.
+QHash<QString, QPair<QString, QString>>& clerkLogins()
+{
+    static QHash<QString, QPair<QString, QString>> logins;
+    return logins;
+}
+
+} // namespace
+
+void Database::setClerkLogin(const QString& conninfo, const QString& user, const QString& password)
+{
+    if (user.isEmpty()) {
+        clerkLogins().remove(conninfo);
+    } else {
+        clerkLogins().insert(conninfo, {user, password});
+    }
+}
+
 void Database::open()
 {
     if (isOpen()) {
@@ -397,6 +419,13 @@ void Database::open()
         beforeConnect(*this);
     }
     if (!m_server.isEmpty()) {
+        if (m_serverUser.isEmpty()) {
+            const auto clerk = clerkLogins().constFind(m_server);
+            if (clerk != clerkLogins().constEnd()) {
+                adopt(std::make_unique<PgBackend>(m_server, clerk->first, clerk->second), false);
+                return;
+            }
+        }
         adopt(std::make_unique<PgBackend>(m_server, m_serverUser, m_serverPassword), false);
         return;
     }

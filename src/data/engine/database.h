@@ -130,6 +130,11 @@ public:
         m_serverUser = user;
         m_serverPassword = password;
     }
+    /// The login the clerk of this program gave for the archive at `conninfo` (an empty user forgets
+    /// it): every later opening of a connection to it that names no login of its own uses it, so
+    /// that a backup, a restore or a lock, which each connect on their own, act as the clerk who
+    /// asked for them. Kept in memory only.
+    static void setClerkLogin(const QString& conninfo, const QString& user, const QString& password);
     /// The login of the connection: the clerk's, else empty (the string's user).
     QString serverUser() const { return m_serverUser; }
     /// Its password, for a second connection of the same clerk (never written anywhere).

@@ -96,11 +96,16 @@ void grantArchiveRoles(Database& server, const ServerSchema& schema)
     }
     sql += QStringLiteral("GRANT UPDATE (comments) ON person TO %1;\n").arg(guestRole());
     // Beside the archive's tables: the shared side texts (the department tree, the code lists, the
-    // statistics), which an administrator edits, and the log of changes, which every clerk reads and
-    // only its trigger writes.
+    // statistics), which an administrator edits and every clerk reads.
     sql += QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON namedtexts TO %1;\n").arg(adminRole());
-    sql += QStringLiteral("GRANT SELECT ON namedtexts, changelog TO %1;\n").arg(both);
+    sql += QStringLiteral("GRANT SELECT ON namedtexts TO %1;\n").arg(both);
     server.executeScript(sql);
+}
+
+void grantChangeLogReading(Database& server)
+{
+    // Every clerk reads who changed what; only the log's own trigger writes it.
+    server.executeScript(QStringLiteral("GRANT SELECT ON changelog TO %1, %2;").arg(adminRole(), guestRole()));
 }
 
 QList<ServerLogin> serverLogins(Database& db)
@@ -141,6 +146,31 @@ QString sessionRight(Database& db)
     return read.value(1).toBool() ? QStringLiteral("guest") : QString();
 }
 
+namespace {
+
+/// libpq gives the server's refusal as text only. A login a migration made has no password: the
+/// server refuses it as a wrong one.
+bool refusedForPassword(const DbError& failure)
+{
+    return failure.rc() == SQLITE_CANTOPEN && failure.detail().contains(QLatin1String("password"));
+}
+
+} // namespace
+
+void reachArchive(Database& db)
+{
+    try {
+        db.open();
+    } catch (const DbError& failure) {
+        // A server that asks for a password has been reached: the login window gives it.
+        if (!refusedForPassword(failure)) {
+            throw;
+        }
+        return;
+    }
+    db.close();
+}
+
 LoginAnswer openWithLogin(Database& db, const QString& user, const QString& password)
 {
     db.close();
@@ -149,12 +179,7 @@ LoginAnswer openWithLogin(Database& db, const QString& user, const QString& pass
         db.open();
     } catch (const DbError& failure) {
         db.setServerLogin({}, {});
-        if (failure.rc() != SQLITE_CANTOPEN) {
-            throw;
-        }
-        // libpq gives the server's refusal as text only. A login a migration made has no password:
-        // the server refuses it as a wrong one.
-        if (failure.detail().contains(QLatin1String("password"))) {
+        if (refusedForPassword(failure)) {
             return LoginAnswer::WrongPassword;
         }
         throw;
@@ -165,6 +190,7 @@ LoginAnswer openWithLogin(Database& db, const QString& user, const QString& pass
         db.setServerLogin({}, {});
         return LoginAnswer::NotArchiveUser;
     }
+    Database::setClerkLogin(db.server(), user, password);
     return right == QLatin1String("admin") ? LoginAnswer::Admin : LoginAnswer::Guest;
 }
 

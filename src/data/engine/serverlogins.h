@@ -20,9 +20,12 @@ QString guestRole();
 const QStringList& guestUpdatableTables();
 
 /// Makes the two roles unless the server already has them (roles belong to the whole server: a
-/// second archive on it finds them there) and grants them their rights on the archive's tables, its side texts and its log of changes.
+/// second archive on it finds them there) and grants them their rights on the archive's tables and
+/// its side texts.
 /// Runs inside the building transaction of the archive.
 void grantArchiveRoles(Database& server, const ServerSchema& schema);
+/// Lets both roles read the log of changes (made after the archive's rows are copied).
+void grantChangeLogReading(Database& server);
 
 /// A clerk's login on the server: a member of one of the two roles.
 struct ServerLogin
@@ -53,6 +56,11 @@ enum class LoginAnswer
 /// Connects `db` (a server archive, closed by this) with the clerk's login and tells his right; a
 /// refused login leaves it closed without the login. A server out of reach throws DbError.
 LoginAnswer openWithLogin(Database& db, const QString& user, const QString& password);
+
+/// Whether the server archive `db` names can be reached before any clerk has logged in: opens and
+/// closes a connection with the connection string's own login. A server that refuses it for want
+/// of a password counts as reached (the clerk's login follows); any other failure throws.
+void reachArchive(Database& db);
 
 /// The refusal of an empty password on a server: the server would clear the password and the login
 /// could never log in again.

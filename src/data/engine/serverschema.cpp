@@ -500,12 +500,14 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
     server.executeScript(schema.sql());
     server.executeScript(namedtexts::tableSql());
     server.executeScript(changeNoticeSql(schema));
+    // Before the copy: a migration makes the file's users logins of these roles as it copies.
+    grantArchiveRoles(server, schema);
     if (rowsFrom) {
         copyArchive(*rowsFrom, server, schema, beforeVerify);
     }
     // After the copy: the rows an archive is moved with are no clerk's changes.
     addChangeTracking(server, schema);
-    grantArchiveRoles(server, schema);
+    grantChangeLogReading(server);
     transaction.commit();
 }
 
