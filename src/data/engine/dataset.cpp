@@ -1594,50 +1594,62 @@ void Dataset::post()
 
 void Dataset::internalPost()
 {
-    Database& db = *m_database;
-    db.ensureOpen();
+    m_database->ensureOpen();
     if (m_state == DatasetState::Insert) {
-        QStringList names;
-        QStringList marks;
-        QVariantList values;
-        for (size_t i = 0; i < m_fields.size(); ++i) {
-            if (m_changed[i]) {
-                names << quoteName(m_fields[i].origin);
-                values << m_buffer[int(i)];
-                marks << QStringLiteral("?%1").arg(values.size());
-            }
-        }
-        const QString sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable())
-                                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                                  .arg(quotedTable(), names.join(u','), marks.join(u','));
-        qint64 rowid = 0;
-        if (db.isServer()) {
-            // The server's lastval() names the last key any table gave out in the session, and the
-            // triggers of an insert give out keys of their own (the change log's).
-            Statement stmt(db, sql + QStringLiteral(" RETURNING rowid"));
-            stmt.bindAll(values);
-            stmt.step();
-            rowid = stmt.int64(0);
-        } else {
-            Statement stmt(db, sql);
-            stmt.bindAll(values);
-            stmt.run();
-            rowid = db.lastInsertRowId();
-        }
-        m_keys.insert(m_keys.begin() + m_insertPos, rowid);
-        if (!m_keysComplete) {
-            m_keysRead.insert(rowid); // it stays where it was put, not again where the order puts it
-        }
-        m_current = m_insertPos;
-        m_insertPos = -1;
-        // Re-read so that defaults filled in by the database show.
-        if (m_cache.size() >= cacheLimit) {
-            m_cache.clear();
-        }
-        m_cache.insert(rowid, loadFullRow(rowid));
-        m_eof = false;
-        return;
+        internalInsert();
+    } else {
+        internalUpdate();
     }
+}
+
+void Dataset::internalInsert()
+{
+    Database& db = *m_database;
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_changed[i]) {
+            names << quoteName(m_fields[i].origin);
+            values << m_buffer[int(i)];
+            marks << QStringLiteral("?%1").arg(values.size());
+        }
+    }
+    const QString sql =
+        names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable())
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable(), names.join(u','), marks.join(u','));
+    qint64 rowid = 0;
+    if (db.isServer()) {
+        // The server's lastval() names the last key any table gave out in the session, and the
+        // triggers of an insert give out keys of their own (the change log's).
+        Statement stmt(db, sql + QStringLiteral(" RETURNING rowid"));
+        stmt.bindAll(values);
+        stmt.step();
+        rowid = stmt.int64(0);
+    } else {
+        Statement stmt(db, sql);
+        stmt.bindAll(values);
+        stmt.run();
+        rowid = db.lastInsertRowId();
+    }
+    m_keys.insert(m_keys.begin() + m_insertPos, rowid);
+    if (!m_keysComplete) {
+        m_keysRead.insert(rowid); // it stays where it was put, not again where the order puts it
+    }
+    m_current = m_insertPos;
+    m_insertPos = -1;
+    // Re-read so that defaults filled in by the database show.
+    if (m_cache.size() >= cacheLimit) {
+        m_cache.clear();
+    }
+    m_cache.insert(rowid, loadFullRow(rowid));
+    m_eof = false;
+}
+
+void Dataset::internalUpdate()
+{
+    Database& db = *m_database;
     QVariantList values;
     QByteArray mask(int(m_fields.size()), '0');
     for (size_t i = 0; i < m_fields.size(); ++i) {

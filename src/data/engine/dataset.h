@@ -317,6 +317,8 @@ private:
     void fire(const Event& event);
     void doInsertAppend(bool append);
     void internalPost();
+    void internalInsert(); ///< stores the new row of an insertion
+    void internalUpdate(); ///< stores the changed fields of the current row
     void internalDelete();
     /// Runs a post or delete under its error handler's decision (OnPostError, OnDeleteError).
     void runWithRetry(const std::function<void()>& operation, const ErrorHandler& onError);

@@ -860,6 +860,117 @@ std::vector<RequiredColumn> PgBackend::requiredColumns(const QString& table)
     return rulesOf(m_connection->conn, table.toLower()).required;
 }
 
+namespace {
+
+/// Copies the rows into the staging table of `table` (made for the transaction, emptied for a
+/// later batch), with their positions and which columns each sets.
+void stageRows(PgBackend& backend, PGconn* conn, const TableRules& rules, const QString& serverTable,
+               const QString& stagingName, const QStringList& staged, const std::vector<StagedRow>& rows)
+{
+    const QString staging = QStringLiteral("pg_temp.") + quoteName(stagingName);
+    // The staging table lives until the transaction ends; a batch after the first empties it.
+    const Result exists =
+        runOnce(conn, QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {staging.toUtf8()}, PGRES_TUPLES_OK);
+    if (PQgetvalue(exists.get(), 0, 0)[0] == 't') {
+        backend.executeScript(QStringLiteral("TRUNCATE ") + staging);
+    } else {
+        QStringList all;
+        for (const QString& column : rules.columns) {
+            all << quoteName(column);
+        }
+        backend.executeScript(QStringLiteral("CREATE TEMP TABLE %1 ON COMMIT DROP AS SELECT 0::bigint AS roster_line, "
+                                             "''::text AS roster_set, %2 FROM %3 WITH NO DATA")
+                                  .arg(quoteName(stagingName), all.join(u','), quoteName(serverTable)));
+    }
+    QList<QVariantList> copied;
+    copied.reserve(qsizetype(rows.size()));
+    for (const StagedRow& row : rows) {
+        QVariantList values{QVariant(row.position), QVariant(QString::fromLatin1(row.set))};
+        values.append(row.values);
+        copied << values;
+    }
+    // Temporary tables come first in the search path.
+    backend.copyRows(stagingName, QStringList{QStringLiteral("roster_line"), QStringLiteral("roster_set")} + staged,
+                     copied);
+}
+
+/// The staged rows the table would refuse (a missing value, a key given twice), taken out of the
+/// staging table, each with SQLite's words for it under the caller's spelling of `table`.
+std::vector<RefusedRow> takeRefusals(PGconn* conn, const TableRules& rules, const QString& table,
+                                     const QStringList& columns, const QStringList& staged, const QString& serverTable,
+                                     const QString& staging)
+{
+    std::vector<RefusedRow> refused;
+    const QHash<QString, QString> spelled = spellings(columns);
+    const auto spell = [&](const QString& column) { return table + u'.' + spelled.value(column, column); };
+    const Result found = runOnce(conn, refusalsSql(rules, staged, serverTable, staging), {}, PGRES_TUPLES_OK);
+    QByteArray lines = "{";
+    for (int row = 0; row < PQntuples(found.get()); ++row) {
+        RefusedRow refusal;
+        refusal.position = std::strtoll(PQgetvalue(found.get(), row, 0), nullptr, 10);
+        if (!PQgetisnull(found.get(), row, 1)) {
+            refusal.extendedRc = SQLITE_CONSTRAINT_NOTNULL;
+            refusal.detail = QStringLiteral("NOT NULL constraint failed: ") +
+                             spell(rules.required[size_t(std::atoi(PQgetvalue(found.get(), row, 1)))].column);
+        } else {
+            QStringList named;
+            for (const QString& column : rules.unique[size_t(std::atoi(PQgetvalue(found.get(), row, 2)))].columns) {
+                named << spell(column);
+            }
+            refusal.extendedRc = SQLITE_CONSTRAINT_UNIQUE;
+            refusal.detail = QStringLiteral("UNIQUE constraint failed: ") + named.join(QLatin1String(", "));
+        }
+        lines += (refused.empty() ? "" : ",") + QByteArray::number(refusal.position);
+        refused.push_back(refusal);
+    }
+    if (!refused.empty()) {
+        runOnce(conn, QStringLiteral("DELETE FROM %1 WHERE roster_line = ANY($1::bigint[])").arg(staging),
+                {lines + '}'}, PGRES_COMMAND_OK);
+    }
+    return refused;
+}
+
+/// Appends the staged rows that were not refused in their order, each run of rows that set the same
+/// columns with one INSERT ... SELECT.
+void insertRuns(PGconn* conn, const std::vector<StagedRow>& rows, const std::vector<RefusedRow>& refused,
+                const QStringList& staged, const QString& serverTable, const QString& staging)
+{
+    // The stored rows in their order, each run of rows that set the same columns with one INSERT.
+    size_t next = 0;
+    size_t at = 0;
+    while (at < rows.size()) {
+        if (next < refused.size() && refused[next].position == rows[at].position) {
+            ++next;
+            ++at;
+            continue;
+        }
+        const QByteArray& set = rows[at].set;
+        const qint64 first = rows[at].position;
+        qint64 last = first;
+        while (at < rows.size() && rows[at].set == set &&
+               !(next < refused.size() && refused[next].position == rows[at].position)) {
+            last = rows[at].position;
+            ++at;
+        }
+        QStringList names;
+        for (int i = 0; i < set.size(); ++i) {
+            if (set[i] == '1') {
+                names << quoteName(staged[i]);
+            }
+        }
+        const QString target = quoteName(serverTable);
+        const QString sql =
+            names.isEmpty() ? QStringLiteral("INSERT INTO %1 SELECT FROM %2 WHERE roster_line BETWEEN $1 AND $2")
+                                  .arg(target, staging)
+                            : QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3 WHERE roster_line BETWEEN $1 AND $2 "
+                                             "ORDER BY roster_line")
+                                  .arg(target, names.join(u','), staging);
+        runOnce(conn, sql, {QByteArray::number(first), QByteArray::number(last)}, PGRES_COMMAND_OK);
+    }
+}
+
+} // namespace
+
 std::vector<RefusedRow> PgBackend::appendRows(const QString& table, const QStringList& columns,
                                               const std::vector<StagedRow>& rows)
 {
@@ -886,92 +997,9 @@ std::vector<RefusedRow> PgBackend::appendRows(const QString& table, const QStrin
         executeScript(QStringLiteral("BEGIN"));
     }
     try {
-        // The staging table lives until the transaction ends; a batch after the first empties it.
-        const Result exists =
-            runOnce(conn, QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {staging.toUtf8()}, PGRES_TUPLES_OK);
-        if (PQgetvalue(exists.get(), 0, 0)[0] == 't') {
-            executeScript(QStringLiteral("TRUNCATE ") + staging);
-        } else {
-            QStringList all;
-            for (const QString& column : rules.columns) {
-                all << quoteName(column);
-            }
-            executeScript(QStringLiteral("CREATE TEMP TABLE %1 ON COMMIT DROP AS SELECT 0::bigint AS roster_line, "
-                                         "''::text AS roster_set, %2 FROM %3 WITH NO DATA")
-                              .arg(quoteName(stagingName), all.join(u','), quoteName(serverTable)));
-        }
-        QList<QVariantList> copied;
-        copied.reserve(qsizetype(rows.size()));
-        for (const StagedRow& row : rows) {
-            QVariantList values{QVariant(row.position), QVariant(QString::fromLatin1(row.set))};
-            values.append(row.values);
-            copied << values;
-        }
-        // Temporary tables come first in the search path.
-        copyRows(stagingName, QStringList{QStringLiteral("roster_line"), QStringLiteral("roster_set")} + staged,
-                 copied);
-        copied.clear();
-
-        const QHash<QString, QString> spelled = spellings(columns);
-        const auto spell = [&](const QString& column) { return table + u'.' + spelled.value(column, column); };
-        const Result found = runOnce(conn, refusalsSql(rules, staged, serverTable, staging), {}, PGRES_TUPLES_OK);
-        QByteArray lines = "{";
-        for (int row = 0; row < PQntuples(found.get()); ++row) {
-            RefusedRow refusal;
-            refusal.position = std::strtoll(PQgetvalue(found.get(), row, 0), nullptr, 10);
-            if (!PQgetisnull(found.get(), row, 1)) {
-                refusal.extendedRc = SQLITE_CONSTRAINT_NOTNULL;
-                refusal.detail = QStringLiteral("NOT NULL constraint failed: ") +
-                                 spell(rules.required[size_t(std::atoi(PQgetvalue(found.get(), row, 1)))].column);
-            } else {
-                QStringList named;
-                for (const QString& column : rules.unique[size_t(std::atoi(PQgetvalue(found.get(), row, 2)))].columns) {
-                    named << spell(column);
-                }
-                refusal.extendedRc = SQLITE_CONSTRAINT_UNIQUE;
-                refusal.detail = QStringLiteral("UNIQUE constraint failed: ") + named.join(QLatin1String(", "));
-            }
-            lines += (refused.empty() ? "" : ",") + QByteArray::number(refusal.position);
-            refused.push_back(refusal);
-        }
-        if (!refused.empty()) {
-            runOnce(conn, QStringLiteral("DELETE FROM %1 WHERE roster_line = ANY($1::bigint[])").arg(staging),
-                    {lines + '}'}, PGRES_COMMAND_OK);
-        }
-
-        // The stored rows in their order, each run of rows that set the same columns with one INSERT.
-        size_t next = 0;
-        size_t at = 0;
-        while (at < rows.size()) {
-            if (next < refused.size() && refused[next].position == rows[at].position) {
-                ++next;
-                ++at;
-                continue;
-            }
-            const QByteArray& set = rows[at].set;
-            const qint64 first = rows[at].position;
-            qint64 last = first;
-            while (at < rows.size() && rows[at].set == set &&
-                   !(next < refused.size() && refused[next].position == rows[at].position)) {
-                last = rows[at].position;
-                ++at;
-            }
-            QStringList names;
-            for (int i = 0; i < set.size(); ++i) {
-                if (set[i] == '1') {
-                    names << quoteName(staged[i]);
-                }
-            }
-            const QString target = quoteName(serverTable);
-            const QString sql =
-                names.isEmpty()
-                    ? QStringLiteral("INSERT INTO %1 SELECT FROM %2 WHERE roster_line BETWEEN $1 AND $2")
-                          .arg(target, staging)
-                    : QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3 WHERE roster_line BETWEEN $1 AND $2 "
-                                     "ORDER BY roster_line")
-                          .arg(target, names.join(u','), staging);
-            runOnce(conn, sql, {QByteArray::number(first), QByteArray::number(last)}, PGRES_COMMAND_OK);
-        }
+        stageRows(*this, conn, rules, serverTable, stagingName, staged, rows);
+        refused = takeRefusals(conn, rules, table, columns, staged, serverTable, staging);
+        insertRuns(conn, rows, refused, staged, serverTable, staging);
         if (own) {
             executeScript(QStringLiteral("COMMIT"));
         }
