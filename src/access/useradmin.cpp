@@ -270,6 +270,25 @@ void openUsers(engine::Table& table)
     table.open();
 }
 
+constexpr int kNoUser = -1;
+constexpr int kSeveralUsers = -2;
+
+/// The one row of the file's password table that names `user`; kNoUser when none does,
+/// kSeveralUsers when more than one does (then none may be changed by name).
+int rowOfUser(engine::Table& table, const QString& user)
+{
+    int found = kNoUser;
+    for (int row = 0; row < table.rowCount(); ++row) {
+        if (text(table, row, kUser) == user) {
+            if (found != kNoUser) {
+                return kSeveralUsers;
+            }
+            found = row;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 PasswordChange setPassword(engine::Database& db, const QString& user, const QString& password,
@@ -284,17 +303,9 @@ PasswordChange setPassword(engine::Database& db, const QString& user, const QStr
     }
     engine::Table table(&db);
     openUsers(table);
-    int found = -1;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        if (text(table, row, kUser) == user) {
-            if (found >= 0) {
-                return PasswordChange::AmbiguousUser;
-            }
-            found = row;
-        }
-    }
+    const int found = rowOfUser(table, user);
     if (found < 0) {
-        return PasswordChange::UnknownUser;
+        return found == kSeveralUsers ? PasswordChange::AmbiguousUser : PasswordChange::UnknownUser;
     }
     table.moveTo(found);
     storePassword(table, password, numbers);
@@ -333,17 +344,9 @@ PasswordChange removeUser(engine::Database& db, const QString& user)
     }
     engine::Table table(&db);
     openUsers(table);
-    int found = -1;
-    for (int row = 0; row < table.rowCount(); ++row) {
-        if (text(table, row, kUser) == user) {
-            if (found >= 0) {
-                return PasswordChange::AmbiguousUser;
-            }
-            found = row;
-        }
-    }
+    const int found = rowOfUser(table, user);
     if (found < 0) {
-        return PasswordChange::UnknownUser;
+        return found == kSeveralUsers ? PasswordChange::AmbiguousUser : PasswordChange::UnknownUser;
     }
     table.moveTo(found);
     table.remove();
