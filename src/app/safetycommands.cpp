@@ -3,6 +3,7 @@
 #include "app/tmainform.h"
 #include "data/archivelock.h"
 #include "data/dmunit.h"
+#include "data/sessionleave.h"
 #include "desk/commands.h"
 #include "desk/windowcontext.h"
 #include "platform/interaction.h"
@@ -33,7 +34,7 @@ void bindSafetyCommands(Tmainform& mainform, WindowContext& context)
     mainform.bindCommand(command::Compact,
                          maintenance(QStringLiteral("你真的要压缩数据库吗？"), [&dm] { dm.compactdb(); }));
     mainform.bindCommand(command::Repair, maintenance(QStringLiteral("你真的要修复数据库吗？"), [&dm] {
-                             const ArchiveLock alone(*dm.db);
+                             const auto alone = dm.leave->takeArchiveAlone();
                              dm.repairdb(QString());
                          }));
 }

@@ -1,8 +1,12 @@
 #include "data/sessionleave.h"
 
+#include "data/archivelock.h"
 #include "data/dmunit.h"
 #include "platform/errorboundary.h"
+#include "platform/interaction.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 SessionLeave::SessionLeave(Tdm& dm) : QObject(&dm), m_dm(dm), m_timer(new QTimer(this))
@@ -19,6 +23,37 @@ void SessionLeave::askOthersToLeave()
     }
     m_dm.db->ensureOpen();
     m_dm.db->notify(QString::fromLatin1(channel), m_dm.loginuser);
+}
+
+std::unique_ptr<ArchiveLock> SessionLeave::takeArchiveAlone()
+{
+    try {
+        return std::make_unique<ArchiveLock>(*m_dm.db);
+    } catch (const ArchiveInUse& refusal) {
+        const int seconds = int(std::chrono::ceil<std::chrono::seconds>(m_delay).count());
+        if (refusal.logins().isEmpty() || m_dm.isGuest() ||
+            !m_dm.ui().AskYesNo(QStringLiteral("以下用户正在使用档案：%1\n\n是否请他们退出？他们的程序会提示他们，"
+                                               "并在 %2 秒后保存修改、关闭。")
+                                    .arg(refusal.logins().join(QStringLiteral("、")))
+                                    .arg(seconds))) {
+            throw;
+        }
+    }
+    askOthersToLeave();
+    // Their programs close after the delay; a few seconds more let the server see them gone.
+    const QDeadlineTimer deadline(m_delay + std::chrono::seconds(10));
+    for (;;) {
+        QEventLoop pause;
+        QTimer::singleShot(std::chrono::seconds(1), &pause, &QEventLoop::quit);
+        pause.exec();
+        try {
+            return std::make_unique<ArchiveLock>(*m_dm.db);
+        } catch (const ArchiveInUse&) {
+            if (deadline.hasExpired()) {
+                throw;
+            }
+        }
+    }
 }
 
 bool SessionLeave::isLeaving() const

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
+class ArchiveLock;
 class QTimer;
 class Tdm;
 
@@ -27,6 +29,12 @@ public:
     /// is told so and nothing is sent); on a file there is nobody else and nothing is sent. Throws
     /// DbError when the server cannot be reached.
     void askOthersToLeave();
+    /// Takes the archive alone for work that needs it (a restore, a repair, an import that clears
+    /// it first). Where other clerks hold it, an administrator is asked whether they should be asked
+    /// to leave; if so, they are, and the lock is tried again each second, events handled meanwhile,
+    /// until they have gone or the delay (with a margin for their programs to close) has passed.
+    /// Throws ArchiveInUse, naming who is still there, when the archive cannot be had.
+    std::unique_ptr<ArchiveLock> takeArchiveAlone();
     /// The time between the request and the end of the session.
     void setDelay(std::chrono::milliseconds delay) { m_delay = delay; }
     std::chrono::milliseconds delay() const { return m_delay; }

@@ -12,6 +12,7 @@
 #include "data/personrecords.h"
 #include "data/pinyinkey.h"
 #include "data/retirementrule.h"
+#include "data/sessionleave.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/paths.h"
@@ -551,9 +552,9 @@ RunResult runImport(Tdm& dm, RowSource& rows, const RowTicks& ticked, int totalR
 
     // Deleting every person under other clerks' open edits needs the archive alone; refused
     // before the backup and the question, so nothing has happened when it is.
-    std::optional<ArchiveLock> alone;
+    std::unique_ptr<ArchiveLock> alone;
     if (options.clearFirst && !options.dryRun) {
-        alone.emplace(db);
+        alone = options.mayAskOthersToLeave ? dm.leave->takeArchiveAlone() : std::make_unique<ArchiveLock>(db);
     }
     if (options.backup && !options.dryRun && !backUp(db, ui, batch)) {
         result.outcome = Outcome::BackupFailed;

@@ -50,6 +50,9 @@ struct RunOptions
     /// "工号已存在时": false 跳过并报告 (the row is refused as the table refuses a second 工号),
     /// true 用文件中的值更新 (the existing person's assigned fields take the row's values).
     bool updateExisting = false;
+    /// Where other clerks hold a server archive that clearing needs alone, an administrator at the
+    /// window is asked whether they should be asked to leave; a command in a script is refused.
+    bool mayAskOthersToLeave = false;
 };
 
 enum class Outcome

@@ -716,6 +716,7 @@ void Timportform::BitBtn3Click()
     importing::RunOptions options;
     options.backup = CheckBox1->isChecked();
     options.clearFirst = CheckBox2->isChecked();
+    options.mayAskOthersToLeave = true;
     options.dryRun = CheckBox3->isChecked();
     options.updateExisting = ExistingCombo->currentData().toBool();
     ImportRunView view(*this);

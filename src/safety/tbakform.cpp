@@ -3,6 +3,7 @@
 #include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "data/sessionleave.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
@@ -261,7 +262,7 @@ void Tbakform::restoreClick()
             QStringLiteral("这个操作会覆盖现有的数据库,\n并且覆盖之后数据不能恢复!!!\n你还要继续吗？"))) {
         return;
     }
-    const ArchiveLock alone(*m_context.dm().db);
+    const auto alone = m_context.dm().leave->takeArchiveAlone();
     bool reopened = false;
     // Every edit in progress ends before the file is replaced; the windows reload after it.
     m_context.dm().changeDatabaseFile([this, &file, &reopened] {

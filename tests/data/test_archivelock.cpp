@@ -188,9 +188,11 @@ void TestArchiveLock::theRestoreWindowIsRefusedWhileAnotherClerkIsConnected()
     Tbakform form(context, false);
     QCOMPARE(widgets(form).ListBox1->count(), 1);
     widgets(form).ListBox1->setCurrentRow(0);
-    ui.answer({true});
+    ui.answer({true, false}); // restore, but do not ask the others to leave
     widgets(form).BitBtn4->click();
-    QCOMPARE(ui.texts().size(), 2); // the question, then the refusal
+    QCOMPARE(ui.texts().size(), 3); // the question, whether to ask them to leave, then the refusal
+    QVERIFY2(ui.texts()[1].startsWith(QStringLiteral("以下用户正在使用档案：张三\n\n是否请他们退出？")),
+             qPrintable(ui.texts()[1]));
     QVERIFY2(ui.texts().last().contains(QStringLiteral("以下用户正在使用档案：张三")), qPrintable(ui.texts().last()));
     QCOMPARE(archive.persons(), before);
     // The clerk who was refused is still connected, as one of the clerks.

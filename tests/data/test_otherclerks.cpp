@@ -1,6 +1,7 @@
 // Two clerks on one server archive, each with his own data module: what one commits reaches the
 // other's open lists within a second, a row being edited is left to its clerk but marked, and an
 // administrator's request to leave ends the other's session after its delay.
+#include "data/archivelock.h"
 #include "data/dmunit.h"
 #include "data/engine/changenotice.h"
 #include "data/engine/database.h"
@@ -45,6 +46,12 @@ struct ServerHome
 struct Clerk
 {
     Clerk() { dm.personquery->open(); }
+    /// A clerk who logs in with a server login of his own.
+    Clerk(const QString& login, const QString& password)
+    {
+        dm.db->setServerLogin(login, password);
+        dm.personquery->open();
+    }
     ScriptedInteraction ui;
     Tdm dm{ui};
     engine::Query& persons() { return *dm.personquery; }
@@ -103,6 +110,7 @@ private slots:
     void ownChangesAreNotFollowed();
     void aRowUnderEditIsMarkedNotRefreshed();
     void aLeaveRequestEndsTheOtherSessionAfterItsDelay();
+    void workAloneAsksTheOthersToLeaveAndGoesOnOnceTheyHave();
 };
 
 void TestOtherClerks::theServerAnnouncesEachCommittedStatementOnce()
@@ -344,6 +352,35 @@ void TestOtherClerks::aLeaveRequestEndsTheOtherSessionAfterItsDelay()
                  .runSql(home.conninfo, QStringLiteral("SELECT phone FROM person WHERE id = '%1'").arg(id))
                  .trimmed(),
              QStringLiteral("12345"));
+}
+
+void TestOtherClerks::workAloneAsksTheOthersToLeaveAndGoesOnOnceTheyHave()
+{
+    const ServerHome home;
+    PgServer::shared().runSql(home.conninfo,
+                              QStringLiteral("CREATE ROLE 王五 LOGIN PASSWORD 'wang-5' IN ROLE roster_admin"));
+    Clerk admin;
+    Clerk other(QStringLiteral("王五"), QStringLiteral("wang-5"));
+    admin.dm.setLogin(QStringLiteral("admin"), QStringLiteral("admin"));
+    admin.dm.leave->setDelay(std::chrono::milliseconds(300));
+    other.dm.leave->setDelay(std::chrono::milliseconds(300));
+    QSignalSpy ended(other.dm.leave, &SessionLeave::sessionEnded);
+
+    // Declined: nobody is asked, and the refusal stands.
+    admin.ui.answer({false});
+    QVERIFY_THROWS_EXCEPTION(ArchiveInUse, admin.dm.leave->takeArchiveAlone());
+    QVERIFY2(admin.ui.texts().last().startsWith(QStringLiteral("以下用户正在使用档案：王五\n\n是否请他们退出？")),
+             qPrintable(admin.ui.texts().last()));
+    QTest::qWait(600);
+    QCOMPARE(ended.size(), 0);
+    QVERIFY(other.dm.db->isOpen());
+
+    // Asked: the other's session ends after its delay, and the work goes on alone.
+    admin.ui.answer({true});
+    const auto alone = admin.dm.leave->takeArchiveAlone();
+    QVERIFY(alone);
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!other.dm.db->isOpen());
 }
 
 QTEST_MAIN(TestOtherClerks)
