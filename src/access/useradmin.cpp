@@ -289,16 +289,16 @@ int rowOfUser(engine::Table& table, const QString& user)
     return found;
 }
 
-} // namespace
-
-PasswordChange setPassword(engine::Database& db, const QString& user, const QString& password,
-                           const KeyNumbers& numbers)
+/// Finds the one user named `user` and changes him: his server login through `onServer`, or his
+/// row of the file's table (the table standing on it) through `onFile`.
+PasswordChange changeUser(engine::Database& db, const QString& user, const std::function<void()>& onServer,
+                          const std::function<void(engine::Table&)>& onFile)
 {
     if (db.isServer()) {
         if (!engine::findLogin(engine::serverLogins(db), user)) {
             return PasswordChange::UnknownUser;
         }
-        engine::setLoginPassword(db, user, password);
+        onServer();
         return PasswordChange::Stored;
     }
     engine::Table table(&db);
@@ -308,8 +308,18 @@ PasswordChange setPassword(engine::Database& db, const QString& user, const QStr
         return found == kSeveralUsers ? PasswordChange::AmbiguousUser : PasswordChange::UnknownUser;
     }
     table.moveTo(found);
-    storePassword(table, password, numbers);
+    onFile(table);
     return PasswordChange::Stored;
+}
+
+} // namespace
+
+PasswordChange setPassword(engine::Database& db, const QString& user, const QString& password,
+                           const KeyNumbers& numbers)
+{
+    return changeUser(
+        db, user, [&] { engine::setLoginPassword(db, user, password); },
+        [&](engine::Table& table) { storePassword(table, password, numbers); });
 }
 
 void addUser(engine::Database& db, const QString& user, bool admin, const QString& password, const KeyNumbers& numbers)
@@ -335,22 +345,8 @@ void addUser(engine::Database& db, const QString& user, bool admin, const QStrin
 
 PasswordChange removeUser(engine::Database& db, const QString& user)
 {
-    if (db.isServer()) {
-        if (!engine::findLogin(engine::serverLogins(db), user)) {
-            return PasswordChange::UnknownUser;
-        }
-        engine::dropLogin(db, user);
-        return PasswordChange::Stored;
-    }
-    engine::Table table(&db);
-    openUsers(table);
-    const int found = rowOfUser(table, user);
-    if (found < 0) {
-        return found == kSeveralUsers ? PasswordChange::AmbiguousUser : PasswordChange::UnknownUser;
-    }
-    table.moveTo(found);
-    table.remove();
-    return PasswordChange::Stored;
+    return changeUser(
+        db, user, [&] { engine::dropLogin(db, user); }, [](engine::Table& table) { table.remove(); });
 }
 
 QList<UserRecord> listUsers(engine::Database& db)

@@ -9,7 +9,7 @@
 
 #include <QTextStream>
 
-#include <memory>
+#include <functional>
 #include <optional>
 
 namespace cli {
@@ -50,8 +50,7 @@ std::optional<QString> readNewPassword(const engine::Database& db, bool allowEmp
     return password;
 }
 
-/// The installation lock for a command that changes the file's password table; a server archive
-/// is guarded by the server itself.
+/// The exit code of a change of one user, with its message.
 int reportChange(access::PasswordChange change, const QString& user, const QString& done)
 {
     switch (change) {
@@ -66,6 +65,23 @@ int reportChange(access::PasswordChange change, const QString& user, const QStri
         return 1;
     }
     return 1;
+}
+
+/// Opens the installation's archive for a change of its users (a file under its installation lock),
+/// reads the new password and hands both to `change`, whose exit code it returns; 1 when no password
+/// was read. Reaching the archive is the proof of being its administrator; on a server the server's
+/// login decides what may be changed.
+int withNewPassword(const Options& options, bool allowEmpty,
+                    const std::function<int(engine::Database&, const QString&)>& change)
+{
+    engine::Database db;
+    openDatabase(db, options.home);
+    const InstallationLock lock(db.fileName(), db.server());
+    const std::optional<QString> password = readNewPassword(db, allowEmpty);
+    if (!password) {
+        return 1;
+    }
+    return change(db, *password);
 }
 
 } // namespace
@@ -99,16 +115,9 @@ int changePassword(const QStringList& args)
         return 2;
     }
     const QString user = options.positional.first();
-    engine::Database db;
-    // Reaching the installation's database is the proof of being its administrator; on a server
-    // the server's login decides what may be changed.
-    openDatabase(db, options.home);
-    const InstallationLock lock(db.fileName(), db.server());
-    const std::optional<QString> password = readNewPassword(db, allowEmpty);
-    if (!password) {
-        return 1;
-    }
-    return reportChange(access::setPassword(db, user, *password), user, access::savedText());
+    return withNewPassword(options, allowEmpty, [&user](engine::Database& db, const QString& password) {
+        return reportChange(access::setPassword(db, user, password), user, access::savedText());
+    });
 }
 
 int addUser(const QStringList& args)
@@ -123,16 +132,11 @@ int addUser(const QStringList& args)
         return 2;
     }
     const QString user = options.positional.first();
-    engine::Database db;
-    openDatabase(db, options.home);
-    const InstallationLock lock(db.fileName(), db.server());
-    const std::optional<QString> password = readNewPassword(db, allowEmpty);
-    if (!password) {
-        return 1;
-    }
-    access::addUser(db, user, admin, *password);
-    out() << access::savedText() << Qt::endl;
-    return 0;
+    return withNewPassword(options, allowEmpty, [&user, admin](engine::Database& db, const QString& password) {
+        access::addUser(db, user, admin, password);
+        out() << access::savedText() << Qt::endl;
+        return 0;
+    });
 }
 
 int removeUser(const QStringList& args)

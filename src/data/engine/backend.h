@@ -111,6 +111,9 @@ public:
     /// every backend, as SQLite leaves out its implicit one, and so is a server's row_version, which
     /// only the storing of rows reads.
     virtual QList<QPair<QString, QString>> tableColumns(const QString& table) = 0;
+    /// The tables (by lower-case name) whose rows carry a row_version that each change raises; none
+    /// on a file.
+    virtual QStringList versionedTables() { return {}; }
     /// The keys of a named index in order (a column's name, or an expression's text); empty when
     /// there is no such index.
     virtual QStringList indexColumns(const QString& index) = 0;

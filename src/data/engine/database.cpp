@@ -477,6 +477,13 @@ void Database::loadSchema()
             m_schema->addColumn(table, column.first, jet::SchemaInfo::kindFromDeclaredType(column.second));
         }
     }
+    const QStringList versioned = backend().versionedTables();
+    m_versionedTables = QSet<QString>(versioned.begin(), versioned.end());
+}
+
+bool Database::hasRowVersions(const QString& table) const
+{
+    return m_versionedTables.contains(table.toLower());
 }
 
 void Database::close()

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -208,6 +209,9 @@ public:
     const jet::SchemaInfo& schema() const;
     /// Reads the column kinds again after the schema changed on this connection (an upgrade).
     void reloadSchema() { loadSchema(); }
+    /// Whether the table's rows carry a version that each change raises (a server archive's; one
+    /// built before versions lacks them), as read with the schema.
+    bool hasRowVersions(const QString& table) const;
 
     /// Listens, on a server, to the other sessions of the archive: their committed changes of rows
     /// (rowsChangedElsewhere) and what they send on `channels` (noticeReceived). Both come from the
@@ -269,6 +273,7 @@ private:
     quint64 m_connectionNumber = 0;
     std::unique_ptr<StatementCache> m_statements;
     std::unique_ptr<jet::SchemaInfo> m_schema;
+    QSet<QString> m_versionedTables; ///< lower-case names, read with the schema
     int m_transactionDepth = 0;
     std::vector<TransactionWork> m_transactionWork;
     /// Set when a failure ended the running transaction, until its Transaction objects end.

@@ -1,7 +1,6 @@
 #include "data/engine/dataset.h"
 
 #include "data/engine/jetsql.h"
-#include "data/engine/serverschema.h"
 #include "data/engine/statement.h"
 #include "data/engine/valuecheck.h"
 
@@ -719,7 +718,7 @@ void Dataset::openCursor()
             // Pictures are read only for the row that asks for them, not for every row of a page.
             columns << (info.kind == FieldKind::Blob ? QStringLiteral("NULL") : quoteName(info.origin));
         }
-        m_versioned = db.isServer() && hasRowVersions(db, m_table);
+        m_versioned = db.hasRowVersions(m_table);
         if (m_versioned) {
             columns << QStringLiteral("row_version");
         }

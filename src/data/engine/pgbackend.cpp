@@ -606,6 +606,18 @@ QStringList PgBackend::tableNames()
     return names;
 }
 
+QStringList PgBackend::versionedTables()
+{
+    const auto stmt = prepare(QStringLiteral(
+        "SELECT c.relname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_namespace n ON n.oid = "
+        "c.relnamespace WHERE n.nspname = current_schema() AND a.attname = 'row_version' AND NOT a.attisdropped"));
+    QStringList tables;
+    while (stmt->step()) {
+        tables << stmt->value(0).toString();
+    }
+    return tables;
+}
+
 QList<QPair<QString, QString>> PgBackend::tableColumns(const QString& table)
 {
     // A column is named as the archive's script spells it where the schema kept that spelling

@@ -39,6 +39,7 @@ public:
     qint64 lastInsertRowId() override;
     QStringList tableNames() override;
     QList<QPair<QString, QString>> tableColumns(const QString& table) override;
+    QStringList versionedTables() override;
     QStringList indexColumns(const QString& index) override;
     void copyRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) override;
     std::vector<RequiredColumn> requiredColumns(const QString& table) override;

@@ -461,16 +461,6 @@ void addChangeTracking(Database& server, const ServerSchema& schema)
     server.executeScript(sql);
 }
 
-bool hasRowVersions(Database& server, const QString& table)
-{
-    Statement column(server, QStringLiteral("SELECT count(*) FROM pg_attribute a JOIN pg_class c ON c.oid = "
-                                            "a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
-                                            "n.nspname = current_schema() AND c.relname = ?1 AND a.attname = "
-                                            "'row_version' AND NOT a.attisdropped"));
-    column.bind(1, table.toLower());
-    return column.step() && column.int64(0) > 0;
-}
-
 QString ServerSchema::sql() const
 {
     QString sql = QStringLiteral("CREATE DOMAIN yesno AS bigint;\nCREATE DOMAIN isodate AS text;\n");

@@ -79,7 +79,4 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
 /// only. Runs in the caller's transaction; throws DbError.
 void addChangeTracking(Database& server, const ServerSchema& schema);
 
-/// Whether the server's table keeps a row version (an archive built before versions lacks them).
-bool hasRowVersions(Database& server, const QString& table);
-
 } // namespace engine
