@@ -545,36 +545,48 @@ void removeJournals(const QString& databasePath)
     }
 }
 
-QList<engine::MigratedLogin> migrateToServer(engine::Database& db, const QString& conninfo,
-                                             const engine::BeforeVerify& beforeVerify)
+ServerMigration migrateToServer(engine::Database& db, const QString& conninfo, const engine::BeforeVerify& beforeVerify)
 {
     QList<engine::FileUser> users;
     for (const QVariantList& row : db.selectRows(QStringLiteral("SELECT user, isadmin FROM password ORDER BY user"))) {
         users << engine::FileUser{row.value(0).toString(), row.value(1).toBool()};
     }
-    QList<engine::MigratedLogin> logins;
-    engine::createServerArchive(conninfo, schemaSql(), &db, [&](engine::Database& server) {
-        sidefiles::storeOnServer(server, paths::datapath());
-        logins = engine::createMigratedLogins(server, users);
-        if (beforeVerify) {
-            beforeVerify(server);
-        }
-    });
-    return logins;
+    ServerMigration migration;
+    engine::createServerArchive(
+        conninfo, schemaSql(), &db,
+        [&](engine::Database& server) {
+            sidefiles::storeOnServer(server, paths::datapath());
+            migration.logins = engine::createMigratedLogins(server, users);
+            if (beforeVerify) {
+                beforeVerify(server);
+            }
+        },
+        // After the comparison with the file, whose rows hold no photo of file mode.
+        [&](engine::Database& server) {
+            migration.photos = photofiles::storeOnServer(db, server, paths::apppath() + QStringLiteral("photo"));
+        });
+    return migration;
 }
 
-Check migrateFromServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify)
+FileMigration migrateFromServer(const QString& conninfo, const QString& target,
+                                const engine::BeforeVerify& beforeVerify)
 {
     if (QFileInfo::exists(target)) {
         throw FileError(QStringLiteral("文件 %1 已存在，迁移只写入新文件").arg(QDir::toNativeSeparators(target)));
     }
-    const Check check = copyServer(conninfo, target, beforeVerify);
+    FileMigration migration;
+    migration.check = copyServer(conninfo, target, beforeVerify);
     // A file archive keeps its side files as files: in the data folder beside the new file.
     engine::Database server;
     server.setServer(conninfo);
     server.open();
-    sidefiles::writeFiles(server, QFileInfo(target).absoluteDir().filePath(QStringLiteral("data")));
-    return check;
+    const QDir folder = QFileInfo(target).absoluteDir();
+    sidefiles::writeFiles(server, folder.filePath(QStringLiteral("data")));
+    // The photos from the new file, which holds the server's snapshot already checked.
+    engine::Database file;
+    file.open(target);
+    migration.photos = photofiles::writeFiles(file, folder.filePath(QStringLiteral("photo")));
+    return migration;
 }
 
 Check restoreServer(const QString& conninfo, const QString& source, const QString& keptCopy,

@@ -3,6 +3,7 @@
 #include "data/engine/archivecopy.h"
 #include "data/engine/dbfile.h"
 #include "data/engine/serverlogins.h"
+#include "data/photofiles.h"
 #include "platform/errors.h"
 
 #include <QList>
@@ -212,17 +213,31 @@ QString lossReport(const QString& databasePath, const RepairResult& result);
 /// in UTF8 with the C.UTF-8 locale. Throws DbError naming the table that differs. In the same
 /// transaction every user of the file's password table becomes a server login with his right that
 /// cannot log in before an administrator gives it a password, and the login running the migration
-/// an administrator: returns those logins.
-QList<engine::MigratedLogin> migrateToServer(engine::Database& db, const QString& conninfo,
-                                             const engine::BeforeVerify& beforeVerify = {});
+/// an administrator. The photo files of the installation's folder `photo` go into the persons'
+/// pictures in that transaction too, each read back and compared (photofiles::storeOnServer); a
+/// file that is no readable image or is too large is skipped and named.
+struct ServerMigration
+{
+    QList<engine::MigratedLogin> logins;
+    photofiles::Carried photos;
+};
+ServerMigration migrateToServer(engine::Database& db, const QString& conninfo,
+                                const engine::BeforeVerify& beforeVerify = {});
 
 /// Copies the archive on the server `conninfo` into the new file `target`, of the program's schema
 /// version: read in one REPEATABLE READ snapshot, written into a work file beside the target in one
 /// transaction, every table compared with the server by its row count and TableSum, the file
 /// checked, then renamed into place. Refuses an existing target; a failure leaves no file behind.
 /// Then the server's texts are written as the side files of the folder `data` beside the target
-/// (sidefiles::writeFiles). Returns the new file's check.
-Check migrateFromServer(const QString& conninfo, const QString& target, const engine::BeforeVerify& beforeVerify = {});
+/// (sidefiles::writeFiles), and the persons' pictures as the photo files of the folder `photo`
+/// beside it (photofiles::writeFiles), so that an installation in file mode shows them.
+struct FileMigration
+{
+    Check check; ///< of the new file
+    photofiles::Carried photos;
+};
+FileMigration migrateFromServer(const QString& conninfo, const QString& target,
+                                const engine::BeforeVerify& beforeVerify = {});
 
 /// Removes the -journal, -wal and -shm files of a database file.
 void removeJournals(const QString& databasePath);

@@ -58,12 +58,17 @@ const QList<DetailTable>& detailTables()
 
 QString photoFile(const QString& personId)
 {
+    return photoFileIn(paths::apppath() + QStringLiteral("photo"), personId);
+}
+
+QString photoFileIn(const QString& photoFolder, const QString& personId)
+{
     // The key is typed by the user; it must not lead the file out of the photo folder.
     if (personId.isEmpty() || personId == QStringLiteral(".") || personId == QStringLiteral("..") ||
         personId.contains(u'/') || personId.contains(u'\\') || personId.contains(QChar(0))) {
         return {};
     }
-    return paths::apppath() + QStringLiteral("photo/") + personId + QStringLiteral(".jpg");
+    return photoFolder + u'/' + personId + QStringLiteral(".jpg");
 }
 
 void removeBelongings(engine::Database& db, const QString& personId)

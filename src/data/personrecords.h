@@ -29,6 +29,8 @@ const QList<DetailTable>& detailTables();
 /// The photo file of a person: apppath + "photo/" + 工号 + ".jpg"; empty for a key that cannot
 /// name a file inside the photo folder (empty, ".", "..", or holding a path separator).
 QString photoFile(const QString& personId);
+/// The same in another photo folder (a migration's, beside the file it writes).
+QString photoFileIn(const QString& photoFolder, const QString& personId);
 
 /// Deletes the person's detail rows and his photo file. Inside a running transaction the photo
 /// is only set aside until the outermost transaction commits, and put back if it rolls back.

@@ -6,6 +6,7 @@
 #include "data/engine/database.h"
 #include "data/engine/statement.h"
 #include "data/installationlock.h"
+#include "data/photofiles.h"
 #include "data/schema.h"
 #include "data/schemaversion.h"
 #include "support/clirun.h"
@@ -13,6 +14,8 @@
 #include "support/pgserver.h"
 #include "support/testdb.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +55,30 @@ QList<QVariantList> rowsOf(Database& db, const QString& table)
     return read.readAll().rows;
 }
 
+QByteArray jpegBytes(Qt::GlobalColor colour)
+{
+    QImage image(40, 50, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString serverValue(const QString& conninfo, const QString& sql)
 {
     return PgServer::shared().runSql(conninfo, sql).trimmed();
@@ -71,6 +98,7 @@ private slots:
     void aDifferenceAfterTheCopyIsNamedAndRolledBack();
     void theServerIsReadInOneSnapshot();
     void migrateCommandExitCodes();
+    void photosGoToTheServerAndComeBackByteEqual();
 };
 
 void TestMigrate::theSampleGoesToTheServerAndBackUnchanged()
@@ -95,7 +123,7 @@ void TestMigrate::theSampleGoesToTheServerAndBackUnchanged()
 
     QTemporaryDir folder;
     const QString back = folder.filePath(QStringLiteral("back.dat"));
-    const dbfile::Check check = dbfile::migrateFromServer(conninfo, back);
+    const dbfile::Check check = dbfile::migrateFromServer(conninfo, back).check;
     QVERIFY(check.sound());
     QCOMPARE(check.version, schemaversion::current());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("back.dat")});
@@ -253,6 +281,52 @@ void TestMigrate::migrateCommandExitCodes()
     const clirun::Result existing = clirun::run({"migrate", "--from", conninfo, "--to", back});
     QCOMPARE(existing.exitCode, 1);
     QVERIFY2(existing.err.contains(QStringLiteral("已存在")), qPrintable(existing.err));
+}
+
+void TestMigrate::photosGoToTheServerAndComeBackByteEqual()
+{
+    const testdb::TempFile installation({}, true);
+    const QStringList ids = testdb::personIds(installation.path());
+    QVERIFY(ids.size() >= 4);
+    const QDir photos(installation.folder() + QStringLiteral("/photo"));
+    QVERIFY(photos.mkpath(QStringLiteral(".")));
+    const QByteArray first = jpegBytes(Qt::red);
+    const QByteArray second = jpegBytes(Qt::blue);
+    writeFile(photos.filePath(ids[0] + QStringLiteral(".jpg")), first);
+    writeFile(photos.filePath(ids[1] + QStringLiteral(".jpg")), second);
+    writeFile(photos.filePath(ids[2] + QStringLiteral(".jpg")), "no picture at all");
+    QFile huge(photos.filePath(ids[3] + QStringLiteral(".jpg")));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(photofiles::largestPhoto + 1));
+    huge.close();
+    writeFile(photos.filePath(QStringLiteral("NOBODY.jpg")), first);
+
+    const QString conninfo = PgServer::shared().newDatabase();
+    const clirun::Result moved = clirun::run({"migrate", "--to", conninfo, "--home", installation.folder()});
+    QVERIFY2(moved.exitCode == 0, qPrintable(moved.err));
+    QVERIFY2(moved.out.contains(QStringLiteral("迁移照片 2 张")), qPrintable(moved.out));
+    // Every photo file left out is named with its reason.
+    for (const QString& said : {QStringLiteral("photo/%1.jpg：不是可以读取的图片").arg(ids[2]),
+                                QStringLiteral("photo/%1.jpg：照片文件大于 16 MB").arg(ids[3]),
+                                QStringLiteral("photo/NOBODY.jpg：不属于任何人员")}) {
+        QVERIFY2(moved.err.contains(said), qPrintable(moved.err));
+    }
+    const QString hexOf = QStringLiteral("SELECT coalesce(encode(picture, 'hex'), '') FROM person WHERE id = '%1'");
+    QCOMPARE(serverValue(conninfo, hexOf.arg(ids[0])), QString::fromLatin1(first.toHex()));
+    QCOMPARE(serverValue(conninfo, hexOf.arg(ids[1])), QString::fromLatin1(second.toHex()));
+    QCOMPARE(serverValue(conninfo, hexOf.arg(ids[2])), QString());
+    // The photos came in with the archive: no clerk's change is logged for them.
+    QCOMPARE(serverValue(conninfo, QStringLiteral("SELECT count(*) FROM changelog")), QStringLiteral("0"));
+
+    QTemporaryDir back;
+    const QString target = back.filePath(QStringLiteral("roster5.dat"));
+    const clirun::Result fetched = clirun::run({"migrate", "--from", conninfo, "--to", target});
+    QVERIFY2(fetched.exitCode == 0, qPrintable(fetched.err));
+    QVERIFY2(fetched.out.contains(QStringLiteral("写出照片文件 2 个")), qPrintable(fetched.out));
+    const QDir written(back.filePath(QStringLiteral("photo")));
+    QCOMPARE(written.entryList(QDir::Files),
+             (QStringList{ids[0] + QStringLiteral(".jpg"), ids[1] + QStringLiteral(".jpg")}));
+    QCOMPARE(fileBytes(written.filePath(ids[0] + QStringLiteral(".jpg"))), first);
+    QCOMPARE(fileBytes(written.filePath(ids[1] + QStringLiteral(".jpg"))), second);
 }
 
 QTEST_GUILESS_MAIN(TestMigrate)

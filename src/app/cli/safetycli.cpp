@@ -66,6 +66,19 @@ int runRestore(const QStringList& args)
     return 0;
 }
 
+namespace {
+
+/// How many photos a migration carried, and each photo file it left out with the reason.
+void printPhotos(const photofiles::Carried& photos, const QString& countLine)
+{
+    out() << countLine.arg(photos.count) << Qt::endl;
+    if (!photos.skipped.isEmpty()) {
+        err() << QStringLiteral("以下照片没有迁移：") << '\n' << photos.skipped.join(u'\n') << Qt::endl;
+    }
+}
+
+} // namespace
+
 int runMigrate(const QStringList& args)
 {
     QMap<QString, QString> values{{QStringLiteral("--home"), QCoreApplication::applicationDirPath()}};
@@ -84,8 +97,9 @@ int runMigrate(const QStringList& args)
     }
     if (!from.isEmpty()) {
         const QString target = QFileInfo(to).absoluteFilePath();
-        dbfile::migrateFromServer(from, target);
+        const dbfile::FileMigration migration = dbfile::migrateFromServer(from, target);
         out() << QStringLiteral("档案已从服务器迁移到文件") << ' ' << target << Qt::endl;
+        printPhotos(migration.photos, QStringLiteral("写出照片文件 %1 个"));
         return 0;
     }
     const QString database = installationDatabase(home);
@@ -93,11 +107,12 @@ int runMigrate(const QStringList& args)
     InstallationLock lock(database);
     engine::Database db;
     openDatabase(db, home);
-    const QList<engine::MigratedLogin> logins = dbfile::migrateToServer(db, to);
+    const dbfile::ServerMigration migration = dbfile::migrateToServer(db, to);
     out() << QStringLiteral("档案已迁移到服务器") << Qt::endl;
+    printPhotos(migration.photos, QStringLiteral("迁移照片 %1 张"));
     // The file's password digests cannot become server passwords: each login waits for one.
     out() << QStringLiteral("用户名\t系统管理员\t服务器登录") << '\n';
-    for (const engine::MigratedLogin& login : logins) {
+    for (const engine::MigratedLogin& login : migration.logins) {
         out() << login.name << '\t' << (login.admin ? QStringLiteral("是") : QStringLiteral("否")) << '\t'
               << (login.existed ? QStringLiteral("已存在，保留原密码") : QStringLiteral("已创建，尚无密码")) << '\n';
     }

@@ -472,7 +472,7 @@ QString ServerSchema::sql() const
 }
 
 void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom,
-                         const BeforeVerify& beforeVerify)
+                         const BeforeVerify& beforeVerify, const std::function<void(Database& server)>& afterCopy)
 {
     const ServerSchema schema = ServerSchema::fromSqlite(sqliteSchema);
     Database server;
@@ -494,6 +494,9 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
     grantArchiveRoles(server, schema);
     if (rowsFrom) {
         copyArchive(*rowsFrom, server, schema, beforeVerify);
+    }
+    if (afterCopy) {
+        afterCopy(server);
     }
     // After the copy: the rows an archive is moved with are no clerk's changes.
     addChangeTracking(server, schema);

@@ -67,9 +67,13 @@ struct ServerSchema
 /// same schema) its rows too, each with its rowid, each identity then set past the largest, and every
 /// table compared with its source (copyArchive, `beforeVerify` running in between). Refuses a
 /// database not created in UTF8 with the C.UTF-8 locale (texts would compare and fold otherwise than
-/// in the file) and one that already holds tables. Throws DbError.
+/// in the file) and one that already holds tables. `afterCopy` runs in the same transaction after the
+/// rows are copied and compared and before the change tracking is added (a migration fills the
+/// persons' pictures from their photo files there, which the comparison with the file would not
+/// find). Throws DbError.
 void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom = nullptr,
-                         const std::function<void(Database& server)>& beforeVerify = {});
+                         const std::function<void(Database& server)>& beforeVerify = {},
+                         const std::function<void(Database& server)>& afterCopy = {});
 
 /// Gives every table of `schema` on the server a `row_version` (1 for a new row) that a trigger
 /// raises with each change of the row, so that a store can tell whether the row is still the one it
