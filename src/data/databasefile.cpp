@@ -1,11 +1,14 @@
 #include "data/databasefile.h"
 
+#include "data/archivelock.h"
 #include "data/engine/backend.h"
 #include "data/engine/database.h"
 #include "data/engine/pgbackend.h"
 #include "data/engine/serverlogins.h"
 #include "data/engine/serverschema.h"
+#include "data/engine/serverupgrade.h"
 #include "data/engine/serverupkeep.h"
+#include "data/engine/statement.h"
 #include "data/installationlock.h"
 #include "data/schema.h"
 #include "data/schemaversion.h"
@@ -164,6 +167,72 @@ std::unique_ptr<engine::Database> connectToServer(const QString& conninfo)
     return server;
 }
 
+/// The archive's schema as an archive of `version` holds it: without the columns later steps add.
+engine::ServerSchema archiveSchemaOf(int version)
+{
+    engine::ServerSchema schema = archiveSchema();
+    const QList<engine::TableColumns> required = schemaversion::requiredFor(version);
+    for (engine::ServerSchema::Table& table : schema.tables) {
+        for (const engine::TableColumns& columns : required) {
+            if (columns.table.compare(table.name, Qt::CaseInsensitive) == 0) {
+                table.columns.removeIf([&columns](const engine::ServerColumn& column) {
+                    return !columns.columns.contains(column.name, Qt::CaseInsensitive);
+                });
+            }
+        }
+    }
+    return schema;
+}
+
+/// An older server archive in a file of the program's schema at `target`: the columns it has copied
+/// and compared, then the values the later steps give their new columns, as its upgrade will.
+Check copyOlderServer(engine::Database& server, int version, const QString& target)
+{
+    return copyThroughWorkFile(target, [&](const QString& work) {
+        engine::createDatabaseFile(work, {schemaSql()});
+        engine::Database file;
+        file.open(work);
+        engine::Transaction transaction(file);
+        engine::copyArchive(server, file, archiveSchemaOf(version));
+        schemaversion::fillFrom(file, version);
+        transaction.commit();
+    });
+}
+
+/// Only the owner of the archive's tables may add to them: anyone else is told who may, before the
+/// archive is taken from the other clerks.
+void refuseForeignUpgrader(engine::Database& server, int version)
+{
+    engine::Statement owner(server,
+                            QStringLiteral("SELECT pg_get_userbyid(c.relowner)::text, pg_has_role(c.relowner, 'USAGE') "
+                                           "FROM pg_class c WHERE c.oid = to_regclass('roster_schema')"));
+    if (owner.step() && !owner.value(1).toBool()) {
+        throw RosterError(QStringLiteral("服务器上的档案结构版本是 %1，比本程序的结构版本 %2 旧，只有档案的所有者"
+                                         "（%3）能升级它：请由他登录本程序，或运行 roster-cli upgrade")
+                              .arg(version)
+                              .arg(schemaversion::current())
+                              .arg(owner.value(0).toString()));
+    }
+}
+
+/// A program older than the archive lock holds no lock: its connection is found among the
+/// server's sessions on this database (this process's own, which hold the lock alone, aside).
+void refuseUnlockedSessions(engine::Database& server)
+{
+    engine::Statement sessions(
+        server, QStringLiteral("SELECT DISTINCT usename::text FROM pg_stat_activity WHERE datname = "
+                               "current_database() AND pid <> pg_backend_pid() AND backend_type = "
+                               "'client backend' AND pid NOT IN (SELECT pid FROM pg_locks WHERE "
+                               "locktype = 'advisory' AND mode = 'ExclusiveLock' AND granted) ORDER BY 1"));
+    QStringList logins;
+    while (sessions.step()) {
+        logins << sessions.value(0).toString();
+    }
+    if (!logins.isEmpty()) {
+        throw ArchiveInUse(logins);
+    }
+}
+
 } // namespace
 
 CheckFailed::CheckFailed(const QString& path, const Check& result)
@@ -235,10 +304,46 @@ int checkServerVersion(const QString& conninfo, const QString& user, const QStri
     }
     if (version < schemaversion::current()) {
         throw RosterError(
-            QStringLiteral("服务器上的档案结构版本是 %1，比本程序的结构版本 %2 旧，本程序不能在服务器上升级它")
+            QStringLiteral("服务器上的档案结构版本是 %1，比本程序的结构版本 %2 旧，请先升级它（roster-cli upgrade）")
                 .arg(version)
                 .arg(schemaversion::current()));
     }
+    return version;
+}
+
+QString beforeServerUpgradeCopy(int version)
+{
+    return paths::apppath() + QStringLiteral("bak/before-upgrade-%1.dat").arg(version);
+}
+
+int upgradeServer(const QString& conninfo, const QString& user, const QString& password)
+{
+    engine::Database server;
+    server.setServer(conninfo);
+    server.setServerLogin(user, password);
+    server.open();
+    const int version = server.schemaVersion();
+    if (version > schemaversion::current()) {
+        throw RosterError(QStringLiteral("服务器上的档案不能打开：%1").arg(NewerSchema::describe(version)));
+    }
+    if (version == schemaversion::current()) {
+        return version;
+    }
+    refuseForeignUpgrader(server, version);
+    const ArchiveLock alone(server);
+    refuseUnlockedSessions(server);
+    const QString copy = beforeServerUpgradeCopy(version);
+    try {
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        copyOlderServer(server, version, copy);
+    } catch (const std::exception& e) {
+        throw FileError(QStringLiteral("无法把服务器上的档案备份为 %1，档案没有升级：%2")
+                            .arg(QDir::toNativeSeparators(copy), exceptionText(e)));
+    }
+    engine::Transaction transaction(server);
+    schemaversion::upgrade(server, version);
+    engine::serverupgrade::addClerkFeatures(server, archiveSchema());
+    transaction.commit();
     return version;
 }
 

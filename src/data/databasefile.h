@@ -54,12 +54,27 @@ QString beforeUpgradeCopyOf(const QString& databasePath);
 /// file had.
 int upgradeFile(const QString& path);
 
-/// The schema version check of an archive on the server `conninfo`, as upgradeFile's for a file:
-/// returns the version it has when that is the program's. The server archive is built at the
-/// program's version by create-db; the upgrade steps are written for the file, so one older or
-/// newer than the program is refused (RosterError) before anything reads it.
-/// `user` and `password`, when given, are the clerk's own login.
+/// The schema version check of an archive on the server `conninfo`: returns the version it has
+/// when that is the program's; one older (to be upgraded first, upgradeServer) or newer than the
+/// program is refused (RosterError) before anything reads it. `user` and `password`, when given,
+/// are the clerk's own login.
 int checkServerVersion(const QString& conninfo, const QString& user = {}, const QString& password = {});
+
+/// Where an upgrade keeps the server archive of `version` as it was: bak/before-upgrade-<version>.dat
+/// beside the program.
+QString beforeServerUpgradeCopy(int version);
+
+/// Brings the archive on the server `conninfo` to the program's schema, as upgradeFile does a file,
+/// and gives an archive built before several clerks could share it what they need. An archive of
+/// the program's version is left alone; a newer one is refused (RosterError), and so is a login
+/// that does not own the archive's tables (only the owner may change them). Otherwise the archive is
+/// taken alone (ArchiveLock; ArchiveInUse naming the logins of the other connections, also those of
+/// older programs that hold no lock), copied and checked into beforeServerUpgradeCopy (the rows as
+/// a file of the program's version, as the upgrade will have them; a failed copy throws FileError
+/// and nothing changes), then in one transaction on the server the steps' columns, the missing
+/// indexes and the clerk features are added (schemaversion::upgrade, serverupgrade) and the version
+/// set. Returns the version the archive had. `user` and `password` are the clerk's own login.
+int upgradeServer(const QString& conninfo, const QString& user = {}, const QString& password = {});
 
 /// For a message that refuses a file: a line break and what of the program's schema the file
 /// lacks, when that is why it was refused; empty otherwise.

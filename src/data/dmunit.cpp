@@ -175,7 +175,8 @@ void Tdm::dbConnect(engine::Database& database)
     // roster.ini may put the archive on a server; the file's own steps below are the file's.
     database.setServer(dbfile::configuredServer());
     if (database.isServer()) {
-        dbfile::checkServerVersion(database.server(), database.serverUser(), database.serverPassword());
+        // An older archive is upgraded as a file is, by the clerk who owns it, while nobody else works.
+        dbfile::upgradeServer(database.server(), database.serverUser(), database.serverPassword());
         return;
     }
     // An older file is brought to the program's schema before anything reads it; a newer one, or

@@ -1,6 +1,8 @@
 #include "data/schemaversion.h"
 
 #include "data/engine/database.h"
+#include "data/engine/serverschema.h"
+#include "data/engine/serverupgrade.h"
 #include "data/pinyinkey.h"
 #include "data/retirementrule.h"
 #include "data/schema.h"
@@ -73,15 +75,34 @@ QList<engine::TableColumns> requiredFor(int version)
 
 void upgrade(engine::Database& db, int version)
 {
+    // The steps' statements are SQLite's: a server gets the columns they add as the one description
+    // of the archive has them, written for the server.
+    static const engine::ServerSchema serverSchema = engine::ServerSchema::fromSqlite(schemaSql());
     for (int i = qMax(version, 0); i < current(); ++i) {
         const Step& step = steps()[i];
-        db.executeScript(step.sql);
+        if (db.isServer()) {
+            engine::serverupgrade::addMissingColumns(db, serverSchema, step.additions);
+        } else {
+            db.executeScript(step.sql);
+        }
         db.reloadSchema();
         if (step.fill) {
             step.fill(db);
         }
     }
+    if (db.isServer()) {
+        engine::serverupgrade::addMissingIndexes(db, serverSchema);
+    }
     db.setSchemaVersion(current());
+}
+
+void fillFrom(engine::Database& db, int version)
+{
+    for (int i = qMax(version, 0); i < current(); ++i) {
+        if (steps()[i].fill) {
+            steps()[i].fill(db);
+        }
+    }
 }
 
 } // namespace schemaversion

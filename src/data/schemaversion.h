@@ -33,7 +33,12 @@ int current();
 QList<engine::TableColumns> requiredFor(int version);
 
 /// Runs the steps from `version` to the newest on an open connection, in the caller's transaction,
-/// and sets the file's version.
+/// and sets the file's version. On a server each step adds the columns of its `additions` the
+/// archive lacks, as the server's schema describes them, and the indexes it lacks follow.
 void upgrade(engine::Database& db, int version);
+
+/// Only the steps' fills from `version` on, for a database whose columns are the newest already
+/// (an older server archive copied into a file of the newest schema).
+void fillFrom(engine::Database& db, int version);
 
 } // namespace schemaversion

@@ -273,9 +273,9 @@ void TestServerArchive::theServerKeepsTheSchemaVersion()
     QCOMPARE(current.exitCode, 0);
     QVERIFY2(current.out.contains(QStringLiteral("无需升级")), qPrintable(current.out));
 
-    // An archive of another version is refused before anything reads it, by the program and by
-    // the commands alike.
-    for (const int version : {schemaversion::current() + 1, schemaversion::current() - 1}) {
+    // An archive of a newer version is refused before anything reads it, by the program and by the
+    // commands alike (an older one is upgraded: test_serverupgrade).
+    for (const int version : {schemaversion::current() + 1}) {
         server.runSql(homes.conninfo, QStringLiteral("UPDATE roster_schema SET version = %1").arg(version));
         paths::setAppPath(homes.onServer.folder());
         ScriptedInteraction ui;

@@ -62,7 +62,7 @@ void openDatabase(engine::Database& db, const QString& home)
     // roster.ini may put the archive on a server; the file beside the program is then not read.
     const QString server = dbfile::configuredServer();
     if (!server.isEmpty()) {
-        dbfile::checkServerVersion(server);
+        dbfile::upgradeServer(server);
         db.setServer(server);
         db.afterConnect = &ArchiveLock::share;
         db.open();

@@ -149,6 +149,33 @@ int runCheck(const QStringList& args)
     return 0;
 }
 
+namespace {
+
+int upgradeServer(const QString& server)
+{
+    int from = 0;
+    try {
+        from = dbfile::upgradeServer(server);
+    } catch (const LockHeld&) {
+        throw;
+    } catch (const RosterError& e) {
+        err() << e.message() << Qt::endl;
+        return 1;
+    }
+    if (from == schemaversion::current()) {
+        out() << QStringLiteral("服务器上的档案已是结构版本 %1，无需升级").arg(from) << Qt::endl;
+    } else {
+        out() << QStringLiteral("服务器上的档案已从结构版本 %1 升级到 %2；升级前的档案保存在：%3")
+                     .arg(from)
+                     .arg(schemaversion::current())
+                     .arg(dbfile::beforeServerUpgradeCopy(from))
+              << Qt::endl;
+    }
+    return 0;
+}
+
+} // namespace
+
 int runUpgrade(const QStringList& args)
 {
     Options options;
@@ -158,14 +185,7 @@ int runUpgrade(const QStringList& args)
     }
     const QString server = dbfile::configuredServer();
     if (!server.isEmpty()) {
-        try {
-            out() << QStringLiteral("服务器上的档案已是结构版本 %1，无需升级").arg(dbfile::checkServerVersion(server))
-                  << Qt::endl;
-        } catch (const RosterError& e) {
-            err() << e.message() << Qt::endl;
-            return 1;
-        }
-        return 0;
+        return upgradeServer(server);
     }
     const QString database = dbfile::configuredPath();
     InstallationLock lock(database);

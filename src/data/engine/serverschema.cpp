@@ -168,27 +168,38 @@ const ServerColumn* findColumn(const ServerSchema& schema, const QString& table,
     return nullptr;
 }
 
-QString tableSql(const ServerSchema::Table& table)
+/// A column's definition as CREATE TABLE and ALTER TABLE ... ADD COLUMN write it.
+QString columnSql(const ServerColumn& column)
+{
+    QString line = QStringLiteral("%1 %2").arg(quoted(column.name), column.type);
+    if (column.isRowid) {
+        line += QStringLiteral(" GENERATED ALWAYS AS (\"rowid\") STORED");
+    }
+    if (column.notNull) {
+        line += QStringLiteral(" NOT NULL");
+    }
+    if (column.unique && !column.nocase) {
+        line += QStringLiteral(" UNIQUE");
+    }
+    if (!column.defaultValue.isEmpty()) {
+        line += QStringLiteral(" DEFAULT ") + column.defaultValue;
+    }
+    return line;
+}
+
+QStringList columnLines(const ServerSchema::Table& table)
 {
     QStringList lines{QStringLiteral("    \"rowid\" bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY")};
     for (const ServerColumn& column : table.columns) {
-        QString line = QStringLiteral("    %1 %2").arg(quoted(column.name), column.type);
-        if (column.isRowid) {
-            line += QStringLiteral(" GENERATED ALWAYS AS (\"rowid\") STORED");
-        }
-        if (column.notNull) {
-            line += QStringLiteral(" NOT NULL");
-        }
-        if (column.unique && !column.nocase) {
-            line += QStringLiteral(" UNIQUE");
-        }
-        if (!column.defaultValue.isEmpty()) {
-            line += QStringLiteral(" DEFAULT ") + column.defaultValue;
-        }
-        lines << line;
+        lines << QStringLiteral("    ") + columnSql(column);
     }
-    QString sql =
-        QStringLiteral("CREATE TABLE %1 (\n%2\n);\n").arg(quoted(table.name), lines.join(QLatin1String(",\n")));
+    return lines;
+}
+
+QString tableSql(const ServerSchema::Table& table)
+{
+    QString sql = QStringLiteral("CREATE TABLE %1 (\n%2\n);\n")
+                      .arg(quoted(table.name), columnLines(table).join(QLatin1String(",\n")));
     // The server keeps names in lower case; the script's own spelling (ID) is kept beside the
     // column, so that results are titled as in the file.
     for (const ServerColumn& column : table.columns) {
@@ -279,6 +290,21 @@ ServerSchema ServerSchema::fromSqlite(const QString& script)
 
 namespace {
 
+QString indexSql(const ServerSchema& schema, const ServerIndex& index)
+{
+    QStringList keys;
+    for (const QString& name : index.columns) {
+        const ServerColumn* column = findColumn(schema, index.table, name);
+        if (column->nocase) {
+            keys << QStringLiteral("jet.nocase(%1) NULLS FIRST").arg(quoted(name));
+        }
+        keys << QStringLiteral("%1 NULLS FIRST").arg(quoted(name));
+    }
+    return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4);\n")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(index.name), quoted(index.table),
+             keys.join(QLatin1String(", ")));
+}
+
 /// The tables of `schema` and their indexes, without the domains they use.
 QString tablesSql(const ServerSchema& schema)
 {
@@ -287,17 +313,7 @@ QString tablesSql(const ServerSchema& schema)
         sql += tableSql(table);
     }
     for (const ServerIndex& index : schema.indexes) {
-        QStringList keys;
-        for (const QString& name : index.columns) {
-            const ServerColumn* column = findColumn(schema, index.table, name);
-            if (column->nocase) {
-                keys << QStringLiteral("jet.nocase(%1) NULLS FIRST").arg(quoted(name));
-            }
-            keys << QStringLiteral("%1 NULLS FIRST").arg(quoted(name));
-        }
-        sql += QStringLiteral("CREATE %1INDEX %2 ON %3 (%4);\n")
-                   .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(index.name), quoted(index.table),
-                        keys.join(QLatin1String(", ")));
+        sql += indexSql(schema, index);
     }
     return sql;
 }
@@ -426,7 +442,7 @@ QString tableTrackingSql(const ServerSchema::Table& table)
     for (const QString& column : hiddenColumnsOf(table)) {
         arguments << literal(column);
     }
-    QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN row_version bigint NOT NULL DEFAULT 1;\n"
+    QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS row_version bigint NOT NULL DEFAULT 1;\n"
                                  "CREATE TRIGGER %2 BEFORE UPDATE ON %1 FOR EACH ROW "
                                  "EXECUTE FUNCTION roster_raise_row_version();\n")
                       .arg(name, quoted(table.name + QStringLiteral("_row_version")));
@@ -452,7 +468,14 @@ void addChangeTracking(Database& server, const ServerSchema& schema)
         throw DbError(QStringLiteral("数据库服务器上没有可用的模式（search_path）"), SQLITE_ERROR);
     }
     const QString schemaName = current.value(0).toString();
-    server.executeScript(tablesSql(ServerSchema::fromSqlite(QString::fromUtf8(changelogTableSql))));
+    current.reset();
+    // An archive upgraded from a version with the log keeps it, and the rows in it.
+    Statement logged(server, QStringLiteral("SELECT to_regclass('changelog') IS NOT NULL"));
+    const bool hasLog = logged.step() && logged.value(0).toBool();
+    logged.reset();
+    if (!hasLog) {
+        server.executeScript(tablesSql(ServerSchema::fromSqlite(QString::fromUtf8(changelogTableSql))));
+    }
     server.executeScript(changeTrackingFunctionsSql(schemaName));
     QString sql;
     for (const ServerSchema::Table& table : schema.tables) {
@@ -469,6 +492,46 @@ QString ServerSchema::sql() const
                           "INSERT INTO roster_schema (version) VALUES (%1);\n")
                .arg(version);
     return sql;
+}
+
+QString ServerSchema::createTableSql(const QString& name) const
+{
+    for (const Table& table : tables) {
+        if (table.name == name) {
+            return tableSql(table);
+        }
+    }
+    return {};
+}
+
+QString ServerSchema::addColumnSql(const QString& table, const QString& name) const
+{
+    const ServerColumn* column = findColumn(*this, table, name);
+    if (!column) {
+        return {};
+    }
+    Table alone{table, {*column}};
+    // The table's statement for this one column supplies the column's title and its unique key.
+    QString sql = tableSql(alone);
+    sql.remove(0, sql.indexOf(QLatin1String(");\n")) + 3);
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2;\n").arg(quoted(table), columnSql(*column)) + sql;
+}
+
+QString ServerSchema::createIndexSql(const ServerIndex& index) const
+{
+    return indexSql(*this, index);
+}
+
+QString ServerSchema::temporaryTableSql(const QString& name) const
+{
+    for (const Table& table : tables) {
+        if (table.name == name) {
+            return QStringLiteral(
+                       "CREATE TEMP TABLE IF NOT EXISTS %1 (\n%2,\n    row_version bigint NOT NULL DEFAULT 1\n);\n")
+                .arg(quoted(table.name), columnLines(table).join(QLatin1String(",\n")));
+        }
+    }
+    return {};
 }
 
 void createServerArchive(const QString& conninfo, const QString& sqliteSchema, Database* rowsFrom,

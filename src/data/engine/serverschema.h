@@ -60,6 +60,19 @@ struct ServerSchema
     /// column (SQLite's NOCASE order), and a unique NOCASE column unique through jet.nocase(column)
     /// (p001 beside P001 is refused, as in the file).
     QString sql() const;
+
+    /// One table's statements as sql() writes them (an archive built before the table had it);
+    /// empty for a table the schema does not hold.
+    QString createTableSql(const QString& table) const;
+    /// The statements that add one column of a table to an archive built before the column
+    /// existed, unless it has it: the column as sql() defines it, its title and its unique key.
+    QString addColumnSql(const QString& table, const QString& column) const;
+    /// One index's statement as sql() writes it.
+    QString createIndexSql(const ServerIndex& index) const;
+    /// A temporary table of the connection with the columns of the archive's table `table` (its
+    /// rowid and row version too), unless the connection has one: it hides the archive's table
+    /// from the connection's statements without reading it.
+    QString temporaryTableSql(const QString& table) const;
 };
 
 /// Builds the archive on the server `conninfo` from the SQLite schema script, in one transaction:
