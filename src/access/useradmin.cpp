@@ -3,8 +3,10 @@
 #include "access/md5hex.h"
 #include "data/dmunit.h"
 #include "data/engine/serverlogins.h"
+#include "data/engine/serverschema.h"
 #include "data/engine/statement.h"
 #include "data/engine/table.h"
+#include "data/schema.h"
 #include "platform/errors.h"
 #include "platform/interaction.h"
 #include "platform/textfile.h"
@@ -367,8 +369,11 @@ void loadServerUsers(engine::Database& db)
 {
     const QList<engine::ServerLogin> logins = engine::serverLogins(db);
     // The temporary schema comes first in the server's search for a table, for this connection only.
-    db.executeScript(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS password (LIKE public.password INCLUDING ALL); "
-                                    "DELETE FROM pg_temp.password"));
+    // Made from the schema's description, not LIKE the archive's table: that would read it, and a
+    // guest may not.
+    static const engine::ServerSchema schema = engine::ServerSchema::fromSqlite(schemaSql());
+    db.executeScript(schema.temporaryTableSql(QStringLiteral("password")) +
+                     QStringLiteral("DELETE FROM pg_temp.password"));
     engine::Statement insert(db, QStringLiteral("INSERT INTO pg_temp.password (\"user\", passwd, isadmin, \"key\") "
                                                 "VALUES (?1, '', ?2, ?1)"));
     for (const engine::ServerLogin& login : logins) {

@@ -104,6 +104,7 @@ private slots:
     void anEmptyServerPasswordIsRefused();
     void theUserAdministrationManagesTheLogins();
     void loginNamesAreQuotedNotPasted();
+    void aGuestChangesHisPasswordWithoutTheFileUserTable();
 };
 
 void TestServerLogins::aGuestIsHeldToHisRightsAtTheServer_data()
@@ -129,8 +130,14 @@ void TestServerLogins::aGuestIsHeldToHisRightsAtTheServer_data()
     QTest::newRow("guest creates a login") << false << QStringLiteral("CREATE ROLE intruder LOGIN") << false;
     QTest::newRow("guest stores a detail row") << false << detail << true;
     QTest::newRow("guest stores the notes") << false << notes << true;
-    QTest::newRow("guest reads every table")
-        << false << QStringLiteral("SELECT count(*) FROM person, password") << true;
+    QTest::newRow("guest reads the archive's tables")
+        << false << QStringLiteral("SELECT count(*) FROM person, family, changelog, namedtexts") << true;
+    // The file archive's salted digests of every user's password.
+    const QString fileUsers = QStringLiteral("SELECT count(*) FROM password");
+    QTest::newRow("guest reads the file's user table") << false << fileUsers << false;
+    QTest::newRow("guest reads a column of the file's user table")
+        << false << QStringLiteral("SELECT passwd FROM password") << false;
+    QTest::newRow("admin reads the file's user table") << true << fileUsers << true;
     QTest::newRow("guest changes his password")
         << false << QStringLiteral("ALTER ROLE \"guest1\" PASSWORD 'new secret'") << true;
     QTest::newRow("admin inserts a person") << true << insertPerson << true;
@@ -486,6 +493,36 @@ void TestServerLogins::loginNamesAreQuotedNotPasted()
     // A name the server would cut short is refused before it gets there.
     QVERIFY_THROWS_EXCEPTION(RosterError, engine::createLogin(*db, QString(22, QChar(0x4E00)), false, password));
     engine::dropLogin(*db, name);
+}
+
+void TestServerLogins::aGuestChangesHisPasswordWithoutTheFileUserTable()
+{
+    const QString conninfo = sampleArchive();
+    engine::createLogin(*connectTo(conninfo), QStringLiteral("来宾"), false, QStringLiteral("old pw"));
+    engine::Database guest;
+    guest.setServer(conninfo);
+    QCOMPARE(engine::openWithLogin(guest, QStringLiteral("来宾"), QStringLiteral("old pw")),
+             engine::LoginAnswer::Guest);
+    // The user window's list, as a guest opens it: the logins, not the file's table.
+    access::loadServerUsers(guest);
+    engine::Table users(&guest);
+    users.setTableName(QStringLiteral("password"));
+    users.setIndexName(QStringLiteral("subkey"));
+    users.open();
+    QStringList names;
+    for (int i = 0; i < users.rowCount(); ++i) {
+        names << users.peek(i, users.fieldIndex(QStringLiteral("user"))).toString();
+    }
+    QVERIFY2(names.contains(QStringLiteral("来宾")), qPrintable(names.join(u',')));
+    users.moveTo(int(names.indexOf(QStringLiteral("来宾"))));
+    ScriptedInteraction ui;
+    access::UserAdmin admin(ui, users, QStringLiteral("来宾"), QStringLiteral("guest"));
+    users.edit();
+    QCOMPARE(admin.confirm(QStringLiteral("new pw"), QStringLiteral("new pw")), access::ConfirmResult::Stored);
+    engine::Database again;
+    again.setServer(conninfo);
+    QCOMPARE(engine::openWithLogin(again, QStringLiteral("来宾"), QStringLiteral("new pw")),
+             engine::LoginAnswer::Guest);
 }
 
 QTEST_MAIN(TestServerLogins)

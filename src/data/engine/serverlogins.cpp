@@ -86,7 +86,12 @@ void grantArchiveRoles(Database& server, const ServerSchema& schema)
     for (const ServerSchema::Table& table : schema.tables) {
         const QString name = QLatin1Char('"') + table.name + QLatin1Char('"');
         sql += QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2;\n").arg(name, adminRole());
-        sql += QStringLiteral("GRANT SELECT ON %1 TO %2;\n").arg(name, guestRole());
+        // The file archive's user table holds a salted digest of every user's password: of no use
+        // on a server, whose logins are the server's, and nothing a guest may read. Revoked by
+        // name, so that an archive built when guests could read it loses that at its upgrade.
+        sql += (table.name == u"password" ? QStringLiteral("REVOKE ALL ON %1 FROM %2;\n")
+                                          : QStringLiteral("GRANT SELECT ON %1 TO %2;\n"))
+                   .arg(name, guestRole());
     }
     // The schema version is read before the login's right is known: a login of neither role is
     // then told that it is no clerk of the archive, not refused the version.
