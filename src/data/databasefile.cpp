@@ -181,6 +181,8 @@ engine::ServerSchema archiveSchemaOf(int version)
             }
         }
     }
+    // A table whose every column a later step adds came with that step.
+    schema.tables.removeIf([](const engine::ServerSchema::Table& table) { return table.columns.isEmpty(); });
     return schema;
 }
 

@@ -287,7 +287,17 @@ void TestMigrate::photosGoToTheServerAndComeBackByteEqual()
 {
     const testdb::TempFile installation({}, true);
     const QStringList ids = testdb::personIds(installation.path());
-    QVERIFY(ids.size() >= 4);
+    QVERIFY(ids.size() >= 5);
+    // A picture kept in the row, as an installation in database mode keeps it.
+    const QByteArray inRow = jpegBytes(Qt::green);
+    {
+        Database file;
+        file.open(installation.path());
+        Statement store(file, QStringLiteral("UPDATE person SET picture = ?1 WHERE ID = ?2"));
+        store.bind(1, inRow);
+        store.bind(2, ids[4]);
+        QCOMPARE(store.run(), 1);
+    }
     const QDir photos(installation.folder() + QStringLiteral("/photo"));
     QVERIFY(photos.mkpath(QStringLiteral(".")));
     const QByteArray first = jpegBytes(Qt::red);
@@ -299,6 +309,7 @@ void TestMigrate::photosGoToTheServerAndComeBackByteEqual()
     QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(photofiles::largestPhoto + 1));
     huge.close();
     writeFile(photos.filePath(QStringLiteral("NOBODY.jpg")), first);
+    writeFile(photos.filePath(ids[4] + QStringLiteral(".jpg")), second);
 
     const QString conninfo = PgServer::shared().newDatabase();
     const clirun::Result moved = clirun::run({"migrate", "--to", conninfo, "--home", installation.folder()});
@@ -307,13 +318,15 @@ void TestMigrate::photosGoToTheServerAndComeBackByteEqual()
     // Every photo file left out is named with its reason.
     for (const QString& said : {QStringLiteral("photo/%1.jpg：不是可以读取的图片").arg(ids[2]),
                                 QStringLiteral("photo/%1.jpg：照片文件大于 16 MB").arg(ids[3]),
-                                QStringLiteral("photo/NOBODY.jpg：不属于任何人员")}) {
+                                QStringLiteral("photo/NOBODY.jpg：不属于任何人员"),
+                                QStringLiteral("photo/%1.jpg：档案中已有这个人的照片").arg(ids[4])}) {
         QVERIFY2(moved.err.contains(said), qPrintable(moved.err));
     }
     const QString hexOf = QStringLiteral("SELECT coalesce(encode(picture, 'hex'), '') FROM person WHERE id = '%1'");
     QCOMPARE(serverValue(conninfo, hexOf.arg(ids[0])), QString::fromLatin1(first.toHex()));
     QCOMPARE(serverValue(conninfo, hexOf.arg(ids[1])), QString::fromLatin1(second.toHex()));
     QCOMPARE(serverValue(conninfo, hexOf.arg(ids[2])), QString());
+    QCOMPARE(serverValue(conninfo, hexOf.arg(ids[4])), QString::fromLatin1(inRow.toHex()));
     // The photos came in with the archive: no clerk's change is logged for them.
     QCOMPARE(serverValue(conninfo, QStringLiteral("SELECT count(*) FROM changelog")), QStringLiteral("0"));
 
@@ -321,10 +334,12 @@ void TestMigrate::photosGoToTheServerAndComeBackByteEqual()
     const QString target = back.filePath(QStringLiteral("roster5.dat"));
     const clirun::Result fetched = clirun::run({"migrate", "--from", conninfo, "--to", target});
     QVERIFY2(fetched.exitCode == 0, qPrintable(fetched.err));
-    QVERIFY2(fetched.out.contains(QStringLiteral("写出照片文件 2 个")), qPrintable(fetched.out));
+    QVERIFY2(fetched.out.contains(QStringLiteral("写出照片文件 3 个")), qPrintable(fetched.out));
     const QDir written(back.filePath(QStringLiteral("photo")));
     QCOMPARE(written.entryList(QDir::Files),
-             (QStringList{ids[0] + QStringLiteral(".jpg"), ids[1] + QStringLiteral(".jpg")}));
+             (QStringList{ids[0] + QStringLiteral(".jpg"), ids[1] + QStringLiteral(".jpg"),
+                          ids[4] + QStringLiteral(".jpg")}));
+    QCOMPARE(fileBytes(written.filePath(ids[4] + QStringLiteral(".jpg"))), inRow);
     QCOMPARE(fileBytes(written.filePath(ids[0] + QStringLiteral(".jpg"))), first);
     QCOMPARE(fileBytes(written.filePath(ids[1] + QStringLiteral(".jpg"))), second);
 }
