@@ -681,6 +681,8 @@ FileMigration migrateFromServer(const QString& conninfo, const QString& target,
     if (QFileInfo::exists(target)) {
         throw FileError(QStringLiteral("文件 %1 已存在，迁移只写入新文件").arg(QDir::toNativeSeparators(target)));
     }
+    // An older archive lacks columns the copy reads: said as such, not as a column the server lacks.
+    checkServerVersion(conninfo);
     FileMigration migration;
     migration.check = copyServer(conninfo, target, beforeVerify);
     // A file archive keeps its side files as files: in the data folder beside the new file.

@@ -196,10 +196,10 @@ QStringList columnLines(const ServerSchema::Table& table)
     return lines;
 }
 
-QString tableSql(const ServerSchema::Table& table)
+/// What the columns of a table need beside their definitions: their titles and their unique keys.
+QString columnExtrasSql(const ServerSchema::Table& table)
 {
-    QString sql = QStringLiteral("CREATE TABLE %1 (\n%2\n);\n")
-                      .arg(quoted(table.name), columnLines(table).join(QLatin1String(",\n")));
+    QString sql;
     // The server keeps names in lower case; the script's own spelling (ID) is kept beside the
     // column, so that results are titled as in the file.
     for (const ServerColumn& column : table.columns) {
@@ -216,6 +216,13 @@ QString tableSql(const ServerSchema::Table& table)
         }
     }
     return sql;
+}
+
+QString tableSql(const ServerSchema::Table& table)
+{
+    return QStringLiteral("CREATE TABLE %1 (\n%2\n);\n")
+               .arg(quoted(table.name), columnLines(table).join(QLatin1String(",\n"))) +
+           columnExtrasSql(table);
 }
 
 void readTable(ServerSchema& schema, const QRegularExpressionMatch& match)
@@ -510,11 +517,8 @@ QString ServerSchema::addColumnSql(const QString& table, const QString& name) co
     if (!column) {
         return {};
     }
-    Table alone{table, {*column}};
-    // The table's statement for this one column supplies the column's title and its unique key.
-    QString sql = tableSql(alone);
-    sql.remove(0, sql.indexOf(QLatin1String(");\n")) + 3);
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2;\n").arg(quoted(table), columnSql(*column)) + sql;
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS %2;\n").arg(quoted(table), columnSql(*column)) +
+           columnExtrasSql(Table{table, {*column}});
 }
 
 QString ServerSchema::createIndexSql(const ServerIndex& index) const
