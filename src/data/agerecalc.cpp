@@ -64,12 +64,12 @@ enum Column
     ColumnCount
 };
 
-const char* const columnNames[ColumnCount] = {"rowid", "row_version", "birth",     "date1",       "date2",
-                                              "age",   "workage",     "hereworkage", "name",      "namekey",
-                                              "nameinitials", "namespell", "sex",     "retirekind", "retiremonth"};
+const char* const columnNames[ColumnCount] = {
+    "rowid", "row_version", "birth",        "date1",     "date2", "age",        "workage",    "hereworkage",
+    "name",  "namekey",     "nameinitials", "namespell", "sex",   "retirekind", "retiremonth"};
 
 /// The fields the recomputation may store, among the columns above.
-constexpr std::array<Column, 7> storedColumns = {Age,       Workage, Hereworkage, Namekey,
+constexpr std::array<Column, 7> storedColumns = {Age,          Workage,   Hereworkage, Namekey,
                                                  Nameinitials, Namespell, Retiremonth};
 
 /// What the person table offers of the columns above.
@@ -104,7 +104,8 @@ QString selectSql(const Layout& layout)
         const bool present = (column != Version || layout.versioned) &&
                              (column < Name || column > Namespell || layout.pinyin) &&
                              (column < Sex || layout.retirement);
-        columns << (present ? QStringLiteral("\"%1\"").arg(QLatin1String(columnNames[column])) : QStringLiteral("NULL"));
+        columns << (present ? QStringLiteral("\"%1\"").arg(QLatin1String(columnNames[column]))
+                            : QStringLiteral("NULL"));
     }
     return QStringLiteral("SELECT %1 FROM \"person\"").arg(columns.join(u','));
 }
@@ -284,7 +285,7 @@ void storeOnServer(engine::Database& db, const agerule::Clock& now,
                 keys << QString::number(key);
             }
             rows = rowsOf(db, select + QStringLiteral(" WHERE \"rowid\" = ANY(?1::bigint[]) ORDER BY \"rowid\""),
-                                 {u'{' + keys.join(u',') + u'}'});
+                          {u'{' + keys.join(u',') + u'}'});
         }
     }
 }

@@ -836,6 +836,7 @@ QString refusalsSql(const TableRules& rules, const QStringList& staged, const QS
                                         : QStringLiteral("CASE %1 END AS missing").arg(missing.join(u' '))};
     QStringList ranked{QStringLiteral("*")};
     QStringList duplicate;
+    QString stored;
     for (size_t u = 0; u < rules.unique.size(); ++u) {
         QStringList names;
         QStringList present{QStringLiteral("missing IS NULL")};
@@ -848,21 +849,27 @@ QString refusalsSql(const TableRules& rules, const QStringList& staged, const QS
             present << name + QStringLiteral(" IS NOT NULL");
             equal << QStringLiteral("(%1) = ranked.%2").arg(expressions[k], name);
         }
-        const QString stored = present.join(QLatin1String(" AND "));
+        const QString given = present.join(QLatin1String(" AND "));
         ranked << QStringLiteral("CASE WHEN %1 THEN row_number() OVER (PARTITION BY %1, %2 ORDER BY roster_line) END "
                                  "AS r%3")
-                      .arg(stored, names.join(u','))
+                      .arg(given, names.join(u','))
                       .arg(u);
-        duplicate << QStringLiteral("WHEN r%1 > 1 OR (r%1 = 1 AND EXISTS (SELECT 1 FROM %2 WHERE %3)) THEN %1")
-                         .arg(u)
-                         .arg(quoteName(table), equal.join(QLatin1String(" AND ")));
+        // A lateral look-up through the key's index for each row: as EXISTS the planner, which
+        // knows nothing yet of the rows this transaction added, hashed the whole table instead,
+        // once per batch, so that each batch of an import took longer than the one before.
+        stored += QStringLiteral(" LEFT JOIN LATERAL (SELECT true AS hit FROM %1 WHERE ranked.r%2 = 1 AND %3 LIMIT 1) "
+                                 "s%2 ON true")
+                      .arg(quoteName(table))
+                      .arg(u)
+                      .arg(equal.join(QLatin1String(" AND ")));
+        duplicate << QStringLiteral("WHEN r%1 > 1 OR s%1.hit THEN %1").arg(u);
     }
     const QString duplicates =
         duplicate.isEmpty() ? QStringLiteral("NULL::int") : QStringLiteral("CASE %1 END").arg(duplicate.join(u' '));
     return QStringLiteral("SELECT roster_line, missing, duplicate FROM (SELECT roster_line, missing, %1 AS duplicate "
-                          "FROM (SELECT %2 FROM (SELECT %3 FROM %4) keyed) ranked) found WHERE missing IS NOT NULL "
+                          "FROM (SELECT %2 FROM (SELECT %3 FROM %4) keyed) ranked%5) found WHERE missing IS NOT NULL "
                           "OR duplicate IS NOT NULL ORDER BY roster_line")
-        .arg(duplicates, ranked.join(u','), keyed.join(u','), staging);
+        .arg(duplicates, ranked.join(u','), keyed.join(u','), staging, stored);
 }
 
 } // namespace
