@@ -78,6 +78,12 @@ struct Layout
     bool versioned = false;
     bool pinyin = false;     ///< name and its three keys
     bool retirement = false; ///< the retirement month and what it is computed from
+
+    bool offers(Column column) const
+    {
+        return (column != Version || versioned) && (column < Name || column > Namespell || pinyin) &&
+               (column < Sex || retirement);
+    }
 };
 
 Layout layoutOf(engine::Database& db)
@@ -101,11 +107,8 @@ QString selectSql(const Layout& layout)
 {
     QStringList columns;
     for (int column = 0; column < ColumnCount; ++column) {
-        const bool present = (column != Version || layout.versioned) &&
-                             (column < Name || column > Namespell || layout.pinyin) &&
-                             (column < Sex || layout.retirement);
-        columns << (present ? QStringLiteral("\"%1\"").arg(QLatin1String(columnNames[column]))
-                            : QStringLiteral("NULL"));
+        columns << (layout.offers(Column(column)) ? QStringLiteral("\"%1\"").arg(QLatin1String(columnNames[column]))
+                                                  : QStringLiteral("NULL"));
     }
     return QStringLiteral("SELECT %1 FROM \"person\"").arg(columns.join(u','));
 }
@@ -194,7 +197,7 @@ QSet<qint64> storeBatch(engine::Database& db, const Layout& layout, const std::v
     for (size_t i = 0; i < storedColumns.size(); ++i) {
         const QString column = QLatin1String(columnNames[storedColumns[i]]);
         const bool number = storedColumns[i] <= Hereworkage;
-        if ((i >= 3 && i <= 5 && !layout.pinyin) || (i == 6 && !layout.retirement)) {
+        if (!layout.offers(storedColumns[i])) {
             continue;
         }
         arrays << QStringLiteral("?%1::%2[]").arg(arrays.size() + 1).arg(number ? "bigint" : "text");
@@ -211,7 +214,7 @@ QSet<qint64> storeBatch(engine::Database& db, const Layout& layout, const std::v
     update.bind(2, arrayText(people, [](const Person& p) { return p.row.value(Version); }));
     int parameter = 3;
     for (size_t i = 0; i < storedColumns.size(); ++i) {
-        if ((i >= 3 && i <= 5 && !layout.pinyin) || (i == 6 && !layout.retirement)) {
+        if (!layout.offers(storedColumns[i])) {
             continue;
         }
         update.bind(parameter++, arrayText(people, [i](const Person& p) { return p.values[i]; }));
