@@ -1,5 +1,6 @@
 #include "data/dmunit.h"
 
+#include "data/agerecalc.h"
 #include "data/archivelock.h"
 #include "data/databasefile.h"
 #include "data/detailpages.h"
@@ -350,27 +351,6 @@ void Tdm::redeployqueryBeforePost(engine::Dataset& dataset)
     stampKey(dataset, QStringLiteral("person_id"));
 }
 
-QString Tdm::derivedYears(engine::Field source, const QDateTime& now)
-{
-    const QString text = source.asString().trimmed();
-    if (text.isEmpty()) {
-        return QStringLiteral("0");
-    }
-    QDate date;
-    QTime time;
-    if (!engine::parseIsoDateTime(text, &date, &time)) {
-        (void)source.asDateTime(); // raises the engine's error for a text that is no date
-        throw engine::DbError(QStringLiteral("“%1”不是有效的日期和时间").arg(text));
-    }
-    // Wall-clock values on both sides: no time zone is looked up for each of the many rows.
-    const QDateTime from(date, time, Qt::UTC);
-    const QDateTime wallNow(now.date(), now.time(), Qt::UTC);
-    if (wallNow > from) {
-        return QString::number(agerule::yearsBetween(from, wallNow));
-    }
-    return QStringLiteral("0");
-}
-
 void Tdm::recalcages(const std::function<void(int done, int total)>& progress)
 {
     agerule::Clock now = clock;
@@ -385,36 +365,12 @@ void Tdm::recalcages(const std::function<void(int done, int total)>& progress)
     }
     engine::Transaction transaction(*db);
     try {
-        if (!persontable->active()) {
-            persontable->open();
-        }
-        persontable->first();
-        const int total = persontable->recordCount();
-        const std::pair<int, int> pairs[] = {
-            {persontable->fieldIndex(QStringLiteral("birth")), persontable->fieldIndex(QStringLiteral("age"))},
-            {persontable->fieldIndex(QStringLiteral("date1")), persontable->fieldIndex(QStringLiteral("workage"))},
-            {persontable->fieldIndex(QStringLiteral("date2")), persontable->fieldIndex(QStringLiteral("hereworkage"))},
-        };
-        for (const auto& pair : pairs) {
-            if (pair.first < 0 || pair.second < 0) {
-                throw engine::DbError(QStringLiteral("人员表中缺少计算年龄和工龄所需的字段"));
-            }
-        }
-        int done = 0;
-        while (!persontable->eof()) {
-            persontable->edit();
-            for (const auto& pair : pairs) {
-                // Each pair on its own: a date that cannot be read leaves its target as it was.
-                ignoreErrors("age recomputation", [&] {
-                    const QString result = derivedYears(persontable->field(pair.first), now());
-                    persontable->field(pair.second).setAsString(result);
-                });
-            }
-            persontable->next();
-            ++done;
-            if (progress) {
-                progress(done, total);
-            }
+        if (db->isServer()) {
+            // A round trip a person through the dataset took minutes at 100 000 persons: the
+            // server stores the changed rows a batch at a time.
+            agerecalc::storeOnServer(*db, now, progress);
+        } else {
+            recalcagesThroughTable(now, progress);
         }
     } catch (...) {
         // The rows already passed keep their new values.
@@ -422,8 +378,46 @@ void Tdm::recalcages(const std::function<void(int done, int total)>& progress)
         throw;
     }
     transaction.commit();
+    if (db->isServer() && persontable->active()) {
+        persontable->refresh(); // its rows were stored past it
+    }
     if (personquery->active()) {
         personquery->refresh();
+    }
+}
+
+void Tdm::recalcagesThroughTable(const agerule::Clock& now, const std::function<void(int done, int total)>& progress)
+{
+    if (!persontable->active()) {
+        persontable->open();
+    }
+    persontable->first();
+    const int total = persontable->recordCount();
+    const std::pair<int, int> pairs[] = {
+        {persontable->fieldIndex(QStringLiteral("birth")), persontable->fieldIndex(QStringLiteral("age"))},
+        {persontable->fieldIndex(QStringLiteral("date1")), persontable->fieldIndex(QStringLiteral("workage"))},
+        {persontable->fieldIndex(QStringLiteral("date2")), persontable->fieldIndex(QStringLiteral("hereworkage"))},
+    };
+    for (const auto& pair : pairs) {
+        if (pair.first < 0 || pair.second < 0) {
+            throw engine::DbError(QStringLiteral("人员表中缺少计算年龄和工龄所需的字段"));
+        }
+    }
+    int done = 0;
+    while (!persontable->eof()) {
+        persontable->edit();
+        for (const auto& pair : pairs) {
+            // Each pair on its own: a date that cannot be read leaves its target as it was.
+            ignoreErrors("age recomputation", [&] {
+                const QString result = agerecalc::derivedYears(persontable->field(pair.first).asString(), now());
+                persontable->field(pair.second).setAsString(result);
+            });
+        }
+        persontable->next();
+        ++done;
+        if (progress) {
+            progress(done, total);
+        }
     }
 }
 

@@ -130,7 +130,9 @@ public:
 
     /// Recomputes age, workage and hereworkage of every person in one transaction; `progress`
     /// gets (rows done, rows in all) after each row. An error while storing a row ends the run
-    /// with that error; the rows before it keep their new values.
+    /// with that error; the rows before it keep their new values. On a server only the rows
+    /// whose values change are stored (agerecalc), so no other clerk's version of an unchanged
+    /// person is raised.
     void recalcages(const std::function<void(int done, int total)>& progress = {});
 
     /// Compacts the database file the connection uses (closed for it, reopened after it) and
@@ -147,10 +149,6 @@ public:
     /// tells the windows to drop theirs), and databaseChanged lets them reload afterwards, also
     /// when the change failed.
     void changeDatabaseFile(const std::function<void()>& change);
-
-    /// The value written into a derived field for one source date (the batch's rule): "0" for an
-    /// empty text, a date not before now, or less than a year; throws when the text is no date.
-    static QString derivedYears(engine::Field source, const QDateTime& now);
 
 signals:
     /// The database file is about to change: an edit still in progress would be written into
@@ -174,6 +172,8 @@ private:
     void stampKey(engine::Dataset& detail, const QString& keyField);
     /// Gives a detail row's insert, store or deletion up silently (AbortOp) while nobody is current.
     void requireCurrentPerson() const;
+    /// The file's recomputation: every person through persontable, stored by its hooks.
+    void recalcagesThroughTable(const agerule::Clock& now, const std::function<void(int done, int total)>& progress);
 
     interaction::Interaction& m_ui;
     std::unique_ptr<engine::ServerTexts> m_serverTexts;

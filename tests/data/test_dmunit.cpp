@@ -1,8 +1,13 @@
 #include "data/agerule.h"
+#include "data/changelog.h"
+#include "data/databasefile.h"
 #include "data/dmunit.h"
+#include "data/engine/database.h"
+#include "data/engine/statement.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "records/statuschange.h"
+#include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
@@ -53,6 +58,35 @@ QDateTime at(const QString& text)
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+/// The fixture's archive moved onto a server of its own, with a data module there.
+struct ServerModule
+{
+    explicit ServerModule(Module& file) : conninfo(PgServer::shared().newDatabase())
+    {
+        file.dm.db->open();
+        dbfile::migrateToServer(*file.dm.db, conninfo);
+        dm.db->beforeConnect = [server = conninfo](engine::Database& db) { db.setServer(server); };
+        dm.loginright = QStringLiteral("admin");
+        dm.db->open();
+    }
+    /// Each person's 工号 with his row version.
+    QMap<QString, qint64> versions()
+    {
+        QMap<QString, qint64> versions;
+        engine::Statement select(*dm.db, QStringLiteral("SELECT id, row_version FROM person"));
+        while (select.step()) {
+            versions.insert(select.value(0).toString(), select.int64(1));
+        }
+        return versions;
+    }
+    QString conninfo;
+    ScriptedInteraction ui;
+    Tdm dm{ui};
+};
+
+const QString recomputedFields =
+    QStringLiteral("SELECT ID, age, workage, hereworkage, namekey, retiremonth FROM person ORDER BY ID");
+
 } // namespace
 
 /// The data module: reselecting details, key stamping, the person post errors and the age rule.
@@ -81,6 +115,8 @@ private slots:
     void storingAPersonKeepsHisRetirementMonth_data();
     void storingAPersonKeepsHisRetirementMonth();
     void recalcagesRecomputesTheRetirementMonth();
+    void recalcagesOnAServerStoresTheFilesValuesAndRaisesOnlyTheChangedRows();
+    void recalcagesOnAServerComputesARowAnotherClerkChangedAgainFromHisValues();
 };
 
 void TestDmunit::objectsAndDefaults()
@@ -523,6 +559,67 @@ void TestDmunit::recalcagesRecomputesTheRetirementMonth()
     // A001 born 1980-06 (at the cap), A002 born 1976-09 (the first at the cap); B"7's birth is no
     // date, so nothing is computed for him.
     QCOMPARE(rows, (QList<QVariantList>{{"A001", "2043-06"}, {"A002", "2039-09"}, {"B\"7", QVariant()}}));
+}
+
+void TestDmunit::recalcagesOnAServerStoresTheFilesValuesAndRaisesOnlyTheChangedRows()
+{
+    Module m;
+    // A002 already holds what the recomputation gives him: nothing of his is to be stored.
+    m.dm.db->open();
+    m.dm.db->execute(QStringLiteral(
+        "UPDATE person SET age = 0, workage = 0, hereworkage = 1, retiremonth = NULL WHERE ID = 'A002'"));
+    ServerModule server(m);
+    const QMap<QString, qint64> before = server.versions();
+    m.dm.clock = server.dm.clock = [] { return at(QStringLiteral("2009-06-15 09:00")); };
+    QList<int> done;
+    server.dm.recalcages([&](int n, int total) {
+        QCOMPARE(total, 3);
+        done << n;
+    });
+    m.dm.recalcages();
+
+    QCOMPARE(done, (QList<int>{1, 2, 3}));
+    QCOMPARE(server.dm.db->selectRows(recomputedFields), m.dm.db->selectRows(recomputedFields));
+    QCOMPARE(server.dm.db->selectValue(QStringLiteral("SELECT age FROM person WHERE ID = 'A001'")),
+             QVariant(qint64(29)));
+    const QMap<QString, qint64> after = server.versions();
+    QCOMPARE(after.value(QStringLiteral("A001")), before.value(QStringLiteral("A001")) + 1);
+    QCOMPARE(after.value(QStringLiteral("B\"7")), before.value(QStringLiteral("B\"7")) + 1);
+    QCOMPARE(after.value(QStringLiteral("A002")), before.value(QStringLiteral("A002")));
+    // The log holds one update of each changed person, with the fields that changed.
+    QList<changelog::Entry> updates;
+    for (const changelog::Entry& entry : changelog::read(*server.dm.db)) {
+        if (entry.action == u"update") {
+            updates << entry;
+        }
+    }
+    QCOMPARE(updates.size(), 2);
+    QCOMPARE(updates[0].personId, QStringLiteral("A001"));
+    QCOMPARE(changelog::changesText(updates[0]), QStringLiteral("age: 5 → 29；hereworkage: 5 → 0；workage: 5 → 9"));
+    QCOMPARE(updates[1].personId, QStringLiteral("B\"7"));
+    QVERIFY(!server.dm.db->inTransaction());
+}
+
+void TestDmunit::recalcagesOnAServerComputesARowAnotherClerkChangedAgainFromHisValues()
+{
+    Module m;
+    ServerModule server(m);
+    server.dm.clock = [] { return at(QStringLiteral("2009-06-15 09:00")); };
+    engine::Database other;
+    other.setServer(server.conninfo);
+    other.open();
+    // Another clerk gives B"7 a birth date after the recomputation read him, before it stores him.
+    server.dm.recalcages([&](int n, int) {
+        if (n == 1) {
+            other.executeScript(QStringLiteral("UPDATE person SET birth = '1970-01-01' WHERE id = 'B\"7'"));
+        }
+    });
+    QCOMPARE(server.dm.db->selectValue(QStringLiteral("SELECT birth FROM person WHERE ID = 'B\"7'")),
+             QVariant(QStringLiteral("1970-01-01")));
+    QCOMPARE(server.dm.db->selectValue(QStringLiteral("SELECT age FROM person WHERE ID = 'B\"7'")),
+             QVariant(qint64(39)));
+    QCOMPARE(server.dm.db->selectValue(QStringLiteral("SELECT age FROM person WHERE ID = 'A001'")),
+             QVariant(qint64(29)));
 }
 
 QTEST_GUILESS_MAIN(TestDmunit)

@@ -4,6 +4,7 @@
 #include "data/databasefile.h"
 #include "data/dmunit.h"
 #include "data/engine/database.h"
+#include "data/engine/statement.h"
 #include "exchange/importmapping.h"
 #include "exchange/importrun.h"
 #include "importfixture.h"
@@ -68,6 +69,21 @@ Outcome importInto(Tdm& dm, const QString& text, const RunOptions& options)
     return outcome;
 }
 
+/// The rows of a statement in the server's own SQL, each column as text.
+QList<QStringList> serverRows(engine::Database& db, const QString& sql)
+{
+    engine::Statement select(db, sql);
+    QList<QStringList> rows;
+    while (select.step()) {
+        QStringList row;
+        for (int column = 0; column < select.columnCount(); ++column) {
+            row << select.value(column).toString();
+        }
+        rows << row;
+    }
+    return rows;
+}
+
 QStringList idsOf(const QList<QVariantList>& rows)
 {
     QStringList ids;
@@ -86,6 +102,7 @@ class TestImportServer : public QObject
 private slots:
     void refusedRowsAreReportedAlikeOnBothBackends_data();
     void refusedRowsAreReportedAlikeOnBothBackends();
+    void theLogHoldsEveryImportedAndDeletedPersonAsStored();
 };
 
 void TestImportServer::refusedRowsAreReportedAlikeOnBothBackends_data()
@@ -142,6 +159,45 @@ void TestImportServer::refusedRowsAreReportedAlikeOnBothBackends()
     QCOMPARE(serverOutcome.result.updatedRows, fileOutcome.result.updatedRows);
     QCOMPARE(serverOutcome.result.failedRows, fileOutcome.result.failedRows);
     QCOMPARE(serverOutcome.stored, fileOutcome.stored);
+}
+
+void TestImportServer::theLogHoldsEveryImportedAndDeletedPersonAsStored()
+{
+    // The log's entries of the persons a clearing import deletes and of those it stores, as the
+    // server's trigger defines them: the login, the table, the row, its 工号 and each of its fields
+    // with a value (a picture as the digest of its bytes), compared as JSON.
+    Installation onFile;
+    ServerHome onServer(onFile);
+    engine::Database& db = *onServer.dm.db;
+    db.executeScript(QStringLiteral("UPDATE person SET picture = '\\x0102', comments = 'a \"quoted\"\tline' "
+                                    "WHERE id = 'A001'"));
+    const QString rowAsLogged = QStringLiteral(
+        "((jsonb_strip_nulls(to_jsonb(p)) - '{rowid,row_version,picture}'::text[]) || CASE WHEN p.picture IS NULL "
+        "THEN '{}'::jsonb ELSE jsonb_build_object('picture', 'md5:' || md5(p.picture::text)) END)::text");
+    const QList<QStringList> deleted = serverRows(
+        db, QStringLiteral("SELECT current_user, p.rowid, p.id, %1 FROM person p ORDER BY p.rowid").arg(rowAsLogged));
+    QCOMPARE(deleted.size(), 2);
+    QVERIFY(deleted[0][3].contains(QStringLiteral("md5:")));
+
+    RunOptions options;
+    options.backup = false;
+    options.clearFirst = true;
+    const Outcome outcome = importInto(onServer.dm,
+                                       QStringLiteral("工号,姓名,性别,生日,身份证号\n"
+                                                      "C1,甲,男,1980-01-02,\n"
+                                                      "a001,乙,女,,\n"
+                                                      "C2,,男,1982-03-04,\n"
+                                                      "C3,丙,男,1983-04-05,110101198304050014\n"),
+                                       options);
+    QCOMPARE(idsOf(outcome.stored), (QStringList{"C1", "a001", "C3"}));
+
+    const QString logged = QStringLiteral("SELECT login, rowkey, person_id, changes::jsonb::text FROM changelog "
+                                          "WHERE tablename = 'person' AND action = '%1' ORDER BY rowkey, rowid");
+    QCOMPARE(serverRows(db, logged.arg(QStringLiteral("delete"))), deleted);
+    const QList<QStringList> inserted = serverRows(
+        db, QStringLiteral("SELECT current_user, p.rowid, p.id, %1 FROM person p ORDER BY p.rowid").arg(rowAsLogged));
+    QCOMPARE(inserted.size(), 3);
+    QCOMPARE(serverRows(db, logged.arg(QStringLiteral("insert"))), inserted);
 }
 
 QTEST_GUILESS_MAIN(TestImportServer)

@@ -753,7 +753,8 @@ struct TableRules
         QStringList expressions; ///< the index's keys, as the server writes them
         QStringList columns;     ///< the columns they are computed from, in table order
     };
-    QStringList columns; ///< every column a row can be given (rowid and generated ones left out)
+    QStringList columns;           ///< every column a row can be given (rowid and generated ones left out)
+    QHash<QString, QString> types; ///< each column's type as the server writes it
     std::vector<Required> required;
     std::vector<UniqueKey> unique;
 };
@@ -763,7 +764,8 @@ TableRules rulesOf(PGconn* conn, const QString& table)
     TableRules rules;
     const QList<QByteArray> name{table.toUtf8()};
     const Result columns = runOnce(conn,
-                                   QStringLiteral("SELECT attname, attnotnull, atthasdef FROM pg_attribute WHERE "
+                                   QStringLiteral("SELECT attname, attnotnull, atthasdef, format_type(atttypid, "
+                                                  "atttypmod) FROM pg_attribute WHERE "
                                                   "attrelid = to_regclass(quote_ident($1)) AND attnum > 0 AND NOT "
                                                   "attisdropped AND attgenerated = '' AND attname <> 'rowid' "
                                                   "ORDER BY attnum"),
@@ -771,6 +773,7 @@ TableRules rulesOf(PGconn* conn, const QString& table)
     for (int row = 0; row < PQntuples(columns.get()); ++row) {
         const QString column = QString::fromUtf8(PQgetvalue(columns.get(), row, 0));
         rules.columns << column;
+        rules.types.insert(column, QString::fromUtf8(PQgetvalue(columns.get(), row, 3)));
         if (PQgetvalue(columns.get(), row, 1)[0] == 't') {
             rules.required.push_back({column, PQgetvalue(columns.get(), row, 2)[0] == 't'});
         }
@@ -812,7 +815,7 @@ QHash<QString, QString> spellings(const QStringList& columns)
 /// The refusals of the staged rows, in their order: the first required column without a value
 /// (SQLite checks them in the table's order, before any unique key), then a unique key already
 /// stored or given by an earlier row that is itself stored.
-QString refusalsSql(const TableRules& rules, const QStringList& staged, const QString& table, const QString& staging)
+QString refusalsSql(const TableRules& rules, const QStringList& staged, const QString& table, const QString& source)
 {
     QStringList missing;
     for (size_t r = 0; r < rules.required.size(); ++r) {
@@ -836,6 +839,7 @@ QString refusalsSql(const TableRules& rules, const QStringList& staged, const QS
                                         : QStringLiteral("CASE %1 END AS missing").arg(missing.join(u' '))};
     QStringList ranked{QStringLiteral("*")};
     QStringList duplicate;
+    QString stored;
     for (size_t u = 0; u < rules.unique.size(); ++u) {
         QStringList names;
         QStringList present{QStringLiteral("missing IS NULL")};
@@ -848,21 +852,27 @@ QString refusalsSql(const TableRules& rules, const QStringList& staged, const QS
             present << name + QStringLiteral(" IS NOT NULL");
             equal << QStringLiteral("(%1) = ranked.%2").arg(expressions[k], name);
         }
-        const QString stored = present.join(QLatin1String(" AND "));
+        const QString given = present.join(QLatin1String(" AND "));
         ranked << QStringLiteral("CASE WHEN %1 THEN row_number() OVER (PARTITION BY %1, %2 ORDER BY roster_line) END "
                                  "AS r%3")
-                      .arg(stored, names.join(u','))
+                      .arg(given, names.join(u','))
                       .arg(u);
-        duplicate << QStringLiteral("WHEN r%1 > 1 OR (r%1 = 1 AND EXISTS (SELECT 1 FROM %2 WHERE %3)) THEN %1")
-                         .arg(u)
-                         .arg(quoteName(table), equal.join(QLatin1String(" AND ")));
+        // A lateral look-up through the key's index for each row: as EXISTS the planner, which
+        // knows nothing yet of the rows this transaction added, hashed the whole table instead,
+        // once per batch, so that each batch of an import took longer than the one before.
+        stored += QStringLiteral(" LEFT JOIN LATERAL (SELECT true AS hit FROM %1 WHERE ranked.r%2 = 1 AND %3 LIMIT 1) "
+                                 "s%2 ON true")
+                      .arg(quoteName(table))
+                      .arg(u)
+                      .arg(equal.join(QLatin1String(" AND ")));
+        duplicate << QStringLiteral("WHEN r%1 > 1 OR s%1.hit THEN %1").arg(u);
     }
     const QString duplicates =
         duplicate.isEmpty() ? QStringLiteral("NULL::int") : QStringLiteral("CASE %1 END").arg(duplicate.join(u' '));
     return QStringLiteral("SELECT roster_line, missing, duplicate FROM (SELECT roster_line, missing, %1 AS duplicate "
-                          "FROM (SELECT %2 FROM (SELECT %3 FROM %4) keyed) ranked) found WHERE missing IS NOT NULL "
+                          "FROM (SELECT %2 FROM (SELECT %3 FROM %4) keyed) ranked%5) found WHERE missing IS NOT NULL "
                           "OR duplicate IS NOT NULL ORDER BY roster_line")
-        .arg(duplicates, ranked.join(u','), keyed.join(u','), staging);
+        .arg(duplicates, ranked.join(u','), keyed.join(u','), source, stored);
 }
 
 } // namespace
@@ -874,49 +884,81 @@ std::vector<RequiredColumn> PgBackend::requiredColumns(const QString& table)
 
 namespace {
 
-/// Copies the rows into the staging table of `table` (made for the transaction, emptied for a
-/// later batch), with their positions and which columns each sets.
-void stageRows(PgBackend& backend, PGconn* conn, const TableRules& rules, const QString& serverTable,
-               const QString& stagingName, const QStringList& staged, const std::vector<StagedRow>& rows)
+/// Values as the text of a server array: every element quoted, Null as NULL.
+QByteArray arrayLiteral(const std::vector<StagedRow>& rows, int column)
 {
-    const QString staging = QStringLiteral("pg_temp.") + quoteName(stagingName);
-    // The staging table lives until the transaction ends; a batch after the first empties it.
-    const Result exists =
-        runOnce(conn, QStringLiteral("SELECT to_regclass($1) IS NOT NULL"), {staging.toUtf8()}, PGRES_TUPLES_OK);
-    if (PQgetvalue(exists.get(), 0, 0)[0] == 't') {
-        backend.executeScript(QStringLiteral("TRUNCATE ") + staging);
-    } else {
-        QStringList all;
-        for (const QString& column : rules.columns) {
-            all << quoteName(column);
-        }
-        backend.executeScript(QStringLiteral("CREATE TEMP TABLE %1 ON COMMIT DROP AS SELECT 0::bigint AS roster_line, "
-                                             "''::text AS roster_set, %2 FROM %3 WITH NO DATA")
-                                  .arg(quoteName(stagingName), all.join(u','), quoteName(serverTable)));
-    }
-    QList<QVariantList> copied;
-    copied.reserve(qsizetype(rows.size()));
+    QByteArray text = "{";
     for (const StagedRow& row : rows) {
-        QVariantList values{QVariant(row.position), QVariant(QString::fromLatin1(row.set))};
-        values.append(row.values);
-        copied << values;
+        if (text.size() > 1) {
+            text += ',';
+        }
+        const QVariant& value = row.values[column];
+        if (row.set[column] != '1' || !value.isValid() || value.isNull()) {
+            text += "NULL";
+            continue;
+        }
+        bool binary = false;
+        QByteArray element = parameterText(value, &binary);
+        if (binary) {
+            element = "\\x" + element.toHex();
+        }
+        text += '"' + element.replace('\\', "\\\\").replace('"', "\\\"") + '"';
     }
-    // Temporary tables come first in the search path.
-    backend.copyRows(stagingName, QStringList{QStringLiteral("roster_line"), QStringLiteral("roster_set")} + staged,
-                     copied);
+    return text + '}';
 }
 
-/// The staged rows the table would refuse (a missing value, a key given twice), taken out of the
-/// staging table, each with SQLite's words for it under the caller's spelling of `table`.
-std::vector<RefusedRow> takeRefusals(PGconn* conn, const TableRules& rules, const QString& table,
+/// The rows' columns the table's rules read (its required and unique columns), as a relation
+/// `staging` of the batch's arrays with each row's position and the columns it sets; a column no
+/// row gives is Null there.
+QString keysSource(const TableRules& rules, const QStringList& staged, const std::vector<StagedRow>& rows,
+                   QList<QByteArray>& parameters)
+{
+    QStringList needed;
+    for (const TableRules::Required& required : rules.required) {
+        needed << required.column;
+    }
+    for (const TableRules::UniqueKey& key : rules.unique) {
+        needed << key.columns;
+    }
+    needed.removeDuplicates();
+    QByteArray lines = "{";
+    QByteArray sets = "{";
+    for (const StagedRow& row : rows) {
+        lines += (lines.size() > 1 ? "," : "") + QByteArray::number(row.position);
+        sets += (sets.size() > 1 ? "," : "") + row.set;
+    }
+    parameters = {lines + '}', sets + '}'};
+    QStringList arrays{QStringLiteral("$1::bigint[]"), QStringLiteral("$2::text[]")};
+    QStringList names{QStringLiteral("roster_line"), QStringLiteral("roster_set")};
+    QStringList selected = names;
+    for (const QString& column : std::as_const(needed)) {
+        const qsizetype at = staged.indexOf(column);
+        const QString type = rules.types.value(column, QStringLiteral("text"));
+        if (at < 0) {
+            selected << QStringLiteral("NULL::%1 AS %2").arg(type, quoteName(column));
+            continue;
+        }
+        parameters << arrayLiteral(rows, int(at));
+        arrays << QStringLiteral("$%1::%2[]").arg(parameters.size()).arg(type);
+        names << quoteName(column);
+        selected << quoteName(column);
+    }
+    return QStringLiteral("(SELECT %1 FROM unnest(%2) AS batch(%3)) staging")
+        .arg(selected.join(u','), arrays.join(u','), names.join(u','));
+}
+
+/// The rows the table would refuse (a missing value, a key given twice), each with SQLite's
+/// words for it under the caller's spelling of `table`.
+std::vector<RefusedRow> findRefusals(PGconn* conn, const TableRules& rules, const QString& table,
                                      const QStringList& columns, const QStringList& staged, const QString& serverTable,
-                                     const QString& staging)
+                                     const std::vector<StagedRow>& rows)
 {
     std::vector<RefusedRow> refused;
     const QHash<QString, QString> spelled = spellings(columns);
     const auto spell = [&](const QString& column) { return table + u'.' + spelled.value(column, column); };
-    const Result found = runOnce(conn, refusalsSql(rules, staged, serverTable, staging), {}, PGRES_TUPLES_OK);
-    QByteArray lines = "{";
+    QList<QByteArray> parameters;
+    const QString source = keysSource(rules, staged, rows, parameters);
+    const Result found = runOnce(conn, refusalsSql(rules, staged, serverTable, source), parameters, PGRES_TUPLES_OK);
     for (int row = 0; row < PQntuples(found.get()); ++row) {
         RefusedRow refusal;
         refusal.position = std::strtoll(PQgetvalue(found.get(), row, 0), nullptr, 10);
@@ -932,22 +974,16 @@ std::vector<RefusedRow> takeRefusals(PGconn* conn, const TableRules& rules, cons
             refusal.extendedRc = SQLITE_CONSTRAINT_UNIQUE;
             refusal.detail = QStringLiteral("UNIQUE constraint failed: ") + named.join(QLatin1String(", "));
         }
-        lines += (refused.empty() ? "" : ",") + QByteArray::number(refusal.position);
         refused.push_back(refusal);
-    }
-    if (!refused.empty()) {
-        runOnce(conn, QStringLiteral("DELETE FROM %1 WHERE roster_line = ANY($1::bigint[])").arg(staging),
-                {lines + '}'}, PGRES_COMMAND_OK);
     }
     return refused;
 }
 
-/// Appends the staged rows that were not refused in their order, each run of rows that set the same
-/// columns with one INSERT ... SELECT.
-void insertRuns(PGconn* conn, const std::vector<StagedRow>& rows, const std::vector<RefusedRow>& refused,
-                const QStringList& staged, const QString& serverTable, const QString& staging)
+/// Copies the rows that were not refused into the table in their order, one COPY per run of rows
+/// that set the same columns.
+void copyRuns(PgBackend& backend, const std::vector<StagedRow>& rows, const std::vector<RefusedRow>& refused,
+              const QStringList& staged, const QString& serverTable)
 {
-    // The stored rows in their order, each run of rows that set the same columns with one INSERT.
     size_t next = 0;
     size_t at = 0;
     while (at < rows.size()) {
@@ -957,27 +993,32 @@ void insertRuns(PGconn* conn, const std::vector<StagedRow>& rows, const std::vec
             continue;
         }
         const QByteArray& set = rows[at].set;
-        const qint64 first = rows[at].position;
-        qint64 last = first;
-        while (at < rows.size() && rows[at].set == set &&
-               !(next < refused.size() && refused[next].position == rows[at].position)) {
-            last = rows[at].position;
-            ++at;
-        }
         QStringList names;
         for (int i = 0; i < set.size(); ++i) {
             if (set[i] == '1') {
-                names << quoteName(staged[i]);
+                names << staged[i];
             }
         }
-        const QString target = quoteName(serverTable);
-        const QString sql =
-            names.isEmpty() ? QStringLiteral("INSERT INTO %1 SELECT FROM %2 WHERE roster_line BETWEEN $1 AND $2")
-                                  .arg(target, staging)
-                            : QStringLiteral("INSERT INTO %1(%2) SELECT %2 FROM %3 WHERE roster_line BETWEEN $1 AND $2 "
-                                             "ORDER BY roster_line")
-                                  .arg(target, names.join(u','), staging);
-        runOnce(conn, sql, {QByteArray::number(first), QByteArray::number(last)}, PGRES_COMMAND_OK);
+        QList<QVariantList> run;
+        while (at < rows.size() && rows[at].set == set &&
+               !(next < refused.size() && refused[next].position == rows[at].position)) {
+            QVariantList values;
+            for (int i = 0; i < set.size(); ++i) {
+                if (set[i] == '1') {
+                    values << rows[at].values[i];
+                }
+            }
+            run << values;
+            ++at;
+        }
+        if (names.isEmpty()) {
+            // COPY names at least one column: a row that sets none takes every default.
+            for (qsizetype i = 0; i < run.size(); ++i) {
+                backend.executeScript(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(serverTable)));
+            }
+        } else {
+            backend.copyRows(serverTable, names, run);
+        }
     }
 }
 
@@ -988,9 +1029,10 @@ std::vector<RefusedRow> PgBackend::appendRows(const QString& table, const QStrin
 {
     // One INSERT per row would cost a round trip each, and one refused row would end the whole
     // transaction (a savepoint per row only moves the cost: past 64 of them the server's cache of
-    // them overflows). The rows are copied into a staging table, the refused ones found there
-    // with one query, and the others appended with one INSERT ... SELECT per run of rows that set
-    // the same columns.
+    // them overflows). The rows the table would refuse are found first with one query over the
+    // batch's keys, and the others copied into the table in their order, one COPY per run of rows
+    // that set the same columns. A staging table that held the whole batch first cost a fifth of
+    // the batch: the rows were written and read twice.
     std::vector<RefusedRow> refused;
     if (rows.empty()) {
         return refused;
@@ -1002,16 +1044,13 @@ std::vector<RefusedRow> PgBackend::appendRows(const QString& table, const QStrin
         staged << column.toLower();
     }
     const TableRules rules = rulesOf(conn, serverTable);
-    const QString stagingName = QStringLiteral("roster_staging_") + serverTable;
-    const QString staging = QStringLiteral("pg_temp.") + quoteName(stagingName);
     const bool own = !inTransaction();
     if (own) {
         executeScript(QStringLiteral("BEGIN"));
     }
     try {
-        stageRows(*this, conn, rules, serverTable, stagingName, staged, rows);
-        refused = takeRefusals(conn, rules, table, columns, staged, serverTable, staging);
-        insertRuns(conn, rows, refused, staged, serverTable, staging);
+        refused = findRefusals(conn, rules, table, columns, staged, serverTable, rows);
+        copyRuns(*this, rows, refused, staged, serverTable);
         if (own) {
             executeScript(QStringLiteral("COMMIT"));
         }

@@ -349,9 +349,7 @@ CREATE INDEX changelog_stamp ON changelog(stamp);
 
 /// The functions behind the row versions and the log. The log is written by a SECURITY DEFINER
 /// function, so that it records session_user (the clerk's own login) while no clerk's role needs any
-/// right on the table but reading it. Its search path is fixed: a clerk's own objects must not stand
-/// in for the log the function writes. One statement's rows are logged by one INSERT over its
-/// transition tables, so an import of many rows costs one statement more, not one per row.
+/// right on the table but reading it.
 QString changeTrackingFunctionsSql(const QString& schemaName)
 {
     return QStringLiteral(R"(
@@ -361,51 +359,11 @@ BEGIN
     RETURN NEW;
 END
 $fn$;
-
-CREATE FUNCTION roster_logged_value(value jsonb, hidden boolean) RETURNS jsonb
-LANGUAGE sql IMMUTABLE AS $fn$
-    SELECT CASE WHEN hidden AND value <> 'null'::jsonb THEN to_jsonb('md5:' || md5(value #>> '{}')) ELSE value END
-$fn$;
-
-CREATE FUNCTION roster_logged_row(row_values jsonb, hidden text[]) RETURNS text
-LANGUAGE sql IMMUTABLE AS $fn$
-    SELECT (row_values - '{rowid,row_version}'::text[] - hidden ||
-            (SELECT coalesce(jsonb_object_agg(h, 'md5:' || md5(row_values ->> h)), '{}'::jsonb)
-             FROM unnest(hidden) h WHERE row_values ? h))::text
-$fn$;
-
-CREATE FUNCTION roster_log_changes() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
-SET search_path = pg_catalog, %1, pg_temp AS $fn$
-DECLARE
-    person_key text := TG_ARGV[0];
-    hidden text[] := coalesce(TG_ARGV[1:], '{}');
-    stamp text := to_char(now(), 'YYYY-MM-DD HH24:MI:SS');
-BEGIN
-    IF TG_OP = 'INSERT' THEN
-        INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
-        SELECT stamp, session_user, TG_TABLE_NAME, n.rowid, j ->> person_key, 'insert', roster_logged_row(j, hidden)
-        FROM new_rows n, jsonb_strip_nulls(to_jsonb(n)) j ORDER BY n.rowid;
-    ELSIF TG_OP = 'UPDATE' THEN
-        INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
-        SELECT stamp, session_user, TG_TABLE_NAME, n.rowid, to_jsonb(n) ->> person_key, 'update', d.c::text
-        FROM old_rows o JOIN new_rows n ON n.rowid = o.rowid, LATERAL (
-            SELECT jsonb_object_agg(e.key, jsonb_build_array(roster_logged_value(e.value, e.key = ANY(hidden)),
-                                                             roster_logged_value(f.value, f.key = ANY(hidden)))) c
-            FROM jsonb_each(to_jsonb(o)) e JOIN jsonb_each(to_jsonb(n)) f ON f.key = e.key
-            WHERE e.value <> f.value AND e.key NOT IN ('rowid', 'row_version')) d
-        WHERE d.c IS NOT NULL ORDER BY n.rowid;
-    ELSE
-        INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes)
-        SELECT stamp, session_user, TG_TABLE_NAME, o.rowid, j ->> person_key, 'delete', roster_logged_row(j, hidden)
-        FROM old_rows o, jsonb_strip_nulls(to_jsonb(o)) j ORDER BY o.rowid;
-    END IF;
-    RETURN NULL;
-END
-$fn$;
+)") + changeLogFunctionSql(schemaName) +
+           QStringLiteral(R"(
 REVOKE ALL ON FUNCTION roster_log_changes() FROM PUBLIC;
 REVOKE ALL ON changelog FROM PUBLIC;
-)")
-        .arg(quoted(schemaName));
+)");
 }
 
 /// The column that ties a table's rows to a person: person_id, else a text column id (the
@@ -467,6 +425,52 @@ QString tableTrackingSql(const ServerSchema::Table& table)
 }
 
 } // namespace
+
+QString changeLogFunctionSql(const QString& schemaName)
+{
+    return QStringLiteral(R"(
+CREATE OR REPLACE FUNCTION roster_log_changes() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER
+SET search_path = pg_catalog, %1, pg_temp AS $fn$
+DECLARE
+    person_key text := TG_ARGV[0];
+    hidden text[] := coalesce(TG_ARGV[1:], '{}');
+    stamp text := to_char(now(), 'YYYY-MM-DD HH24:MI:SS');
+    fields text;
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        SELECT string_agg(format('CASE WHEN o.%I IS DISTINCT FROM n.%I THEN %L || json_build_array(%s, %s)::text END',
+                                 a.attname, a.attname, to_json(a.attname::text)::text || ':',
+                                 CASE WHEN a.attname = ANY(hidden) THEN format('''md5:'' || md5(o.%I::text)', a.attname)
+                                      ELSE format('o.%I', a.attname) END,
+                                 CASE WHEN a.attname = ANY(hidden) THEN format('''md5:'' || md5(n.%I::text)', a.attname)
+                                      ELSE format('n.%I', a.attname) END), ', ' ORDER BY a.attnum)
+        INTO fields FROM pg_attribute a
+        WHERE a.attrelid = TG_RELID AND a.attnum > 0 AND NOT a.attisdropped AND a.attname NOT IN ('rowid', 'row_version');
+        EXECUTE format('INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes) '
+                       'SELECT $1, session_user, $2, n.rowid, %s, ''update'', d.c '
+                       'FROM old_rows o JOIN new_rows n ON n.rowid = o.rowid, '
+                       'LATERAL (SELECT ''{'' || array_to_string(ARRAY[%s], '','') || ''}'' AS c) d '
+                       'WHERE d.c <> ''{}'' ORDER BY n.rowid',
+                       CASE WHEN person_key = '' THEN 'NULL' ELSE format('n.%I', person_key) END, fields)
+        USING stamp, TG_TABLE_NAME;
+        RETURN NULL;
+    END IF;
+    SELECT string_agg(CASE WHEN a.attname = ANY(hidden) THEN format('''md5:'' || md5(r.%I::text) AS %I', a.attname, a.attname)
+                           ELSE format('r.%I', a.attname) END, ', ' ORDER BY a.attnum)
+    INTO fields FROM pg_attribute a
+    WHERE a.attrelid = TG_RELID AND a.attnum > 0 AND NOT a.attisdropped AND a.attname NOT IN ('rowid', 'row_version');
+    EXECUTE format('INSERT INTO changelog (stamp, login, tablename, rowkey, person_id, action, changes) '
+                   'SELECT $1, session_user, $2, r.rowid, %s, $3, json_strip_nulls(row_to_json(f))::text '
+                   'FROM %I r, LATERAL (SELECT %s) f ORDER BY r.rowid',
+                   CASE WHEN person_key = '' THEN 'NULL' ELSE format('r.%I', person_key) END,
+                   CASE TG_OP WHEN 'INSERT' THEN 'new_rows' ELSE 'old_rows' END, fields)
+    USING stamp, TG_TABLE_NAME, lower(TG_OP);
+    RETURN NULL;
+END
+$fn$;
+)")
+        .arg(quoted(schemaName));
+}
 
 void addChangeTracking(Database& server, const ServerSchema& schema)
 {

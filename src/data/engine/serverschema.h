@@ -96,4 +96,17 @@ void createServerArchive(const QString& conninfo, const QString& sqliteSchema, D
 /// only. Runs in the caller's transaction; throws DbError.
 void addChangeTracking(Database& server, const ServerSchema& schema);
 
+/// The function the change log's triggers call (CREATE OR REPLACE, the same name and signature, so
+/// running it on an archive that has the triggers gives them this version), with the search path
+/// fixed to `schemaName`, the archive's schema, so that a clerk's own objects cannot stand in for the
+/// log it writes. One statement's rows are logged by one INSERT over its transition tables, written
+/// from the table's columns as the catalog gives them at each statement (so a column a later schema
+/// version adds is logged without a new function): an inserted or deleted row as one JSON object of
+/// its columns but rowid and row_version (Nulls left out), an updated row as the columns whose value
+/// changed with [old, new], hidden columns as the digest of their value. Going through jsonb instead
+/// (the row made one, stripped, cut, each field paired with the other row's) cost more a row than
+/// the row's own insertion with its ten indexes: an import or age recomputation of 100 000 persons
+/// paid seconds for it.
+QString changeLogFunctionSql(const QString& schemaName);
+
 } // namespace engine
