@@ -437,7 +437,6 @@ QString numberedParameters(const QString& sql, int* count)
     QString out;
     out.reserve(sql.size() + 8);
     int highest = 0;
-    int next = 0;
     for (int i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
         if (c == u'\'' || c == u'"') {
@@ -460,8 +459,8 @@ QString numberedParameters(const QString& sql, int* count)
             while (j < sql.size() && sql[j].isDigit()) {
                 ++j;
             }
-            const int number = j > i + 1 ? sql.mid(i + 1, j - i - 1).toInt() : next + 1;
-            next = number;
+            // As SQLite numbers them: a bare ? takes the number after the highest one before it.
+            const int number = j > i + 1 ? sql.mid(i + 1, j - i - 1).toInt() : highest + 1;
             highest = std::max(highest, number);
             out += u'$' + QString::number(number);
             i = j - 1;
