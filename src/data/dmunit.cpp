@@ -209,11 +209,13 @@ void Tdm::selectdetail(int page)
     if (key.isEmpty()) {
         // Nobody is current: the page shows nothing, rather than every person's rows.
         query->setMacro(QStringLiteral("where"), QStringLiteral("WHERE 1 = 0"));
+        query->setParameters({});
     } else {
-        const QString field = QStringLiteral("WHERE ") + detailpages::tieField(page) + QStringLiteral(" = ");
-        // A quote inside the key is doubled, so that the key stays one Jet string literal.
-        const QString literal = QString(key).replace(u'"', QLatin1String("\"\""));
-        query->setMacro(QStringLiteral("where"), field + u'"' + literal + u'"');
+        // The key is bound, not written into the text: the page's statements stay the same from
+        // person to person, prepared once (on a server, a round trip less for each move).
+        query->setMacro(QStringLiteral("where"),
+                        QStringLiteral("WHERE ") + detailpages::tieField(page) + QStringLiteral(" = ?"));
+        query->setParameters({key});
     }
     query->open();
 }

@@ -432,6 +432,20 @@ void Tworkerform::showPersonFacts()
 
 void Tworkerform::showLastChange()
 {
+    if (!m_lastChangeTimer) {
+        m_lastChangeTimer = new QTimer(this);
+        m_lastChangeTimer->setSingleShot(true);
+        m_lastChangeTimer->setInterval(0);
+        connect(m_lastChangeTimer, &QTimer::timeout, this, guarded(m_context.ui(), this, &Tworkerform::readLastChange));
+    }
+    m_lastChangeTimer->start();
+}
+
+void Tworkerform::readLastChange()
+{
+    if (!isVisible()) {
+        return; // read again when the window shows
+    }
     const bool browsing = m_dm.personquery->active() && m_dm.personquery->state() == engine::DatasetState::Browse;
     const std::optional<changelog::Entry> last =
         browsing ? changelog::lastChange(*m_dm.db, m_dm.currentPersonId()) : std::nullopt;
@@ -609,7 +623,11 @@ QWidget* Tworkerform::createContractsPage(DataGrid* grid)
 void Tworkerform::showContractFindings()
 {
     // Read from the stored rows for today on every change, so that a store, a deletion, another
-    // person or a new day shows at once.
+    // person or a new day shows at once; while the page is not shown, or its query is closed for
+    // a reselection that opens it again at once, when the page shows.
+    if (m_shownPage != ContractsPage || !m_dm.contractquery->active()) {
+        return;
+    }
     const QString id = m_dm.currentPersonId();
     const QList<contractlaw::Finding> found = id.isEmpty()
                                                   ? QList<contractlaw::Finding>()

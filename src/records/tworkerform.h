@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QVBoxLayout;
 class Tdm;
 class WindowContext;
@@ -117,8 +118,12 @@ private:
     void showPersonDates();
     /// The identity-number mark and the dates, which follow the same changes of the person's row.
     void showPersonFacts();
-    /// "最后修改：<login> <time>" of the current person and his rows, where the archive logs changes.
+    /// "最后修改：<login> <time>" of the current person and his rows, where the archive logs changes:
+    /// read once the list has painted, however many changes of the person asked for it meanwhile
+    /// (an opening moves, resets and changes state at once), so that a move waits for no
+    /// look-up on the server.
     void showLastChange();
+    void readLastChange();
     void createDetailPages();
     QWidget* createContractsPage(DataGrid* grid);
     /// The labour-contract findings of the current person for today, under the contracts grid.
@@ -163,4 +168,5 @@ private:
     workerpages::SortCycle m_personSort;
     int m_shownPage = workerpages::PersonPage;
     bool m_patternRejected = false; ///< the value box holds a text that is no valid pattern
+    QTimer* m_lastChangeTimer = nullptr;
 };

@@ -427,6 +427,9 @@ void TestBackends::serverParametersAreNumberedOutsideQuotes_data()
                               << "a = $2 AND b = $1" << 2;
     QTest::newRow("bare") << "a = ? AND b = ?"
                           << "a = $1 AND b = $2" << 2;
+    // As SQLite numbers them: after the highest number, not after the last one written.
+    QTest::newRow("bare after numbered") << "a = ?2 AND b = ?1 AND c = ?"
+                                         << "a = $2 AND b = $1 AND c = $3" << 3;
     QTest::newRow("quoted") << "'?1' || \"?2\" || ?3 || 'it''s ?'"
                             << "'?1' || \"?2\" || $3 || 'it''s ?'" << 3;
     QTest::newRow("comments") << "-- ?1\n?2 /* ?3 */"

@@ -353,18 +353,19 @@ private slots:
         form.show();
         auto* label = form.findChild<QLabel*>(QStringLiteral("lastChangeLabel"));
         QVERIFY(label);
-        QVERIFY(!label->isHidden());
+        // Read once the list has painted.
+        QTRY_VERIFY(!label->isHidden());
         const QString stamp = changelog::lastChange(*wang.dm->db, wang.id())->stamp;
-        QCOMPARE(label->text(), QStringLiteral("最后修改：clerk_li ") + stamp);
+        QTRY_COMPARE(label->text(), QStringLiteral("最后修改：clerk_li ") + stamp);
 
         // His own store (over Li's row, read again) names him; a person nobody changed shows no line.
         wang.person().refresh();
         wang.person().edit();
         wang.person().field(QStringLiteral("duty")).setAsString(QStringLiteral("科长"));
         wang.person().post();
-        QVERIFY(label->text().startsWith(QStringLiteral("最后修改：clerk_wang ")));
+        QTRY_VERIFY(label->text().startsWith(QStringLiteral("最后修改：clerk_wang ")));
         wang.person().next();
-        QVERIFY(label->isHidden());
+        QTRY_VERIFY(label->isHidden());
     }
 
     void theCommandListsTheLog()

@@ -140,22 +140,21 @@ void TestDmunit::selectdetail_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("rows"); // first field after the key, in the query's order
     QTest::newRow("1 family, order by name") << 1 << "A001"
-                                             << "WHERE ID = \"A001\"" << QStringList{"妻", "子"};
+                                             << "WHERE ID = ?" << QStringList{"妻", "子"};
     QTest::newRow("2 history") << 2 << "A002"
-                               << "WHERE ID = \"A002\"" << QStringList{"乙厂"};
+                               << "WHERE ID = ?" << QStringList{"乙厂"};
     QTest::newRow("3 honor") << 3 << "A001"
-                             << "WHERE ID = \"A001\"" << QStringList{"先进"};
+                             << "WHERE ID = ?" << QStringList{"先进"};
     QTest::newRow("4 assess, none") << 4 << "A001"
-                                    << "WHERE ID = \"A001\"" << QStringList{};
+                                    << "WHERE ID = ?" << QStringList{};
     QTest::newRow("5 train, order by mode") << 5 << "A001"
-                                            << "WHERE ID = \"A001\"" << QStringList{"在职", "脱产"};
+                                            << "WHERE ID = ?" << QStringList{"在职", "脱产"};
     QTest::newRow("6 contracts") << 6 << "A002"
-                                 << "WHERE person_id = \"A002\"" << QStringList{"HT2"};
-    QTest::newRow("7 redeployments, newest first")
-        << 7 << "A001"
-        << "WHERE person_id = \"A001\"" << QStringList{"职务调动", "部门调动"};
+                                 << "WHERE person_id = ?" << QStringList{"HT2"};
+    QTest::newRow("7 redeployments, newest first") << 7 << "A001"
+                                                   << "WHERE person_id = ?" << QStringList{"职务调动", "部门调动"};
     QTest::newRow("key with a double quote") << 1 << "B\"7"
-                                             << "WHERE ID = \"B\"\"7\"" << QStringList{"母"};
+                                             << "WHERE ID = ?" << QStringList{"母"};
 }
 
 void TestDmunit::selectdetail()
@@ -175,7 +174,9 @@ void TestDmunit::selectdetail()
     // The move itself reselected the page's query.
     engine::Query* query = m.dm.detailQuery(page);
     QVERIFY(query->active());
+    // The key is bound, not written into the text, which stays the same for every person.
     QCOMPARE(query->macro(QStringLiteral("where")), where);
+    QCOMPARE(query->parameters(), QVariantList{person});
     QStringList seen;
     const int column = query->fieldIndex(shownField(page));
     for (query->first(); !query->eof(); query->next()) {
@@ -299,7 +300,7 @@ void TestDmunit::statusChangeStoresTheDetailEditUnderItsOwner()
     QCOMPARE(m.dm.db->selectValue(QStringLiteral("SELECT id FROM family WHERE relation = '配偶'")).toString(),
              QStringLiteral("A001"));
     QCOMPARE(family.state(), DatasetState::Browse);
-    QCOMPARE(family.macro(QStringLiteral("where")), QStringLiteral("WHERE ID = \"B\"\"7\""));
+    QCOMPARE(family.parameters(), QVariantList{QStringLiteral("B\"7")});
     // Saving on the page now stamps nothing of A001's with B"7.
     family.first();
     family.edit();

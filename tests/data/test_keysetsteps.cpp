@@ -7,6 +7,7 @@
 #include "support/pgserver.h"
 #include "support/testdb.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
@@ -83,6 +84,10 @@ private slots:
     void modelGrowsByFetchingMore();
     void serverStepsGiveTheServersWholeOrder_data();
     void serverStepsGiveTheServersWholeOrder();
+    void boundValuesSelectTheRowsAndTheStepsNumberTheirsAfter_data();
+    void boundValuesSelectTheRowsAndTheStepsNumberTheirsAfter();
+    void rebindingKeepsTheStatementsAndComparesAsTheFileDoes_data();
+    void rebindingKeepsTheStatementsAndComparesAsTheFileDoes();
 };
 
 void TestKeysetSteps::stepsGiveTheWholeOrder_data()
@@ -278,6 +283,120 @@ void TestKeysetSteps::serverStepsGiveTheServersWholeOrder()
     QCOMPARE(shownIds(q), expected);
     q.close();
     server.close();
+}
+
+namespace {
+
+/// The file database with `rows`, or a server archive copied from it, with a connection to it.
+struct Archive
+{
+    std::unique_ptr<engine::Database> file;
+    std::unique_ptr<engine::Database> server;
+    engine::Database& db() { return server ? *server : *file; }
+};
+
+Archive archiveOn(const QString& backend, const QString& rows)
+{
+    Archive archive;
+    archive.file = testdb::memory(rows);
+    if (backend == QLatin1String("postgresql")) {
+        const QString conninfo = PgServer::shared().newDatabase();
+        engine::createServerArchive(conninfo, schemaSql(), archive.file.get());
+        archive.server = std::make_unique<engine::Database>();
+        archive.server->setServer(conninfo);
+        archive.server->open();
+        archive.server->executeScript(QStringLiteral("ANALYZE"));
+    }
+    return archive;
+}
+
+void bothBackends()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("file") << QStringLiteral("sqlite");
+    QTest::newRow("server") << QStringLiteral("postgresql");
+}
+
+} // namespace
+
+void TestKeysetSteps::boundValuesSelectTheRowsAndTheStepsNumberTheirsAfter_data()
+{
+    bothBackends();
+}
+
+void TestKeysetSteps::boundValuesSelectTheRowsAndTheStepsNumberTheirsAfter()
+{
+    QFETCH(QString, backend);
+    Archive archive = archiveOn(backend, persons());
+    const QStringList onJob = expectedIds(*archive.file, QStringLiteral("ID"), false);
+    QStringList offJob;
+    for (const QVariantList& row :
+         archive.file->selectRows(QStringLiteral("SELECT ID FROM person WHERE status=2 ORDER BY ID, rowid"))) {
+        offJob << row.first().toString();
+    }
+
+    // The list's own values come first (?1, ?2); each step's values and its limit after them.
+    Query q(&archive.db());
+    q.setSql({QStringLiteral("SELECT * FROM person WHERE status = ? AND ID >= :least ORDER BY ID")});
+    q.setParameters({1, QStringLiteral("P0")});
+    q.open();
+    QVERIFY2(q.hasUnreadKeys(), "an order an index serves opens with its first keys only");
+    QCOMPARE(q.recordCount(), onJob.size());
+    QCOMPARE(shownIds(q), onJob);
+
+    q.close();
+    q.setParameters({2, QStringLiteral("P0")});
+    q.open();
+    QCOMPARE(q.recordCount(), offJob.size());
+    QCOMPARE(shownIds(q), offJob);
+
+    // Values set on an open list wait for its next reading; a refresh reads with them.
+    q.setParameters({1, QStringLiteral("P5")});
+    QCOMPARE(shownIds(q), offJob);
+    q.refresh();
+    QCOMPARE(shownIds(q), onJob.filter(QRegularExpression(QStringLiteral("^P[5-9]"))));
+}
+
+void TestKeysetSteps::rebindingKeepsTheStatementsAndComparesAsTheFileDoes_data()
+{
+    bothBackends();
+}
+
+void TestKeysetSteps::rebindingKeepsTheStatementsAndComparesAsTheFileDoes()
+{
+    QFETCH(QString, backend);
+    Archive archive =
+        archiveOn(backend, QStringLiteral("INSERT INTO family(ID, name) VALUES ('O''Brien', '乙'), ('o''brien', '甲'), "
+                                          "('B001', '丙'), ('C001', '丁'), ('C001', '戊'), ('C001', '己');"));
+    engine::Database& db = archive.db();
+    // A person's detail list as the browser reads it for each person it moves to.
+    Query family(&db);
+    family.setSql({QStringLiteral("SELECT * FROM family %where ORDER BY name")});
+    family.setMacro(QStringLiteral("where"), QStringLiteral("WHERE ID = ?"));
+    auto namesFor = [&](const QString& key) {
+        family.close();
+        family.setParameters({key});
+        family.open();
+        QStringList names;
+        for (int row = 0; row < family.recordCount(); ++row) {
+            names << family.peek(row, family.fieldIndex(QStringLiteral("name"))).toString();
+        }
+        return names;
+    };
+    auto preparedOnServer = [&] {
+        return db.isServer() ? db.selectValue(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")).toInt()
+                             : 0;
+    };
+    // The key compares as the file's NOCASE column does: a quote is part of it, case is not.
+    QCOMPARE(namesFor(QStringLiteral("O'Brien")), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+    QCOMPARE(namesFor(QStringLiteral("b001")), QStringList{QStringLiteral("丙")});
+    const int prepared = preparedOnServer();
+    QCOMPARE(namesFor(QStringLiteral("C001")),
+             (QStringList{QStringLiteral("丁"), QStringLiteral("己"), QStringLiteral("戊")}));
+    QCOMPARE(namesFor(QStringLiteral("x' OR '1'='1")), QStringList());
+    QCOMPARE(namesFor(QStringLiteral("o'BRIEN")), (QStringList{QStringLiteral("乙"), QStringLiteral("甲")}));
+    // The same statements served every person: nothing more was prepared on the server.
+    QCOMPARE(preparedOnServer(), prepared);
 }
 
 QTEST_GUILESS_MAIN(TestKeysetSteps)

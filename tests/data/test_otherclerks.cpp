@@ -107,6 +107,7 @@ private slots:
     void anotherClerksChangeIsReadAloneKeepingTheCurrentRow();
     void insertionsAndDeletionsReadTheKeysOnceASecond();
     void aGridKeepsItsScrollPositionAndCurrentRow();
+    void aDetailListFollowsOthersUnderItsBoundKey();
     void ownChangesAreNotFollowed();
     void aRowUnderEditIsMarkedNotRefreshed();
     void aLeaveRequestEndsTheOtherSessionAfterItsDelay();
@@ -230,6 +231,36 @@ void TestOtherClerks::insertionsAndDeletionsReadTheKeysOnceASecond()
     QVERIFY(ids.contains(QStringLiteral("A0001")));
     QVERIFY(!ids.contains(QStringLiteral("A000")));
     QCOMPARE(reader.persons().field(QStringLiteral("ID")).asString(), current);
+}
+
+void TestOtherClerks::aDetailListFollowsOthersUnderItsBoundKey()
+{
+    const ServerHome home;
+    Clerk writer;
+    Clerk reader;
+    // The reader's family page lists the current person's rows, his key bound to the select.
+    const QString id = reader.dm.currentPersonId();
+    reader.dm.selectdetail(1);
+    engine::Query& family = *reader.dm.familyquery;
+    QCOMPARE(family.parameters(), QVariantList{id});
+    {
+        engine::Transaction both(*writer.dm.db);
+        writer.dm.db->execute(QStringLiteral("INSERT INTO family (ID, name) VALUES (?1, '甲')"), {id});
+        writer.dm.db->execute(QStringLiteral("INSERT INTO family (ID, name) VALUES ('其他人', '乙')"));
+        both.commit();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(family.rowCount() > 0 && idsOf(family).count(id) == family.rowCount() &&
+                                 family.peek(family.rowCount() - 1, family.fieldIndex(QStringLiteral("name"))) ==
+                                     QStringLiteral("甲"),
+                             2000);
+    const int rows = family.rowCount();
+    // A row read again alone stays while it is still the person's, and leaves when it is not.
+    writer.dm.db->execute(QStringLiteral("UPDATE family SET name='丙' WHERE ID=?1 AND name='甲'"), {id});
+    QTRY_COMPARE_WITH_TIMEOUT(family.peek(rows - 1, family.fieldIndex(QStringLiteral("name"))).toString(),
+                              QStringLiteral("丙"), 2000);
+    writer.dm.db->execute(QStringLiteral("UPDATE family SET ID='其他人' WHERE ID=?1 AND name='丙'"), {id});
+    QTRY_COMPARE_WITH_TIMEOUT(family.rowCount(), rows - 1, 2000);
+    QCOMPARE(idsOf(family).count(id), rows - 1);
 }
 
 void TestOtherClerks::aGridKeepsItsScrollPositionAndCurrentRow()

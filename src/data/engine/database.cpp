@@ -471,6 +471,7 @@ void Database::adopt(std::unique_ptr<Backend> backend, bool memory)
 
 void Database::loadSchema()
 {
+    ++m_schemaNumber;
     m_schema = std::make_unique<jet::SchemaInfo>();
     for (const QString& table : tableNames()) {
         for (const auto& column : tableColumns(table)) {

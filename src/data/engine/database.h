@@ -230,6 +230,9 @@ public:
     sqlite3* handle() const;
     /// Counts the openings of this connection, so a statement of an earlier one is not reused.
     quint64 connectionNumber() const { return m_connectionNumber; }
+    /// Counts the readings of the schema (each opening, each reload): what a dataset learnt of a
+    /// select under one reading holds until the next.
+    quint64 schemaNumber() const { return m_schemaNumber; }
     StatementCache& statements() const;
     /// Throws the failure of a statement on this connection: as TransactionLost when the engine
     /// has ended the running transaction with it.
@@ -271,6 +274,7 @@ private:
     QString m_serverPassword;
     bool m_memory = false;
     quint64 m_connectionNumber = 0;
+    quint64 m_schemaNumber = 0;
     std::unique_ptr<StatementCache> m_statements;
     std::unique_ptr<jet::SchemaInfo> m_schema;
     QSet<QString> m_versionedTables; ///< lower-case names, read with the schema

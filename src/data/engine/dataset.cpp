@@ -103,6 +103,21 @@ QString quoteName(const QString& name)
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
+/// What a page reads of a picture column: whether a picture is stored, not the picture. A person
+/// without a photo then costs no statement of his own; SQLite's typeof() looks at the value's type
+/// without reading its bytes.
+QString picturePresence(const QString& column, bool server)
+{
+    return server ? QStringLiteral("(%1 IS NOT NULL)").arg(quoteName(column))
+                  : QStringLiteral("(typeof(%1) <> 'null')").arg(quoteName(column));
+}
+
+/// A place of a cached row that says no picture is stored.
+bool saysNoPicture(const QVariant& presence)
+{
+    return !presence.isNull() && presence.toLongLong() == 0;
+}
+
 /// Splits a translated ORDER BY list at its top-level commas into terms and their directions.
 /// False when a term is one the keyset cannot continue after: a column position, or NULLS
 /// FIRST/LAST, which moves NULLs away from where the continuation expects them.
@@ -171,7 +186,9 @@ bool splitOrderTerms(const QString& orderBy, QStringList* terms, std::vector<boo
     return continuable;
 }
 
-/// A condition with the values of its `?` marks, in the order the marks appear.
+/// A condition with the values of its `?` marks, in the order the marks appear. The order terms
+/// stand in it as `\x01` and their number, so that the only `?` in its text are its own until
+/// writeCondition() numbers them.
 struct BoundCondition
 {
     QString text;
@@ -196,6 +213,28 @@ BoundCondition either(const QList<BoundCondition>& parts)
     }
     result.text = u'(' + texts.join(QStringLiteral(" OR ")) + u')';
     return result;
+}
+
+/// The condition's text with its marks numbered from `firstNumber` on and the terms written out.
+QString writeCondition(const QString& text, int firstNumber, const std::function<QString(int)>& expression)
+{
+    QString out;
+    int number = firstNumber;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == u'?') {
+            out += u'?' + QString::number(number++);
+        } else if (text[i] == u'\x01') {
+            int end = i + 1;
+            while (end < text.size() && text[end].isDigit()) {
+                ++end;
+            }
+            out += expression(text.mid(i + 1, end - i - 1).toInt());
+            i = end - 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 [[noreturn]] void notEditing()
@@ -677,6 +716,8 @@ void Dataset::openCursor()
     if (!tr.isSelect) {
         throw DbError(QStringLiteral("数据集的语句不是 SELECT 查询（%1）").arg(selectText()));
     }
+    m_parameterCount = tr.parameterCount;
+    m_boundParameters = m_parameters.mid(0, tr.parameterCount);
     QString condition;
     if (m_filtered && !m_filter.trimmed().isEmpty()) {
         condition =
@@ -709,6 +750,7 @@ void Dataset::openCursor()
             selected << u'(' + term + u')';
         }
         m_stepSelect = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(u','), from);
+        QStringList withRows = selected;
         m_stepWhere = where;
         m_stepOrder = QStringLiteral(" ORDER BY ") + order;
         m_orderTerms = terms;
@@ -716,21 +758,25 @@ void Dataset::openCursor()
         QStringList columns{QStringLiteral("rowid")};
         for (const FieldInfo& info : m_fields) {
             // Pictures are read only for the row that asks for them, not for every row of a page.
-            columns << (info.kind == FieldKind::Blob ? QStringLiteral("NULL") : quoteName(info.origin));
+            columns << (info.kind == FieldKind::Blob ? picturePresence(info.origin, db.isServer())
+                                                     : quoteName(info.origin));
         }
         m_versioned = db.hasRowVersions(m_table);
         if (m_versioned) {
             columns << QStringLiteral("row_version");
         }
+        // The columns are the table's own, under an alias where the select gives one.
+        withRows << columns.mid(1);
+        m_firstSelect = QStringLiteral("SELECT %1 FROM %2").arg(withRows.join(u','), from);
         m_fetchSql = pageSelect(columns.join(u','), quotedTable(), db.isServer(), pageSize);
         m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1").arg(columns.mid(1).join(u','), quotedTable());
         try {
             if (continuable && db.isServer()) {
-                // The first screen comes in one round trip, and most lists (a person's details)
-                // end within it. The planner is asked only about a longer one: where it would sort
+                // The first screen comes in one round trip with its rows, and most lists (a
+                // person's details) end within it. The planner is asked only about a longer one: where it would sort
                 // every row for each step, the rest is read at once.
                 m_keysComplete = false;
-                appendKeys(firstKeys);
+                appendKeys(firstKeys, true);
                 if (!m_keysComplete && !orderServedByIndex()) {
                     appendKeys(-1);
                 }
@@ -757,28 +803,44 @@ void Dataset::openCursor()
 
 bool Dataset::describeColumns(const QString& sql, const QString& table)
 {
-    bool plain = true;
-    Statement probe(*m_database, sql);
-    const int count = probe.columnCount();
-    for (int i = 0; i < count; ++i) {
-        FieldInfo info;
-        info.name = probe.columnName(i);
-        const ColumnOrigin origin = probe.origin(i);
-        info.origin = origin.column;
-        if (origin.table.isEmpty() || origin.table.compare(table, Qt::CaseInsensitive) != 0) {
-            plain = false;
+    // A list opened again, or a person's details read for the next person, has the same text:
+    // its columns are known, and on a server describing them would cost a round trip.
+    const quint64 schema = m_database->schemaNumber();
+    if (m_described.sql != sql || m_described.table != table || m_described.connection != schema) {
+        Described described{sql, table, schema, {}, true};
+        Statement probe(*m_database, sql);
+        const int count = probe.columnCount();
+        for (int i = 0; i < count; ++i) {
+            FieldInfo info;
+            info.name = probe.columnName(i);
+            const ColumnOrigin origin = probe.origin(i);
+            info.origin = origin.column;
+            if (origin.table.isEmpty() || origin.table.compare(table, Qt::CaseInsensitive) != 0) {
+                described.plain = false;
+            }
+            info.kind = origin.declaredType.isEmpty()
+                            ? FieldKind::Text
+                            : kindOf(jet::SchemaInfo::kindFromDeclaredType(origin.declaredType));
+            described.fields.push_back(info);
         }
-        info.kind = origin.declaredType.isEmpty() ? FieldKind::Text
-                                                  : kindOf(jet::SchemaInfo::kindFromDeclaredType(origin.declaredType));
-        m_fieldIndex.insert(info.name.toCaseFolded(), int(m_fields.size()));
-        m_fields.push_back(info);
+        m_described = std::move(described);
     }
-    return plain;
+    m_fields = m_described.fields;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        m_fieldIndex.insert(m_fields[i].name.toCaseFolded(), int(i));
+    }
+    return m_described.plain;
+}
+
+void Dataset::bindParameters(Statement& stmt) const
+{
+    stmt.bindAll(m_boundParameters);
 }
 
 void Dataset::loadSnapshot(const QString& sql)
 {
     Statement stmt(*m_database, sql);
+    bindParameters(stmt);
     const int count = stmt.columnCount();
     std::vector<bool> kindKnown(m_fields.size(), false);
     for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -804,36 +866,39 @@ void Dataset::loadKeys()
     m_keys.clear();
     m_cache.clear();
     Statement stmt(*m_database, m_keysetSql);
+    bindParameters(stmt);
     while (stmt.step()) {
         m_keys.push_back(stmt.int64(0));
     }
     m_keysComplete = true;
 }
 
-bool Dataset::orderServedByIndex() const
+bool Dataset::orderServedByIndex()
 {
-    if (m_database->isServer()) {
-        // The server's plan of a first screen: a Sort node sorts every row that meets the
-        // condition before the first comes (then the keys are read whole, once); an index read in
-        // order, or an incremental sort of the ties of its keys, yields the first rows at once.
-        Statement plan(*m_database, QStringLiteral("EXPLAIN ") + m_stepSelect +
-                                        (m_stepWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_stepWhere) +
-                                        m_stepOrder + QStringLiteral(" LIMIT %1").arg(firstKeys));
-        static const QRegularExpression sortNode(QStringLiteral("^\\s*(->\\s+)?Sort\\s+\\("));
-        while (plan.step()) {
-            if (sortNode.match(plan.value(0).toString()).hasMatch()) {
-                return false;
-            }
-        }
-        return true;
+    const bool server = m_database->isServer();
+    // The server's plan of a first screen: a Sort node sorts every row that meets the condition
+    // before the first comes (then the keys are read whole, once); an index read in order, or an
+    // incremental sort of the ties of its keys, yields the first rows at once.
+    const QString sql = server ? QStringLiteral("EXPLAIN ") + m_stepSelect +
+                                     (m_stepWhere.isEmpty() ? QString() : QStringLiteral(" WHERE ") + m_stepWhere) +
+                                     m_stepOrder + QStringLiteral(" LIMIT %1").arg(firstKeys)
+                               : QStringLiteral("EXPLAIN QUERY PLAN ") + m_keysetSql;
+    // A list opened again asks the same question: the planner's answer holds while the schema,
+    // and with it the indexes, stays as it was read.
+    const quint64 schema = m_database->schemaNumber();
+    if (m_planned.sql == sql && m_planned.values == m_boundParameters && m_planned.connection == schema) {
+        return m_planned.served;
     }
-    Statement plan(*m_database, QStringLiteral("EXPLAIN QUERY PLAN ") + m_keysetSql);
-    while (plan.step()) {
-        if (plan.value(3).toString().contains(QLatin1String("TEMP B-TREE"))) {
-            return false;
-        }
+    bool served = true;
+    Statement plan(*m_database, sql);
+    bindParameters(plan);
+    static const QRegularExpression sortNode(QStringLiteral("^\\s*(->\\s+)?Sort\\s+\\("));
+    while (served && plan.step()) {
+        served = server ? !sortNode.match(plan.value(0).toString()).hasMatch()
+                        : !plan.value(3).toString().contains(QLatin1String("TEMP B-TREE"));
     }
-    return true;
+    m_planned = {sql, m_boundParameters, schema, served};
+    return served;
 }
 
 QList<QPair<QString, QVariantList>> Dataset::continuationSteps() const
@@ -845,7 +910,8 @@ QList<QPair<QString, QVariantList>> Dataset::continuationSteps() const
     // never NULL. SQLite puts NULLs first going up and last going down; `=` and `<`/`>` compare
     // under each term's own collation, as the ORDER BY does.
     const int rowidTerm = int(m_orderTerms.size());
-    auto expression = [&](int i) { return i == rowidTerm ? QStringLiteral("rowid") : u'(' + m_orderTerms[i] + u')'; };
+    auto written = [&](int i) { return i == rowidTerm ? QStringLiteral("rowid") : u'(' + m_orderTerms[i] + u')'; };
+    auto expression = [](int i) { return u'\x01' + QString::number(i); };
     auto value = [&](int i) { return i == rowidTerm ? QVariant(m_lastKey) : m_lastOrderValues.value(i); };
     auto descending = [&](int i) {
         const size_t term = size_t(i == rowidTerm ? rowidTerm - 1 : i);
@@ -886,25 +952,32 @@ QList<QPair<QString, QVariantList>> Dataset::continuationSteps() const
     steps << beyond(0);
     QList<QPair<QString, QVariantList>> result;
     for (const BoundCondition& step : std::as_const(steps)) {
-        result.append({step.text, step.values});
+        result.append({writeCondition(step.text, m_parameterCount + 1, written), step.values});
     }
     return result;
 }
 
-int Dataset::appendKeys(int limit)
+int Dataset::appendKeys(int limit, bool withRows)
 {
     int added = 0;
+    const int firstColumn = int(m_orderTerms.size()) + 1;
+    const int rowColumns = int(m_fields.size()) + (m_versioned ? 1 : 0);
     for (const auto& [condition, values] : continuationSteps()) {
         const int ask = limit < 0 ? -1 : limit - added;
         QString where = m_stepWhere;
         if (!condition.isEmpty()) {
             where = where.isEmpty() ? condition : u'(' + where + QStringLiteral(") AND ") + condition;
         }
-        Statement stmt(*m_database, m_stepSelect + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
-                                        m_stepOrder + QStringLiteral(" LIMIT ?"));
-        stmt.bindAll(values);
+        const int limitNumber = m_parameterCount + int(values.size()) + 1;
+        Statement stmt(*m_database, (withRows ? m_firstSelect : m_stepSelect) +
+                                        (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where) +
+                                        m_stepOrder + QStringLiteral(" LIMIT ?%1").arg(limitNumber));
+        bindParameters(stmt);
+        for (int i = 0; i < values.size(); ++i) {
+            stmt.bind(m_parameterCount + i + 1, values[i]);
+        }
         // No limit: -1 in SQLite, NULL on the server (which refuses a negative one).
-        stmt.bind(int(values.size()) + 1, ask < 0 && m_database->isServer() ? QVariant() : QVariant(ask));
+        stmt.bind(limitNumber, ask < 0 && m_database->isServer() ? QVariant() : QVariant(ask));
         int rows = 0;
         while (stmt.step()) {
             ++rows;
@@ -925,6 +998,14 @@ int Dataset::appendKeys(int limit)
             m_keysRead.insert(rowid);
             m_keys.push_back(rowid);
             ++added;
+            if (withRows) {
+                QVariantList row;
+                row.reserve(rowColumns);
+                for (int c = 0; c < rowColumns; ++c) {
+                    row << stmt.value(firstColumn + c);
+                }
+                m_cache.insert(rowid, row);
+            }
         }
         if (ask >= 0 && rows == ask) {
             return added;
@@ -968,6 +1049,7 @@ void Dataset::clearData()
     m_keys.clear();
     m_keys.shrink_to_fit();
     m_cache.clear();
+    m_pictureRead = {};
     m_updateSql.clear();
     m_rows.clear();
     m_keyset = false;
@@ -1181,6 +1263,16 @@ const QVariantList& Dataset::cachedRow(int keyIndex) const
     return it.value();
 }
 
+QVariantList Dataset::editableRow(QVariantList row) const
+{
+    for (size_t i = 0; i < m_fields.size() && int(i) < row.size(); ++i) {
+        if (m_fields[i].kind == FieldKind::Blob) {
+            row[int(i)] = QVariant();
+        }
+    }
+    return row;
+}
+
 QVariantList Dataset::loadFullRow(qint64 rowid) const
 {
     Statement stmt(*m_database, m_rowSql);
@@ -1315,6 +1407,9 @@ QVariant Dataset::storedValue(int column) const
     if (m_state != DatasetState::Edit || !m_keyset || m_current < 0) {
         return currentValue(column);
     }
+    if (m_fields[size_t(column)].kind == FieldKind::Blob) {
+        return {}; // the cached row says only whether a picture is stored
+    }
     return cachedRow(m_current).value(column);
 }
 
@@ -1334,10 +1429,19 @@ QVariant Dataset::currentValue(int column) const
         return m_rows[m_current].value(column);
     }
     if (blob) {
+        const qint64 rowid = currentRowid();
+        if (saysNoPicture(cachedRow(m_current).value(column))) {
+            return {};
+        }
+        if (m_pictureRead.rowid == rowid && m_pictureRead.column == column) {
+            return m_pictureRead.value;
+        }
         Statement stmt(*m_database, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?1")
                                         .arg(quoteName(m_fields[size_t(column)].origin), quotedTable()));
-        stmt.bind(1, currentRowid());
-        return stmt.step() ? stmt.value(0) : QVariant();
+        stmt.bind(1, rowid);
+        const QVariant value = stmt.step() ? stmt.value(0) : QVariant();
+        m_pictureRead = {rowid, column, value};
+        return value;
     }
     return cachedRow(m_current).value(column);
 }
@@ -1532,7 +1636,7 @@ void Dataset::edit()
     fire(beforeEdit);
     // The row as read for display (pictures are read when asked for); a page read serves many
     // rows, which matters when every row of a table is edited in turn.
-    m_buffer = cachedRow(m_current);
+    m_buffer = editableRow(cachedRow(m_current));
     m_changed.assign(m_fields.size(), false);
     m_modified = false;
     setState(DatasetState::Edit);
@@ -1692,6 +1796,9 @@ void Dataset::internalUpdate()
     } else if (stmt.run() != 1) {
         throw DbError(QStringLiteral("找不到记录，或记录已被其他用户修改"));
     }
+    if (m_pictureRead.rowid == rowid) {
+        m_pictureRead = {};
+    }
     // Only a row already in the cache is kept up to date; the others are read when shown.
     auto cached = m_cache.find(rowid);
     if (cached != m_cache.end()) {
@@ -1741,10 +1848,11 @@ void Dataset::takeOthersRow(const RowConflict& conflict)
         return;
     }
     m_cache.insert(rowid, others);
+    m_pictureRead = {};
     if (m_state == DatasetState::Edit) {
         // The user's edit is offered again over the other's row: his changed fields keep his
         // values, the rest and the version are the other's, so that storing it again is his choice.
-        QVariantList offered = others;
+        QVariantList offered = editableRow(others);
         for (size_t i = 0; i < m_fields.size(); ++i) {
             if (m_changed[i]) {
                 offered[int(i)] = m_buffer.value(int(i));
@@ -1761,6 +1869,7 @@ void Dataset::dropCurrentRow()
     emit rowAboutToBeRemoved(m_current);
     m_keys.erase(m_keys.begin() + m_current);
     m_cache.remove(rowid);
+    m_pictureRead = {};
     m_buffer.clear();
     m_changed.clear();
     m_modified = false;

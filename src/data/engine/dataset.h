@@ -16,6 +16,10 @@
 
 class QTimer;
 
+namespace engine {
+class Statement;
+}
+
 #include <functional>
 #include <vector>
 
@@ -193,6 +197,14 @@ public:
     /// row (a photo file) is stored with the row's next post. Throws in browse state.
     void setModified();
 
+    /// Values bound to the parameters of the select text (?, ?N, :name; the first value to ?1),
+    /// in effect from the next opening or refresh. Bound instead of written into the text, the
+    /// statements stay the same from value to value: the prepared ones serve again (on a server, a
+    /// round trip less for each), and so does what the dataset learnt of its select (its fields,
+    /// the plan of its order). A value beyond the text's parameters is left out.
+    void setParameters(const QVariantList& values) { m_parameters = values; }
+    QVariantList parameters() const { return m_parameters; }
+
     // Filter in Jet syntax ("status=1"); setting either re-queries and goes to the first row.
     void setFilter(const QString& filter);
     QString filter() const { return m_filter; }
@@ -296,20 +308,26 @@ private:
 
     void openCursor();
     /// Reads the result's column names, origins and kinds; whether every column is a plain
-    /// column of `table` (the condition of a keyset).
+    /// column of `table` (the condition of a keyset). A select described before on the same
+    /// connection keeps what was read then.
     bool describeColumns(const QString& sql, const QString& table);
+    /// Binds the values in effect since the opening to the select's own parameters.
+    void bindParameters(Statement& stmt) const;
     /// Reads the whole result of `sql` into memory: a query a keyset cannot serve.
     void loadSnapshot(const QString& sql);
     void loadKeys();
     /// Whether the keyset can be read in steps: every order term understood and an index that
     /// gives the rows in that order, so that no step sorts.
-    bool orderServedByIndex() const;
-    /// Reads up to `limit` further keys (all when negative) and appends them; tells nobody.
-    int appendKeys(int limit);
+    bool orderServedByIndex();
+    /// Reads up to `limit` further keys (all when negative) and appends them; tells nobody. On a
+    /// server the first screen's keys bring their rows along (`withRows`): a list that ends within
+    /// it, as a person's details do, costs one round trip.
+    int appendKeys(int limit, bool withRows = false);
     /// Reads keys until `count` are there or none is left, and tells the model.
     void ensureKeys(int count) const;
     void ensureAllKeys() const { ensureKeys(-1); }
-    /// The statements that together give the rows after the last key read, in order.
+    /// The conditions that together give the rows after the last key read, in order, with their
+    /// values, which are numbered after the select's own parameters.
     QList<QPair<QString, QVariantList>> continuationSteps() const;
     void loadKeysForFilter();
     void clearData();
@@ -335,8 +353,11 @@ private:
     /// Takes the current row out of the keyset (its deletion is committed, here or elsewhere)
     /// and makes the row that took its place current.
     void dropCurrentRow();
-    /// The row's values with pictures left out (NULL); they are read when asked for.
+    /// The row's values with pictures left out (in their place whether one is stored: they are
+    /// read when asked for).
     QVariantList loadFullRow(qint64 rowid) const;
+    /// A cached row as the edit buffer starts from it: the pictures' places are empty.
+    QVariantList editableRow(QVariantList row) const;
     const QVariantList& cachedRow(int keyIndex) const;
     QVariant currentValue(int column) const;
     QVariant storedValue(int column) const;
@@ -361,6 +382,31 @@ private:
     std::vector<FieldInfo> m_fields;
     QHash<QString, int> m_fieldIndex; // by case-folded name
 
+    QVariantList m_parameters;
+    /// The values bound since the opening, and how many parameters the select has: the
+    /// statements built around it number their own values after them.
+    QVariantList m_boundParameters;
+    int m_parameterCount = 0;
+    /// What was read of the last select described, kept across closing and opening.
+    struct Described
+    {
+        QString sql;
+        QString table;
+        quint64 connection = 0;
+        std::vector<FieldInfo> fields;
+        bool plain = false;
+    };
+    Described m_described;
+    /// The planner's last answer on whether an index serves the order, by statement and values.
+    struct Planned
+    {
+        QString sql;
+        QVariantList values;
+        quint64 connection = 0;
+        bool served = false;
+    };
+    Planned m_planned;
+
     // keyset mode
     bool m_keyset = false;
     /// The table keeps a row version, read after the fields of every row (a server archive).
@@ -369,9 +415,10 @@ private:
     QString m_keysetSql;
     // reading the keyset in steps
     bool m_keysComplete = true;
-    QString m_stepSelect; ///< SELECT rowid and the order terms FROM ... (no WHERE)
-    QString m_stepWhere;  ///< the keyset's own condition, empty when none
-    QString m_stepOrder;  ///< " ORDER BY ..., rowid"
+    QString m_stepSelect;  ///< SELECT rowid and the order terms FROM ... (no WHERE)
+    QString m_firstSelect; ///< the same with the row's columns after the terms
+    QString m_stepWhere;   ///< the keyset's own condition, empty when none
+    QString m_stepOrder;   ///< " ORDER BY ..., rowid"
     QStringList m_orderTerms;
     std::vector<bool> m_orderDescending;
     QVariantList m_lastOrderValues; ///< the order terms' values of the last key read
@@ -383,6 +430,15 @@ private:
     QHash<QByteArray, QString> m_updateSql; // by the mask of changed fields
     std::vector<qint64> m_keys;
     mutable QHash<qint64, QVariantList> m_cache;
+    /// The picture last read of a row, which every view of the row asks for (the list's reset,
+    /// its move and its state each repaint the photo); forgotten when the row is read again.
+    struct PictureRead
+    {
+        qint64 rowid = -1;
+        int column = -1;
+        QVariant value;
+    };
+    mutable PictureRead m_pictureRead;
     // snapshot mode
     QList<QVariantList> m_rows;
 

@@ -44,6 +44,7 @@ void Dataset::followRowChange(const RowChange& change)
             const qint64 edited = m_state == DatasetState::Edit ? currentRowid() : -1;
             const QVariantList editedRow = edited >= 0 ? cachedRow(m_current) : QVariantList();
             m_cache.clear();
+            m_pictureRead = {};
             if (edited >= 0) {
                 m_cache.insert(edited, editedRow);
                 markIfChangedElsewhere(edited);
@@ -94,8 +95,10 @@ bool Dataset::rereadRow(qint64 rowid)
         return true;
     }
     if (!m_stepWhere.isEmpty()) {
-        Statement listed(*m_database, m_stepSelect + QStringLiteral(" WHERE (%1) AND rowid=?1").arg(m_stepWhere));
-        listed.bind(1, rowid);
+        Statement listed(*m_database, m_stepSelect + QStringLiteral(" WHERE (") + m_stepWhere +
+                                          QStringLiteral(") AND rowid=?%1").arg(m_parameterCount + 1));
+        bindParameters(listed);
+        listed.bind(m_parameterCount + 1, rowid);
         if (!listed.step()) {
             return false;
         }
@@ -107,6 +110,9 @@ bool Dataset::rereadRow(qint64 rowid)
         return false; // deleted meanwhile: it goes with the next reading of the keys
     }
     m_cache.insert(rowid, row);
+    if (m_pictureRead.rowid == rowid) {
+        m_pictureRead = {};
+    }
     emit rowChanged(shownRow(index));
     return true;
 }
@@ -173,6 +179,7 @@ void Dataset::rereadKeys()
     std::vector<qint64> keys;
     {
         Statement stmt(*m_database, m_keysetSql);
+        bindParameters(stmt);
         while (stmt.step()) {
             keys.push_back(stmt.int64(0));
         }

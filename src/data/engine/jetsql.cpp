@@ -1587,7 +1587,7 @@ QString Parser::genericStatement()
             piece = quotedName(t.text);
             break;
         case Token::Param:
-            piece = server() ? QStringLiteral("?%1").arg(m_parameterNumbers.value(t.text)) : t.text;
+            piece = QStringLiteral("?%1").arg(m_parameterNumbers.value(t.text));
             break;
         case Token::String:
         case Token::Date:
@@ -1942,8 +1942,7 @@ Expr Parser::primary()
         return makeValue(quoteString(t.text), Expr::Date);
     case Token::Param:
         ++m_pos;
-        return makeValue(server() ? QStringLiteral("?%1").arg(m_parameterNumbers.value(t.text)) : t.text,
-                         Expr::Unknown);
+        return makeValue(QStringLiteral("?%1").arg(m_parameterNumbers.value(t.text)), Expr::Unknown);
     case Token::Op:
         if (t.text == u"(") {
             ++m_pos;
@@ -2223,6 +2222,7 @@ void Parser::numberParameters()
         m_parameterNumbers.insert(t.text, number);
         largest = std::max(largest, number);
     }
+    m_out.parameterCount = largest;
 }
 
 /// A table, column or alias name. On the server every name is quoted in lower case: the tables

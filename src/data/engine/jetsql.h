@@ -79,14 +79,16 @@ struct Translation
     QString selectList; ///< translated select list of a SELECT ("*", "rowid, name", ...)
     QString where;      ///< translated WHERE condition without the keyword; empty when none
     QString orderBy;    ///< translated ORDER BY list without the keywords; empty when none
+    /// The highest parameter number: the statement's parameters (?, ?N, :name) are written ?1 to ?N
+    /// on both dialects, so that a statement built around this one numbers its own after them.
+    int parameterCount = 0;
 
     QStringList warnings; ///< literals read with a guess (a #date# taken day-first)
 };
 
 /// Translates one Jet statement (a trailing ";" is allowed); throws SqlError on bad syntax.
-/// For PostgreSQL the statement's parameters (?, ?N, :name) all become ?N, numbered as SQLite
-/// numbers them, so the same values bind in the same order on both (the server backend writes ?N
-/// as $N).
+/// The statement's parameters (?, ?N, :name) all become ?N, numbered as SQLite numbers them, so
+/// the same values bind in the same order on both (the server backend writes ?N as $N).
 Translation translate(const QString& jetSql, const SchemaInfo& schema, Dialect dialect = Dialect::Sqlite);
 
 /// Translates a bare condition (a dataset filter such as "status=1") in the scope of one table.

@@ -290,6 +290,7 @@ private:
         }
         return size_t(index - 1);
     }
+    void readOrigins() const;
     void execute();
     void executeReadOnly(const std::vector<const char*>& values, const std::vector<int>& lengths);
 
@@ -365,27 +366,56 @@ ColumnOrigin PgStatement::origin(int column) const
         return {};
     }
     const auto key = qMakePair(table, attribute);
-    const auto known = m_connection->origins.constFind(key);
-    if (known != m_connection->origins.constEnd()) {
-        return known.value();
+    if (!m_connection->origins.contains(key)) {
+        readOrigins();
+    }
+    return m_connection->origins.value(key);
+}
+
+/// The origins of every column of the description the connection does not know yet, read in one
+/// statement: a list of fifty columns described for the first time costs one round trip, not fifty.
+void PgStatement::readOrigins() const
+{
+    QHash<QPair<Oid, int>, ColumnOrigin>& origins = m_connection->origins;
+    QList<QPair<Oid, int>> unknown;
+    QByteArrayList tables;
+    QByteArrayList attributes;
+    for (int column = 0; column < PQnfields(m_description.get()); ++column) {
+        const auto key = qMakePair(PQftable(m_description.get(), column), PQftablecol(m_description.get(), column));
+        if (key.first != InvalidOid && key.second > 0 && !origins.contains(key) && !unknown.contains(key)) {
+            unknown << key;
+            tables << QByteArray::number(key.first);
+            attributes << QByteArray::number(key.second);
+        }
+    }
+    if (unknown.isEmpty()) {
+        return;
     }
     PGconn* conn = m_connection->conn;
-    const QByteArray tableText = QByteArray::number(table);
-    const QByteArray attributeText = QByteArray::number(attribute);
-    const char* values[] = {tableText.constData(), attributeText.constData()};
-    static const char* const sql = "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
-                                   "FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid "
-                                   "WHERE c.oid = $1::oid AND a.attnum = $2::int2";
+    const QByteArray tableArray = '{' + tables.join(',') + '}';
+    const QByteArray attributeArray = '{' + attributes.join(',') + '}';
+    const char* values[] = {tableArray.constData(), attributeArray.constData()};
+    static const char* const sql = "SELECT c.oid, a.attnum, c.relname, a.attname, format_type(a.atttypid, a.atttypmod) "
+                                   "FROM unnest($1::oid[], $2::int2[]) AS k(rel, num) "
+                                   "JOIN pg_class c ON c.oid = k.rel "
+                                   "JOIN pg_attribute a ON a.attrelid = k.rel AND a.attnum = k.num";
     const Result result = checked(conn, PQexecParams(conn, sql, 2, nullptr, values, nullptr, nullptr, 0),
                                   PGRES_TUPLES_OK, QString::fromLatin1(sql));
-    ColumnOrigin origin;
-    if (PQntuples(result.get()) == 1) {
-        origin.table = QString::fromUtf8(PQgetvalue(result.get(), 0, 0));
-        origin.column = QString::fromUtf8(PQgetvalue(result.get(), 0, 1));
-        origin.declaredType = declaredTypeOf(QString::fromUtf8(PQgetvalue(result.get(), 0, 2)));
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+        ColumnOrigin origin;
+        origin.table = QString::fromUtf8(PQgetvalue(result.get(), row, 2));
+        origin.column = QString::fromUtf8(PQgetvalue(result.get(), row, 3));
+        origin.declaredType = declaredTypeOf(QString::fromUtf8(PQgetvalue(result.get(), row, 4)));
+        const Oid table = Oid(std::strtoul(PQgetvalue(result.get(), row, 0), nullptr, 10));
+        const int attribute = std::atoi(PQgetvalue(result.get(), row, 1));
+        origins.insert(qMakePair(table, attribute), origin);
     }
-    m_connection->origins.insert(key, origin);
-    return origin;
+    // A column the catalog does not name (dropped meanwhile) has no origin.
+    for (const auto& key : std::as_const(unknown)) {
+        if (!origins.contains(key)) {
+            origins.insert(key, ColumnOrigin());
+        }
+    }
 }
 
 QString quoteName(const QString& name)
@@ -437,7 +467,6 @@ QString numberedParameters(const QString& sql, int* count)
     QString out;
     out.reserve(sql.size() + 8);
     int highest = 0;
-    int next = 0;
     for (int i = 0; i < sql.size(); ++i) {
         const QChar c = sql[i];
         if (c == u'\'' || c == u'"') {
@@ -460,8 +489,8 @@ QString numberedParameters(const QString& sql, int* count)
             while (j < sql.size() && sql[j].isDigit()) {
                 ++j;
             }
-            const int number = j > i + 1 ? sql.mid(i + 1, j - i - 1).toInt() : next + 1;
-            next = number;
+            // As SQLite numbers them: a bare ? takes the number after the highest one before it.
+            const int number = j > i + 1 ? sql.mid(i + 1, j - i - 1).toInt() : highest + 1;
             highest = std::max(highest, number);
             out += u'$' + QString::number(number);
             i = j - 1;

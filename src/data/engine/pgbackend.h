@@ -64,7 +64,8 @@ private:
     std::unique_ptr<PgNoticeListener> m_listener;
 };
 
-/// A statement's text with SQLite's numbered parameters ?1, ?2 (and a bare ?, the next number)
+/// A statement's text with SQLite's numbered parameters ?1, ?2 (and a bare ?, the number after
+/// the highest before it)
 /// written as PostgreSQL's $1, $2; quoted texts, quoted names and comments are left alone.
 /// `count` receives the highest number.
 QString numberedParameters(const QString& sql, int* count);
