@@ -102,6 +102,8 @@ private slots:
     void usersAreAddedListedAndRemoved_data();
     void usersAreAddedListedAndRemoved();
     void anEmptyServerPasswordIsRefused();
+    void nobodyRemovesHimselfNorTheLastAdministrator_data();
+    void nobodyRemovesHimselfNorTheLastAdministrator();
     void theUserAdministrationManagesTheLogins();
     void loginNamesAreQuotedNotPasted();
 };
@@ -412,6 +414,48 @@ void TestServerLogins::anEmptyServerPasswordIsRefused()
     QCOMPARE(
         serverValue(conninfo, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname IN ('empty2', 'empty3')")),
         QStringLiteral("0"));
+}
+
+void TestServerLogins::nobodyRemovesHimselfNorTheLastAdministrator_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
+void TestServerLogins::nobodyRemovesHimselfNorTheLastAdministrator()
+{
+    QFETCH(bool, server);
+    testdb::TempFile file({}, true);
+    std::unique_ptr<ServerHome> serverHome;
+    QString conninfo;
+    QString self;
+    if (server) {
+        conninfo = sampleArchive();
+        serverHome = std::make_unique<ServerHome>(conninfo);
+        self = serverValue(conninfo, QStringLiteral("SELECT session_user"));
+        // The administrator who works at the command line is a clerk of the archive, as after a migration.
+        PgServer::shared().runSql(conninfo, QStringLiteral("GRANT roster_admin TO \"%1\"").arg(self));
+    }
+    const QString home = server ? serverHome->folder() : file.folder();
+    const auto userList = [&home] { return clirun::run({"users", "--home", home}).out; };
+
+    if (server) {
+        const clirun::Result himself = clirun::run({"userdel", self, "--home", home});
+        QCOMPARE(himself.exitCode, 1);
+        QVERIFY2(himself.err.contains(QStringLiteral("不能删除自己！")), qPrintable(himself.err));
+        QVERIFY(userList().contains(u'\n' + self + QStringLiteral("\t是\n")));
+    } else {
+        // The sample's only administrator: without him nobody manages the users in the windows.
+        const clirun::Result last = clirun::run({"userdel", "admin", "--home", home});
+        QCOMPARE(last.exitCode, 1);
+        QVERIFY2(last.err.contains(QStringLiteral("不能删除最后一个系统管理员！")), qPrintable(last.err));
+        QVERIFY(userList().contains(QStringLiteral("\nadmin\t是\n")));
+        // With a second administrator the first may go.
+        QCOMPARE(clirun::run({"useradd", "second", "--admin", "--home", home}, "pw2\n").exitCode, 0);
+        QCOMPARE(clirun::run({"userdel", "admin", "--home", home}).exitCode, 0);
+        QVERIFY(!userList().contains(QStringLiteral("\nadmin\t")));
+    }
 }
 
 void TestServerLogins::theUserAdministrationManagesTheLogins()
