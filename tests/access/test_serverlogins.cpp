@@ -21,6 +21,7 @@
 #include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "tools/tnoteform.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -98,6 +99,7 @@ private slots:
     void theGuestsTablesAreTheDetailTables();
     void aSecondArchiveFindsTheRoles();
     void theLoginWindowConnectsWithTheClerksLogin();
+    void aReloginReadsTheOpenListsAgain();
     void migrationMakesLoginsThatPasswdLetsIn();
     void usersAreAddedListedAndRemoved_data();
     void usersAreAddedListedAndRemoved();
@@ -273,6 +275,44 @@ void TestServerLogins::theLoginWindowConnectsWithTheClerksLogin()
     press(last, QStringLiteral("主管"), QStringLiteral("nope"));
     QCOMPARE(quits, 1);
     QVERIFY(ui.texts().contains(QStringLiteral("你不是本系统用户，你无权使用本数据库！")));
+}
+
+/// On a server each login is a connection of its own; a list left open while the clerk logs in
+/// again is read through the new one, not left empty with the old connection.
+void TestServerLogins::aReloginReadsTheOpenListsAgain()
+{
+    const QString conninfo = sampleArchive();
+    {
+        const auto db = connectTo(conninfo);
+        engine::createLogin(*db, QStringLiteral("科长"), true, QStringLiteral("admin pw"));
+        engine::createLogin(*db, QStringLiteral("文员"), false, QStringLiteral("guest pw"));
+    }
+    ServerHome home(conninfo);
+    paths::setAppPath(home.folder());
+    ScriptedInteraction ui;
+    Tdm dm(ui);
+    WindowContext context(dm);
+    const auto login = [&context](const QString& user, const QString& password) {
+        Tloginform form(context);
+        form.userChooser()->setEditText(user);
+        form.passwordEdit()->setText(password);
+        form.loginButton()->click();
+        return form.succeeded();
+    };
+    QVERIFY(login(QStringLiteral("科长"), QStringLiteral("admin pw")));
+    Tnoteform notes(context);
+    notes.show();
+    const int shown = dm.notequery->rowCount();
+    QVERIFY(shown > 0);
+
+    QVERIFY(login(QStringLiteral("文员"), QStringLiteral("guest pw")));
+    QVERIFY(dm.notequery->active());
+    QCOMPARE(dm.notequery->rowCount(), shown);
+    // A refused login leaves the former one's lists as they were.
+    QVERIFY(!login(QStringLiteral("科长"), QStringLiteral("wrong")));
+    QCOMPARE(dm.notequery->rowCount(), shown);
+    QVERIFY(login(QStringLiteral("科长"), QStringLiteral("admin pw")));
+    QCOMPARE(dm.notequery->rowCount(), shown);
 }
 
 void TestServerLogins::migrationMakesLoginsThatPasswdLetsIn()
