@@ -146,6 +146,15 @@ QString sessionRight(Database& db)
     return read.value(1).toBool() ? QStringLiteral("guest") : QString();
 }
 
+bool isAdministratorSession(Database& db, int pid)
+{
+    Statement read(db, QStringLiteral("SELECT pg_has_role(usename, ?2, 'MEMBER') FROM pg_stat_activity "
+                                      "WHERE pid = ?1 AND usename IS NOT NULL"));
+    read.bind(1, qint64(pid));
+    read.bind(2, adminRole());
+    return read.step() && read.value(0).toBool();
+}
+
 namespace {
 
 /// libpq gives the server's refusal as text only. A login a migration made has no password: the
