@@ -129,7 +129,15 @@ void TestServerLogins::aGuestIsHeldToHisRightsAtTheServer_data()
     QTest::newRow("guest changes the address book")
         << false << QStringLiteral("UPDATE addrbook SET name = 'x'") << false;
     QTest::newRow("guest stores a contract")
-        << false << QStringLiteral("UPDATE contracts SET person_id = person_id") << true;
+        << false << QStringLiteral("UPDATE contracts SET end_date = end_date, comment = 'x'") << true;
+    QTest::newRow("guest moves a contract to another person")
+        << false << QStringLiteral("UPDATE contracts SET person_id = 'A002'") << false;
+    QTest::newRow("guest moves a family member to nobody")
+        << false << QStringLiteral("UPDATE family SET id = 'ZZZ' WHERE id = 'A001'") << false;
+    QTest::newRow("guest moves a redeployment to another person")
+        << false << QStringLiteral("UPDATE redeployments SET person_id = 'A002'") << false;
+    QTest::newRow("guest stores a redeployment")
+        << false << QStringLiteral("UPDATE redeployments SET reason = 'x'") << true;
     QTest::newRow("guest creates a login") << false << QStringLiteral("CREATE ROLE intruder LOGIN") << false;
     QTest::newRow("guest stores a detail row") << false << detail << true;
     QTest::newRow("guest stores the notes") << false << notes << true;
