@@ -345,10 +345,46 @@ void addUser(engine::Database& db, const QString& user, bool admin, const QStrin
     storePassword(table, password, numbers);
 }
 
+namespace {
+
+/// Nobody removes the login he is connected as (the server would refuse it in English), nor the
+/// last administrator: without one nobody could manage the users in the windows again.
+void refuseRemoval(engine::Database& db, const QString& user)
+{
+    if (db.isServer()) {
+        engine::Statement self(db, QStringLiteral("SELECT session_user"));
+        self.step();
+        if (self.value(0).toString() == user) {
+            throw RosterError(QStringLiteral("不能删除自己！"));
+        }
+    }
+    int admins = 0;
+    bool removesAdmin = false;
+    for (const UserRecord& record : listUsers(db)) {
+        if (record.isadmin.toBool()) {
+            ++admins;
+            removesAdmin |= record.user == user;
+        }
+    }
+    if (removesAdmin && admins == 1) {
+        throw RosterError(QStringLiteral("不能删除最后一个系统管理员！"));
+    }
+}
+
+} // namespace
+
 PasswordChange removeUser(engine::Database& db, const QString& user)
 {
     return changeUser(
-        db, user, [&] { engine::dropLogin(db, user); }, [](engine::Table& table) { table.remove(); });
+        db, user,
+        [&] {
+            refuseRemoval(db, user);
+            engine::dropLogin(db, user);
+        },
+        [&](engine::Table& table) {
+            refuseRemoval(db, user);
+            table.remove();
+        });
 }
 
 QList<UserRecord> listUsers(engine::Database& db)

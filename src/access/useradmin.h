@@ -113,7 +113,9 @@ PasswordChange setPassword(engine::Database& db, const QString& user, const QStr
 /// password that cannot be stored.
 void addUser(engine::Database& db, const QString& user, bool admin, const QString& password,
              const KeyNumbers& numbers = clockSeededNumbers());
-/// Removes a user: his row of the password table, or his login on a server.
+/// Removes a user: his row of the password table, or his login on a server. Throws RosterError
+/// ("不能删除自己！", "不能删除最后一个系统管理员！") for the login connected to the server and for
+/// the only administrator.
 PasswordChange removeUser(engine::Database& db, const QString& user);
 
 /// The users of a database: on a file in the order of the password table's index, on a server

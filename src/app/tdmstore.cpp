@@ -58,7 +58,15 @@ bool TdmStore::onServer() const
 
 engine::LoginAnswer TdmStore::connectAs(const QString& user, const QString& password)
 {
-    return engine::openWithLogin(*m_dm.db, user, password);
+    if (!m_dm.db->isOpen()) {
+        return engine::openWithLogin(*m_dm.db, user, password);
+    }
+    // A new login is a connection of its own: the lists the windows read through the former one
+    // close with it and are read again, as after a restore (through the former login while the
+    // new one is refused).
+    engine::LoginAnswer answer = engine::LoginAnswer::WrongPassword;
+    m_dm.changeDatabaseFile([&] { answer = engine::openWithLogin(*m_dm.db, user, password); });
+    return answer;
 }
 
 void TdmStore::recalcages(const std::function<void(int, int)>& progress)

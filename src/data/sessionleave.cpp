@@ -2,6 +2,7 @@
 
 #include "data/archivelock.h"
 #include "data/dmunit.h"
+#include "data/engine/serverlogins.h"
 #include "platform/errorboundary.h"
 #include "platform/interaction.h"
 
@@ -61,10 +62,18 @@ bool SessionLeave::isLeaving() const
     return m_timer->isActive();
 }
 
-void SessionLeave::receive(const QString& noticeChannel, const QString& byUser)
+void SessionLeave::receive(const QString& noticeChannel, const QString& byUser, int senderPid)
 {
     // A second request while the first runs changes nothing: the session ends once.
     if (noticeChannel != QLatin1String(channel) || m_timer->isActive()) {
+        return;
+    }
+    // Any login may send on the channel with a program of its own; only an administrator's
+    // session sends the clerks away.
+    bool fromAdministrator = false;
+    ignoreErrors("checking a request to leave",
+                 [&] { fromAdministrator = engine::isAdministratorSession(*m_dm.db, senderPid); });
+    if (!fromAdministrator) {
         return;
     }
     m_timer->start(m_delay);

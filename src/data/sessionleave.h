@@ -50,7 +50,7 @@ signals:
     void sessionEnded();
 
 private:
-    void receive(const QString& noticeChannel, const QString& byUser);
+    void receive(const QString& noticeChannel, const QString& byUser, int senderPid);
     void endSession();
 
     Tdm& m_dm;

@@ -21,6 +21,7 @@
 #include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
+#include "tools/tnoteform.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -98,10 +99,13 @@ private slots:
     void theGuestsTablesAreTheDetailTables();
     void aSecondArchiveFindsTheRoles();
     void theLoginWindowConnectsWithTheClerksLogin();
+    void aReloginReadsTheOpenListsAgain();
     void migrationMakesLoginsThatPasswdLetsIn();
     void usersAreAddedListedAndRemoved_data();
     void usersAreAddedListedAndRemoved();
     void anEmptyServerPasswordIsRefused();
+    void nobodyRemovesHimselfNorTheLastAdministrator_data();
+    void nobodyRemovesHimselfNorTheLastAdministrator();
     void theUserAdministrationManagesTheLogins();
     void loginNamesAreQuotedNotPasted();
     void aGuestChangesHisPasswordWithoutTheFileUserTable();
@@ -126,7 +130,15 @@ void TestServerLogins::aGuestIsHeldToHisRightsAtTheServer_data()
     QTest::newRow("guest changes the address book")
         << false << QStringLiteral("UPDATE addrbook SET name = 'x'") << false;
     QTest::newRow("guest stores a contract")
-        << false << QStringLiteral("UPDATE contracts SET person_id = person_id") << true;
+        << false << QStringLiteral("UPDATE contracts SET end_date = end_date, comment = 'x'") << true;
+    QTest::newRow("guest moves a contract to another person")
+        << false << QStringLiteral("UPDATE contracts SET person_id = 'A002'") << false;
+    QTest::newRow("guest moves a family member to nobody")
+        << false << QStringLiteral("UPDATE family SET id = 'ZZZ' WHERE id = 'A001'") << false;
+    QTest::newRow("guest moves a redeployment to another person")
+        << false << QStringLiteral("UPDATE redeployments SET person_id = 'A002'") << false;
+    QTest::newRow("guest stores a redeployment")
+        << false << QStringLiteral("UPDATE redeployments SET reason = 'x'") << true;
     QTest::newRow("guest creates a login") << false << QStringLiteral("CREATE ROLE intruder LOGIN") << false;
     QTest::newRow("guest stores a detail row") << false << detail << true;
     QTest::newRow("guest stores the notes") << false << notes << true;
@@ -280,6 +292,44 @@ void TestServerLogins::theLoginWindowConnectsWithTheClerksLogin()
     QVERIFY(ui.texts().contains(QStringLiteral("你不是本系统用户，你无权使用本数据库！")));
 }
 
+/// On a server each login is a connection of its own; a list left open while the clerk logs in
+/// again is read through the new one, not left empty with the old connection.
+void TestServerLogins::aReloginReadsTheOpenListsAgain()
+{
+    const QString conninfo = sampleArchive();
+    {
+        const auto db = connectTo(conninfo);
+        engine::createLogin(*db, QStringLiteral("科长"), true, QStringLiteral("admin pw"));
+        engine::createLogin(*db, QStringLiteral("文员"), false, QStringLiteral("guest pw"));
+    }
+    ServerHome home(conninfo);
+    paths::setAppPath(home.folder());
+    ScriptedInteraction ui;
+    Tdm dm(ui);
+    WindowContext context(dm);
+    const auto login = [&context](const QString& user, const QString& password) {
+        Tloginform form(context);
+        form.userChooser()->setEditText(user);
+        form.passwordEdit()->setText(password);
+        form.loginButton()->click();
+        return form.succeeded();
+    };
+    QVERIFY(login(QStringLiteral("科长"), QStringLiteral("admin pw")));
+    Tnoteform notes(context);
+    notes.show();
+    const int shown = dm.notequery->rowCount();
+    QVERIFY(shown > 0);
+
+    QVERIFY(login(QStringLiteral("文员"), QStringLiteral("guest pw")));
+    QVERIFY(dm.notequery->active());
+    QCOMPARE(dm.notequery->rowCount(), shown);
+    // A refused login leaves the former one's lists as they were.
+    QVERIFY(!login(QStringLiteral("科长"), QStringLiteral("wrong")));
+    QCOMPARE(dm.notequery->rowCount(), shown);
+    QVERIFY(login(QStringLiteral("科长"), QStringLiteral("admin pw")));
+    QCOMPARE(dm.notequery->rowCount(), shown);
+}
+
 void TestServerLogins::migrationMakesLoginsThatPasswdLetsIn()
 {
     testdb::TempFile file({}, true); // the sample: admin (administrator) and guest
@@ -419,6 +469,48 @@ void TestServerLogins::anEmptyServerPasswordIsRefused()
     QCOMPARE(
         serverValue(conninfo, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname IN ('empty2', 'empty3')")),
         QStringLiteral("0"));
+}
+
+void TestServerLogins::nobodyRemovesHimselfNorTheLastAdministrator_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("file") << false;
+    QTest::newRow("server") << true;
+}
+
+void TestServerLogins::nobodyRemovesHimselfNorTheLastAdministrator()
+{
+    QFETCH(bool, server);
+    testdb::TempFile file({}, true);
+    std::unique_ptr<ServerHome> serverHome;
+    QString conninfo;
+    QString self;
+    if (server) {
+        conninfo = sampleArchive();
+        serverHome = std::make_unique<ServerHome>(conninfo);
+        self = serverValue(conninfo, QStringLiteral("SELECT session_user"));
+        // The administrator who works at the command line is a clerk of the archive, as after a migration.
+        PgServer::shared().runSql(conninfo, QStringLiteral("GRANT roster_admin TO \"%1\"").arg(self));
+    }
+    const QString home = server ? serverHome->folder() : file.folder();
+    const auto userList = [&home] { return clirun::run({"users", "--home", home}).out; };
+
+    if (server) {
+        const clirun::Result himself = clirun::run({"userdel", self, "--home", home});
+        QCOMPARE(himself.exitCode, 1);
+        QVERIFY2(himself.err.contains(QStringLiteral("不能删除自己！")), qPrintable(himself.err));
+        QVERIFY(userList().contains(u'\n' + self + QStringLiteral("\t是\n")));
+    } else {
+        // The sample's only administrator: without him nobody manages the users in the windows.
+        const clirun::Result last = clirun::run({"userdel", "admin", "--home", home});
+        QCOMPARE(last.exitCode, 1);
+        QVERIFY2(last.err.contains(QStringLiteral("不能删除最后一个系统管理员！")), qPrintable(last.err));
+        QVERIFY(userList().contains(QStringLiteral("\nadmin\t是\n")));
+        // With a second administrator the first may go.
+        QCOMPARE(clirun::run({"useradd", "second", "--admin", "--home", home}, "pw2\n").exitCode, 0);
+        QCOMPARE(clirun::run({"userdel", "admin", "--home", home}).exitCode, 0);
+        QVERIFY(!userList().contains(QStringLiteral("\nadmin\t")));
+    }
 }
 
 void TestServerLogins::theUserAdministrationManagesTheLogins()

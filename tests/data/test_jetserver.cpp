@@ -2,6 +2,7 @@
 #include "data/engine/jetlike.h"
 #include "data/engine/jetsql.h"
 #include "data/engine/pgbackend.h"
+#include "platform/errors.h"
 #include "support/pgserver.h"
 #include "support/serverrows.h"
 #include "support/testdb.h"
@@ -25,6 +26,8 @@ private slots:
     void likePatternBecomesOneRegexOnTheServer();
     void changesLeaveTheSameRows_data();
     void changesLeaveTheSameRows();
+    void aFailingStatementSpeaksAsOnTheFile_data();
+    void aFailingStatementSpeaksAsOnTheFile();
     void serverText_data();
     void serverText();
     void datasetFilterOnTheServer();
@@ -271,6 +274,40 @@ void TestJetServer::likePatternBecomesOneRegexOnTheServer()
         }
     }
     QCOMPARE(actual, expected);
+}
+
+void TestJetServer::aFailingStatementSpeaksAsOnTheFile_data()
+{
+    QTest::addColumn<QString>("jet");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a Jet function refuses its argument")
+        << QStringLiteral("SELECT CDate(birth) FROM person WHERE ID = 'b8'") << QStringLiteral("类型不匹配");
+    QTest::newRow("a literal LIKE pattern with an open bracket")
+        << QStringLiteral("SELECT ID FROM person WHERE name LIKE '*[*'") << QStringLiteral("无效的模式字符串");
+}
+
+/// The statistics, the search and roster-cli sql show the engine's words for a statement that
+/// fails as it runs: the server's archive says what the file's says.
+void TestJetServer::aFailingStatementSpeaksAsOnTheFile()
+{
+    QFETCH(QString, jet);
+    QFETCH(QString, text);
+    const auto failure = [&jet](engine::Database& db) {
+        try {
+            db.selectReadOnly(jet);
+        } catch (const RosterError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const QString onFile = failure(*m_db);
+    QVERIFY2(onFile.startsWith(text), qPrintable(onFile));
+    engine::Database server;
+    server.setServer(m_server);
+    server.open();
+    const QString onServer = failure(server);
+    QVERIFY2(onServer.startsWith(text), qPrintable(onServer));
 }
 
 void TestJetServer::serverText_data()

@@ -111,6 +111,7 @@ private slots:
     void ownChangesAreNotFollowed();
     void aRowUnderEditIsMarkedNotRefreshed();
     void aLeaveRequestEndsTheOtherSessionAfterItsDelay();
+    void onlyAnAdministratorsLoginAsksOthersToLeave();
     void workAloneAsksTheOthersToLeaveAndGoesOnOnceTheyHave();
 };
 
@@ -383,6 +384,24 @@ void TestOtherClerks::aLeaveRequestEndsTheOtherSessionAfterItsDelay()
                  .runSql(home.conninfo, QStringLiteral("SELECT phone FROM person WHERE id = '%1'").arg(id))
                  .trimmed(),
              QStringLiteral("12345"));
+}
+
+/// A guest's refusals hold at the server: his login may send on the channel with any program, but
+/// the clerks' programs follow only a request an administrator's session sent.
+void TestOtherClerks::onlyAnAdministratorsLoginAsksOthersToLeave()
+{
+    const ServerHome home;
+    PgServer::shared().runSql(home.conninfo,
+                              QStringLiteral("CREATE ROLE 客人甲 LOGIN PASSWORD 'guest-1' IN ROLE roster_guest"));
+    Clerk other;
+    other.dm.leave->setDelay(std::chrono::milliseconds(300));
+    QSignalSpy requested(other.dm.leave, &SessionLeave::leaveRequested);
+    PgServer::shared().runSql(home.conninfo + QStringLiteral(" user=客人甲 password=guest-1"),
+                              QStringLiteral("NOTIFY roster_leave, 'admin'"));
+    QTest::qWait(700);
+    QCOMPARE(requested.size(), 0);
+    QVERIFY(!other.dm.leave->isLeaving());
+    QVERIFY(other.dm.db->isOpen());
 }
 
 void TestOtherClerks::workAloneAsksTheOthersToLeaveAndGoesOnOnceTheyHave()

@@ -98,6 +98,7 @@ private slots:
     void theCheckFindsWhatTheArchiveLacks();
     void repairRebuildsTheIndexesAndRefusesAForeignArchive();
     void compactRunsVacuumAnalyze();
+    void compactionTheServerWouldSkipIsRefused();
     void theDataModulesCompactionAndRepairWorkOnTheServer();
     void theBackupWindowBacksUpAndRestoresTheServer();
 };
@@ -333,6 +334,29 @@ void TestServerSafety::compactRunsVacuumAnalyze()
     QVERIFY(serverValue(both.conninfo, stamps).toInt() > 0);
     dbfile::compactServer(both.conninfo);
     QCOMPARE(serverValue(both.conninfo, stamps), QString("0"));
+}
+
+/// The server passes over the tables a login does not own with a mere warning: an administrator
+/// who is not the archive's owner is told so, not told the archive was compacted.
+void TestServerSafety::compactionTheServerWouldSkipIsRefused()
+{
+    const TwoInstallations both;
+    PgServer::shared().runSql(both.conninfo,
+                              QStringLiteral("CREATE ROLE 科员 LOGIN PASSWORD 'ky-1' IN ROLE roster_admin"));
+    const QString stamps = "SELECT count(*) FROM pg_stat_user_tables WHERE last_vacuum IS NULL";
+    const QString before = serverValue(both.conninfo, stamps);
+    QVERIFY(before.toInt() > 0);
+    // The program's connections to the archive go in with the clerk's login.
+    engine::Database::setClerkLogin(both.conninfo, QStringLiteral("科员"), QStringLiteral("ky-1"));
+    QString refusal;
+    try {
+        dbfile::compactServer(both.conninfo);
+    } catch (const engine::DbError& refused) {
+        refusal = refused.message();
+    }
+    engine::Database::setClerkLogin(both.conninfo, QString(), QString());
+    QVERIFY2(refusal.contains(QStringLiteral("没有执行此操作的权限")), qPrintable(refusal));
+    QCOMPARE(serverValue(both.conninfo, stamps), before);
 }
 
 void TestServerSafety::theDataModulesCompactionAndRepairWorkOnTheServer()

@@ -18,6 +18,7 @@ struct ServerNotice
 {
     QString channel;
     QString payload;
+    int senderPid = 0; ///< the server process of the session that sent it
 };
 
 /// A row for Backend::appendRows(): its values in the order of the columns, which of them it sets

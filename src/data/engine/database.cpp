@@ -225,6 +225,8 @@ DbError serverFailure(const QString& sqlstate, const QString& detail, const QStr
         {"28", SQLITE_CANTOPEN, SQLITE_CANTOPEN, "数据库服务器拒绝登录"},
         {"3D", SQLITE_CANTOPEN, SQLITE_CANTOPEN, "数据库服务器上没有这个数据库"},
         {"XX", SQLITE_CORRUPT, SQLITE_CORRUPT, "数据库服务器上的数据已损坏"},
+        // The schema jet's functions raise the old engine's English texts, as SQLite's do.
+        {"P0001", SQLITE_ERROR, SQLITE_ERROR, nullptr},
     };
     for (const Known& entry : known) {
         if (sqlstate.startsWith(QLatin1String(entry.state))) {

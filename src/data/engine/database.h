@@ -247,8 +247,9 @@ signals:
     void closed();
     /// Another session committed a change of rows (followOtherSessions).
     void rowsChangedElsewhere(const engine::RowChange& change);
-    /// Another session sent `payload` on one of the channels followed.
-    void noticeReceived(const QString& channel, const QString& payload);
+    /// Another session, served by the server process `senderPid`, sent `payload` on one of the
+    /// channels followed.
+    void noticeReceived(const QString& channel, const QString& payload, int senderPid);
 
 private:
     friend class Transaction;

@@ -2315,12 +2315,24 @@ QString Parser::serverComparison(const Expr& left, const QString& op, const Expr
     return QStringLiteral("(%1 %2 %3)").arg(valueOf(left), op, valueOf(right));
 }
 
+/// Whether Jet accepts `pattern`. One it refuses (an unclosed bracket) is left to jet.like, which
+/// refuses it as the file's like() does: as the statement runs, in the engine's words.
+bool isValidPattern(const QString& pattern)
+{
+    try {
+        likeRegex(pattern);
+        return true;
+    } catch (const SqlError&) {
+        return false;
+    }
+}
+
 /// A literal pattern becomes a regular expression here, once, instead of once per row on the
 /// server; any other pattern (a column, a parameter) is converted by jet.like on the server.
 Expr Parser::serverLike(const Expr& text, const Expr& pattern, bool negated) const
 {
     QString literal;
-    if (literalText(pattern.text, &literal)) {
+    if (literalText(pattern.text, &literal) && isValidPattern(literal)) {
         // An E'' literal reads its backslashes the same whatever standard_conforming_strings says.
         const QString regex =
             likeRegex(literal).replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));

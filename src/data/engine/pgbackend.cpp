@@ -739,6 +739,15 @@ QStringList PgBackend::check()
 
 void PgBackend::vacuum()
 {
+    // The server passes over, with a mere warning, every table the login does not own: a
+    // compaction by an administrator who is not the archive's owner would be reported done.
+    const auto notOwned = prepare(QStringLiteral(
+        "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = "
+        "current_schema() AND c.relkind IN ('r', 'p') AND NOT pg_has_role(c.relowner, 'USAGE') ORDER BY 1"));
+    if (notOwned->step()) {
+        throw serverFailure(QStringLiteral("42501"),
+                            QStringLiteral("must be owner of table %1").arg(notOwned->value(0).toString()));
+    }
     executeScript(QStringLiteral("VACUUM (ANALYZE)"));
 }
 

@@ -80,7 +80,7 @@ void PgNoticeListener::takeQueued()
     const int ownPid = PQbackendPID(m_conn);
     while (PGnotify* notify = PQnotifies(m_conn)) {
         if (notify->be_pid != ownPid) {
-            notices.append({QString::fromUtf8(notify->relname), QString::fromUtf8(notify->extra)});
+            notices.append({QString::fromUtf8(notify->relname), QString::fromUtf8(notify->extra), notify->be_pid});
         }
         PQfreemem(notify);
     }

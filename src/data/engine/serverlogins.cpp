@@ -96,8 +96,20 @@ void grantArchiveRoles(Database& server, const ServerSchema& schema)
     // The schema version is read before the login's right is known: a login of neither role is
     // then told that it is no clerk of the archive, not refused the version.
     sql += QStringLiteral("GRANT SELECT ON roster_schema TO PUBLIC;\n");
-    for (const QString& table : guestUpdatableTables()) {
-        sql += QStringLiteral("GRANT UPDATE ON \"%1\" TO %2;\n").arg(table, guestRole());
+    // Every field of those rows but the one that ties a row to its person: the windows never let a
+    // guest move a row to another person or to nobody.
+    for (const ServerSchema::Table& table : schema.tables) {
+        if (!guestUpdatableTables().contains(table.name)) {
+            continue;
+        }
+        QStringList columns;
+        for (const ServerColumn& column : table.columns) {
+            if (column.name != QLatin1String("id") && column.name != QLatin1String("person_id")) {
+                columns << QLatin1Char('"') + column.name + QLatin1Char('"');
+            }
+        }
+        sql += QStringLiteral("GRANT UPDATE (%1) ON \"%2\" TO %3;\n")
+                   .arg(columns.join(QStringLiteral(", ")), table.name, guestRole());
     }
     sql += QStringLiteral("GRANT UPDATE (comments) ON person TO %1;\n").arg(guestRole());
     // Beside the archive's tables: the shared side texts (the department tree, the code lists, the
@@ -149,6 +161,15 @@ QString sessionRight(Database& db)
         return QStringLiteral("admin");
     }
     return read.value(1).toBool() ? QStringLiteral("guest") : QString();
+}
+
+bool isAdministratorSession(Database& db, int pid)
+{
+    Statement read(db, QStringLiteral("SELECT pg_has_role(usename, ?2, 'MEMBER') FROM pg_stat_activity "
+                                      "WHERE pid = ?1 AND usename IS NOT NULL"));
+    read.bind(1, qint64(pid));
+    read.bind(2, adminRole());
+    return read.step() && read.value(0).toBool();
 }
 
 namespace {

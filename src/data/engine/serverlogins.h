@@ -42,6 +42,9 @@ const ServerLogin* findLogin(const QList<ServerLogin>& logins, const QString& na
 /// The right of the connection's own login: "admin" (a member of the administrators' role, or a
 /// superuser), "guest", or empty for a login that is neither.
 QString sessionRight(Database& db);
+/// Whether the session served by the server process `pid` is logged in as an administrator of
+/// the archive; false for a session that has ended.
+bool isAdministratorSession(Database& db, int pid);
 
 /// What the server answered to a clerk's login.
 enum class LoginAnswer

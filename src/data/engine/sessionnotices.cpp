@@ -49,7 +49,7 @@ void Database::receiveNotices(const QList<ServerNotice>& notices)
                 emit rowsChangedElsewhere(*change);
             }
         } else {
-            emit noticeReceived(notice.channel, notice.payload);
+            emit noticeReceived(notice.channel, notice.payload, notice.senderPid);
         }
     }
     if (!isOpen() || m_connectionNumber != connection) {
