@@ -16,6 +16,7 @@
 #include "support/clirun.h"
 #include "support/foreignlock.h"
 #include "support/pgserver.h"
+#include "support/samplearchive.h"
 #include "support/scriptedinteraction.h"
 
 #include <QtTest>
@@ -35,11 +36,7 @@ struct ServerArchive
 {
     ServerArchive()
     {
-        conninfo = PgServer::shared().newDatabase();
-        const clirun::Result created = clirun::run({QStringLiteral("create-db"), QStringLiteral("--server"), conninfo});
-        if (created.exitCode != 0) {
-            throw std::runtime_error(created.err.toStdString());
-        }
+        conninfo = newSampleServerArchive();
         PgServer::shared().runSql(
             conninfo, QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
                                      "rolname = '%1') THEN CREATE ROLE \"%1\" LOGIN PASSWORD '%2'; END IF; END$$")

@@ -18,6 +18,7 @@
 #include "records/tworkerform.h"
 #include "support/clirun.h"
 #include "support/pgserver.h"
+#include "support/samplearchive.h"
 #include "support/scriptedinteraction.h"
 
 #include <QLabel>
@@ -63,11 +64,7 @@ struct Office
 {
     Office()
     {
-        conninfo = PgServer::shared().newDatabase();
-        const clirun::Result created = clirun::run({QStringLiteral("create-db"), QStringLiteral("--server"), conninfo});
-        if (created.exitCode != 0) {
-            throw std::runtime_error(created.err.toStdString());
-        }
+        conninfo = newSampleServerArchive();
         for (const QString& login : clerks) {
             PgServer::shared().runSql(conninfo, QStringLiteral("GRANT roster_admin TO %1").arg(login));
         }

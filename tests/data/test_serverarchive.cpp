@@ -18,6 +18,7 @@
 #include "support/clirun.h"
 #include "support/pdftext.h"
 #include "support/pgserver.h"
+#include "support/samplearchive.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 #include "tools/reminders.h"
@@ -32,11 +33,7 @@ struct TwoHomes
 {
     TwoHomes()
     {
-        conninfo = PgServer::shared().newDatabase();
-        const clirun::Result created = clirun::run({QStringLiteral("create-db"), QStringLiteral("--server"), conninfo});
-        if (created.exitCode != 0) {
-            throw std::runtime_error(created.err.toStdString());
-        }
+        conninfo = newSampleServerArchive();
         onServer.writeText(QStringLiteral("roster.ini"), QStringLiteral("[database]\nserver=") + conninfo + u'\n');
         QFile::remove(onServer.db.path());
         paths::setAppPath(onFile.folder());

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "support/clirun.h"
 #include "support/pgserver.h"
+#include "support/samplearchive.h"
 #include "support/scriptedinteraction.h"
 
 #include <QTemporaryDir>
@@ -90,11 +91,7 @@ struct ServerInstallation
 {
     ServerInstallation()
     {
-        conninfo = PgServer::shared().newDatabase();
-        const clirun::Result created = clirun::run({QStringLiteral("create-db"), QStringLiteral("--server"), conninfo});
-        if (created.exitCode != 0) {
-            throw std::runtime_error(created.err.toStdString());
-        }
+        conninfo = newSampleServerArchive();
         QFile ini(home.filePath(QStringLiteral("roster.ini")));
         if (!ini.open(QIODevice::WriteOnly) || ini.write(("[database]\nserver=" + conninfo + "\n").toUtf8()) < 0) {
             throw std::runtime_error("cannot write roster.ini");

@@ -4,6 +4,7 @@
 #include "statshome.h"
 #include "support/clirun.h"
 #include "support/pgserver.h"
+#include "support/samplearchive.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -16,11 +17,7 @@ struct TwoHomes
 {
     TwoHomes()
     {
-        conninfo = PgServer::shared().newDatabase();
-        const clirun::Result created = clirun::run({QStringLiteral("create-db"), QStringLiteral("--server"), conninfo});
-        if (created.exitCode != 0) {
-            throw std::runtime_error(created.err.toStdString());
-        }
+        conninfo = newSampleServerArchive();
         onServer.writeText(QStringLiteral("roster.ini"), QStringLiteral("[database]\nserver=") + conninfo + u'\n');
         QFile::remove(onServer.db.path());
     }
