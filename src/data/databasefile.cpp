@@ -563,7 +563,9 @@ void compactDatabase(engine::Database& db, const QString& workFile)
 
 void compactServer(const QString& conninfo)
 {
-    connectToServer(conninfo)->backend().vacuum();
+    const auto server = connectToServer(conninfo);
+    engine::refuseUnlessOwner(*server, QStringLiteral("压缩"));
+    server->backend().vacuum();
 }
 
 RepairResult repairServer(const QString& conninfo)

@@ -93,6 +93,18 @@ void grantArchiveRoles(Database& server, const ServerSchema& schema)
                                           : QStringLiteral("GRANT SELECT ON %1 TO %2;\n"))
                    .arg(name, guestRole());
     }
+    // A restore empties the archive's tables and sets each identity past the rows it copied: what
+    // an administrator who does not own the tables needs for it. The log of changes is not among
+    // these tables and keeps only its reading grant.
+    QStringList tables;
+    for (const ServerSchema::Table& table : schema.tables) {
+        sql += QStringLiteral("GRANT TRUNCATE ON \"%1\" TO %2;\n").arg(table.name, adminRole());
+        tables << QLatin1Char('\'') + table.name + QLatin1Char('\'');
+    }
+    sql += QStringLiteral("DO $$ DECLARE t text; BEGIN FOREACH t IN ARRAY ARRAY[%1]::text[] LOOP "
+                          "EXECUTE format('GRANT USAGE, UPDATE ON SEQUENCE %s TO %2', "
+                          "pg_get_serial_sequence(quote_ident(t), 'rowid')); END LOOP; END $$;\n")
+               .arg(tables.join(QStringLiteral(", ")), adminRole());
     // The schema version is read before the login's right is known: a login of neither role is
     // then told that it is no clerk of the archive, not refused the version.
     sql += QStringLiteral("GRANT SELECT ON roster_schema TO PUBLIC;\n");
