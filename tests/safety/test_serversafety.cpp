@@ -466,6 +466,20 @@ void TestServerSafety::repairByAnAdministratorWhoIsNotTheOwnerIsRefusedUpFront()
     QVERIFY2(cli.err.contains(refusal), qPrintable(cli.err));
     // Not one index was rebuilt.
     QCOMPARE(serverValue(both.conninfo, fileOfIndex), before);
+
+    // The windows' repair and compaction say the same.
+    paths::setAppPath(both.onServer.path());
+    ScriptedInteraction ui;
+    Tdm dm(ui);
+    dm.db->open();
+    dm.compactdb();
+    dm.repairdb(QString());
+    QCOMPARE(ui.texts().size(), 2);
+    QVERIFY2(ui.texts().at(0).startsWith("本地数据库压缩出错！") &&
+                 ui.texts().at(0).contains(QStringLiteral("只有档案的所有者（%1）才能压缩服务器上的档案").arg(owner)),
+             qPrintable(ui.texts().at(0)));
+    QVERIFY2(ui.texts().at(1).contains(refusal), qPrintable(ui.texts().at(1)));
+    QCOMPARE(serverValue(both.conninfo, fileOfIndex), before);
 }
 
 void TestServerSafety::theDataModulesCompactionAndRepairWorkOnTheServer()
