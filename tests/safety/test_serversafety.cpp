@@ -14,12 +14,14 @@
 #include "platform/paths.h"
 #include "safety/backup.h"
 #include "safety/tbakform.h"
+#include "safety/texitform.h"
 #include "support/bakview.h"
 #include "support/clirun.h"
 #include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -141,6 +143,7 @@ private slots:
     void repairByAnAdministratorWhoIsNotTheOwnerIsRefusedUpFront();
     void theDataModulesCompactionAndRepairWorkOnTheServer();
     void theBackupWindowBacksUpAndRestoresTheServer();
+    void theExitDialogOffersNoLastUseCopyOfAServerArchive();
 };
 
 void TestServerSafety::safetyCommandsGiveOnAServerWhatTheyGiveOnAFile_data()
@@ -528,6 +531,30 @@ void TestServerSafety::theBackupWindowBacksUpAndRestoresTheServer()
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(dm.db->isOpen() && dm.db->isServer());
     QCOMPARE(sumsOf(*dm.db), saved);
+}
+
+/// No last-use copy is made of a server archive: its exit dialog does not offer "备份后退出", while
+/// a file archive's does.
+void TestServerSafety::theExitDialogOffersNoLastUseCopyOfAServerArchive()
+{
+    const TwoInstallations both;
+    for (const bool onServer : {true, false}) {
+        paths::setAppPath(onServer ? both.onServer.path() : QFileInfo(both.onFile.path()).absolutePath());
+        ScriptedInteraction ui;
+        Tdm dm(ui);
+        WindowContext context(dm);
+        if (onServer) {
+            dm.db->open();
+        } else {
+            dm.db->open(both.onFile.path());
+        }
+        QCOMPARE(dm.db->isServer(), onServer);
+        const Texitform form(context);
+        QCOMPARE(form.backupButton()->isHidden(), onServer);
+        QCOMPARE(form.backupButton()->isDefault(), !onServer);
+        QCOMPARE(form.exitButton()->isDefault(), onServer);
+        QCOMPARE(form.findChild<QLabel*>()->text().contains("备份后退出"), !onServer);
+    }
 }
 
 QTEST_MAIN(TestServerSafety)
