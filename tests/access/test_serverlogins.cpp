@@ -404,6 +404,12 @@ void TestServerLogins::usersAreAddedListedAndRemoved()
     const clirun::Result twice = clirun::run({"useradd", name, "--home", home}, "other\n");
     QCOMPARE(twice.exitCode, 1);
     QVERIFY(twice.err.contains(QStringLiteral("用户名已存在！")));
+    // A name that differs from a user's only in letter case is his, on the server as in the file.
+    for (const QString& variant : {QStringLiteral("ADMIN"), (name + "2").toUpper()}) {
+        const clirun::Result other = clirun::run({"useradd", variant, "--home", home}, "other\n");
+        QCOMPARE(other.exitCode, 1);
+        QVERIFY2(other.err.contains(QStringLiteral("用户名已存在！")), qPrintable(variant + ": " + other.err));
+    }
 
     const clirun::Result listed = clirun::run({"users", "--home", home});
     QVERIFY2(listed.out.contains(u'\n' + name + QStringLiteral("\t是\n")), qPrintable(listed.out));

@@ -32,6 +32,22 @@ bool roleExists(Database& db, const QString& name)
     return find.step();
 }
 
+/// Whether `name` is a login on the server, or the name of a clerk of the archive (but `except`) in
+/// other letter case: the file archive's user names differ in more than their case, and so do the
+/// logins, whatever the server itself would accept.
+bool nameTaken(Database& db, const QString& name, const QString& except = {})
+{
+    if (roleExists(db, name)) {
+        return true;
+    }
+    for (const ServerLogin& login : serverLogins(db)) {
+        if (login.name != except && login.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// The attributes and membership of a right: an administrator's login needs CREATEROLE itself,
 /// as the server does not pass that attribute on through a role's membership.
 QString rightClause(bool admin)
@@ -257,7 +273,7 @@ void createLogin(Database& db, const QString& name, bool admin, const QString& p
     if (const QString refusal = loginNameRefusal(name); !refusal.isEmpty()) {
         throw RosterError(refusal);
     }
-    if (roleExists(db, name)) {
+    if (nameTaken(db, name)) {
         throw RosterError(QStringLiteral("用户名已存在！"));
     }
     PgBackend& server = serverOf(db);
@@ -296,7 +312,7 @@ void renameLogin(Database& db, const QString& from, const QString& to)
     if (const QString refusal = loginNameRefusal(to); !refusal.isEmpty()) {
         throw RosterError(refusal);
     }
-    if (roleExists(db, to)) {
+    if (nameTaken(db, to, from)) {
         throw RosterError(QStringLiteral("用户名已存在！"));
     }
     PgBackend& server = serverOf(db);
