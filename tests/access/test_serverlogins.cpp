@@ -338,6 +338,8 @@ void TestServerLogins::migrationMakesLoginsThatPasswdLetsIn()
     QCOMPARE(migrated.exitCode, 0);
     QVERIFY2(migrated.out.contains(QStringLiteral("admin\t是\t已创建，尚无密码\n")), qPrintable(migrated.out));
     QVERIFY(migrated.out.contains(QStringLiteral("guest\t否\t已创建，尚无密码\n")));
+    QVERIFY2(migrated.out.contains(QStringLiteral("为尚无密码的用户设置密码，设置后才能登录\n")),
+             qPrintable(migrated.out));
     QVERIFY(migrated.out.contains(QStringLiteral("roster-cli passwd")));
 
     // Neither may log in, and the one who migrated is the first administrator.
