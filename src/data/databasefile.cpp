@@ -349,6 +349,23 @@ int upgradeServer(const QString& conninfo, const QString& user, const QString& p
     return version;
 }
 
+bool grantServerRoles(const QString& conninfo)
+{
+    const auto server = connectToServer(conninfo);
+    engine::Statement owner(*server, QStringLiteral("SELECT pg_has_role(c.relowner, 'USAGE') FROM pg_class c "
+                                                    "WHERE c.oid = to_regclass('roster_schema')"));
+    const bool owned = owner.step() && owner.value(0).toBool();
+    owner.reset();
+    if (!owned) {
+        return false;
+    }
+    engine::Transaction transaction(*server);
+    engine::grantArchiveRoles(*server, archiveSchema());
+    engine::grantChangeLogReading(*server);
+    transaction.commit();
+    return true;
+}
+
 QString missingLine(const Check& result)
 {
     return result.missing.isEmpty() ? QString() : u'\n' + result.missingText();
@@ -563,7 +580,9 @@ void compactDatabase(engine::Database& db, const QString& workFile)
 
 void compactServer(const QString& conninfo)
 {
-    connectToServer(conninfo)->backend().vacuum();
+    const auto server = connectToServer(conninfo);
+    engine::refuseUnlessOwner(*server, QStringLiteral("压缩"));
+    server->backend().vacuum();
 }
 
 RepairResult repairServer(const QString& conninfo)

@@ -76,6 +76,12 @@ QString beforeServerUpgradeCopy(int version);
 /// set. Returns the version the archive had. `user` and `password` are the clerk's own login.
 int upgradeServer(const QString& conninfo, const QString& user = {}, const QString& password = {});
 
+/// Grants the administrators' and the guests' roles on the server archive `conninfo` what this
+/// program gives them, as an upgrade does, for an archive of the program's version made by an
+/// older build. Only the owner of the archive's tables can: for another login nothing is done and
+/// false returned.
+bool grantServerRoles(const QString& conninfo);
+
 /// For a message that refuses a file: a line break and what of the program's schema the file
 /// lacks, when that is why it was refused; empty otherwise.
 QString missingLine(const Check& result);

@@ -470,13 +470,18 @@ void Tdm::changeDatabaseFile(const std::function<void()>& change)
 void Tdm::compactdb()
 {
     bool compacted = false;
-    changeDatabaseFile([this, &compacted] {
+    QString refusal;
+    changeDatabaseFile([this, &compacted, &refusal] {
         db->close();
         const WaitCursor wait;
         try {
             dbfile::compactDatabase(*db, paths::apppath() + QStringLiteral("temp.dat"));
         } catch (const std::exception& e) {
             qWarning().noquote() << exceptionText(e);
+            // A server may refuse the clerk's login (only the owner compacts): he is told why.
+            if (db->isServer()) {
+                refusal = u'\n' + exceptionText(e);
+            }
             return;
         }
         db->open();
@@ -485,7 +490,7 @@ void Tdm::compactdb()
     if (compacted) {
         m_ui.ShowInfo(QStringLiteral("本地数据库压缩完成！"));
     } else {
-        m_ui.ShowError(QStringLiteral("本地数据库压缩出错！"));
+        m_ui.ShowError(QStringLiteral("本地数据库压缩出错！") + refusal);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "safety/texitform.h"
 
+#include "data/dmunit.h"
+#include "data/engine/database.h"
 #include "desk/shellstore.h"
 #include "desk/windowcontext.h"
 #include "platform/errorboundary.h"
@@ -38,6 +40,16 @@ Texitform::Texitform(WindowContext& context, QWidget* parent)
     m_cancelButton = new QPushButton(QStringLiteral("取消退出"), this);
     m_cancelButton->setObjectName(QStringLiteral("BitBtn3PushButton"));
     m_cancelButton->setAutoDefault(false);
+
+    // No last-use copy is made of an archive on a server (every clerk's close would copy all of
+    // it): the dialog promises none and points to the server's backups instead.
+    if (m_context.dm().db->isServer()) {
+        text->setText(QStringLiteral("    服务器上的档案退出时不另行备份，请通过【数据库备份】\n"
+                                     "定期备份档案，万一数据库发生异常，可以用备份来恢复！"));
+        m_backupButton->hide();
+        m_backupButton->setDefault(false);
+        m_exitButton->setDefault(true);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -8,7 +8,8 @@ class QPushButton;
 class WindowContext;
 
 /// The exit dialog ("退出本系统"): asks whether to make the last-use copy before the program
-/// ends. "备份后退出" makes the copy before it closes.
+/// ends. "备份后退出" makes the copy before it closes; on an archive on a server, of which no such
+/// copy is made, that button is not offered.
 class Texitform : public QDialog
 {
     Q_OBJECT

@@ -338,6 +338,8 @@ void TestServerLogins::migrationMakesLoginsThatPasswdLetsIn()
     QCOMPARE(migrated.exitCode, 0);
     QVERIFY2(migrated.out.contains(QStringLiteral("admin\t是\t已创建，尚无密码\n")), qPrintable(migrated.out));
     QVERIFY(migrated.out.contains(QStringLiteral("guest\t否\t已创建，尚无密码\n")));
+    QVERIFY2(migrated.out.contains(QStringLiteral("为尚无密码的用户设置密码，设置后才能登录\n")),
+             qPrintable(migrated.out));
     QVERIFY(migrated.out.contains(QStringLiteral("roster-cli passwd")));
 
     // Neither may log in, and the one who migrated is the first administrator.
@@ -404,6 +406,12 @@ void TestServerLogins::usersAreAddedListedAndRemoved()
     const clirun::Result twice = clirun::run({"useradd", name, "--home", home}, "other\n");
     QCOMPARE(twice.exitCode, 1);
     QVERIFY(twice.err.contains(QStringLiteral("用户名已存在！")));
+    // A name that differs from a user's only in letter case is his, on the server as in the file.
+    for (const QString& variant : {QStringLiteral("ADMIN"), (name + "2").toUpper()}) {
+        const clirun::Result other = clirun::run({"useradd", variant, "--home", home}, "other\n");
+        QCOMPARE(other.exitCode, 1);
+        QVERIFY2(other.err.contains(QStringLiteral("用户名已存在！")), qPrintable(variant + ": " + other.err));
+    }
 
     const clirun::Result listed = clirun::run({"users", "--home", home});
     QVERIFY2(listed.out.contains(u'\n' + name + QStringLiteral("\t是\n")), qPrintable(listed.out));

@@ -44,6 +44,8 @@ WHERE table_schema = 'public' AND grantee IN ('roster_admin', 'roster_guest', 'P
 UNION ALL SELECT 'column grant ' || table_name || '.' || column_name || ' ' || grantee || ' ' || privilege_type
 FROM information_schema.column_privileges
 WHERE table_schema = 'public' AND grantee IN ('roster_admin', 'roster_guest', 'PUBLIC')
+UNION ALL SELECT 'sequence grant ' || c.relname || ' ' || coalesce(array_to_string(c.relacl, ','), '')
+FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'public' AND c.relkind = 'S'
 UNION ALL SELECT 'schema grant ' || nspname || ' ' || coalesce(array_to_string(nspacl, ','), '')
 FROM pg_namespace WHERE nspname IN ('public', 'jet')
 ORDER BY 1
@@ -68,6 +70,7 @@ DO $$ DECLARE t text; BEGIN
     END LOOP;
 END $$;
 REVOKE ALL ON ALL TABLES IN SCHEMA public FROM roster_admin, roster_guest;
+REVOKE ALL ON ALL SEQUENCES IN SCHEMA public FROM roster_admin, roster_guest;
 REVOKE ALL ON SCHEMA public, jet FROM roster_admin, roster_guest;
 GRANT SELECT ON person, password TO roster_guest;
 ALTER TABLE contracts DROP COLUMN probation_end;
@@ -119,6 +122,7 @@ class TestServerUpgrade : public QObject
 private slots:
     void anOlderArchiveGetsTheSchemaOfAFreshOne();
     void theUpgradeIsRefusedWhileAnotherClerkIsConnected();
+    void theOwnersUpgradeOfACurrentArchiveGrantsTheRolesWhatThisProgramGives();
     void theProgramUpgradesAnOlderArchiveAtItsOpening();
 };
 
@@ -129,6 +133,10 @@ void TestServerUpgrade::anOlderArchiveGetsTheSchemaOfAFreshOne()
     const QString expected = fresh.description();
     QVERIFY(expected.contains(QStringLiteral("trigger CREATE TRIGGER person_row_version")));
     QVERIFY(expected.contains(QStringLiteral("column contracts.probation_end isodate")));
+    // What an administrator's restore needs of the tables he does not own.
+    QVERIFY(expected.contains(QStringLiteral("grant person roster_admin TRUNCATE")));
+    QVERIFY(
+        expected.contains(QRegularExpression(QStringLiteral("sequence grant person_rowid_seq .*roster_admin=wU/"))));
     serverValue(older.conninfo, QString::fromLatin1(olderArchive));
     const int persons = serverValue(older.conninfo, QStringLiteral("SELECT count(*) FROM person")).toInt();
     QVERIFY(persons > 0);
@@ -166,6 +174,23 @@ void TestServerUpgrade::anOlderArchiveGetsTheSchemaOfAFreshOne()
     }
     server.close();
     QCOMPARE(older.description(), expected);
+}
+
+/// An archive of this version made by an earlier build lacks rights this one gives the roles: the
+/// owner's upgrade command, which finds nothing to upgrade, makes the grants again.
+void TestServerUpgrade::theOwnersUpgradeOfACurrentArchiveGrantsTheRolesWhatThisProgramGives()
+{
+    const ServerInstallation archive;
+    const QString expected = archive.description();
+    serverValue(archive.conninfo, QStringLiteral("REVOKE TRUNCATE ON person, family FROM roster_admin;"
+                                                 "REVOKE ALL ON SEQUENCE person_rowid_seq, family_rowid_seq "
+                                                 "FROM roster_admin;"));
+    QVERIFY(archive.description() != expected);
+    const clirun::Result upgraded = archive.cli({QStringLiteral("upgrade")});
+    QVERIFY2(upgraded.exitCode == 0, qPrintable(upgraded.err));
+    QVERIFY2(upgraded.out.contains(QStringLiteral("无需升级；两个角色（系统管理员、普通用户）的权限已重新授予")),
+             qPrintable(upgraded.out));
+    QCOMPARE(archive.description().split(u'\n'), expected.split(u'\n'));
 }
 
 void TestServerUpgrade::theUpgradeIsRefusedWhileAnotherClerkIsConnected()

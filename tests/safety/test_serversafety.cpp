@@ -9,16 +9,19 @@
 #include "data/engine/statement.h"
 #include "data/schema.h"
 #include "desk/windowcontext.h"
+#include "platform/errors.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "safety/backup.h"
 #include "safety/tbakform.h"
+#include "safety/texitform.h"
 #include "support/bakview.h"
 #include "support/clirun.h"
 #include "support/pgserver.h"
 #include "support/scriptedinteraction.h"
 #include "support/testdb.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,6 +85,43 @@ struct TwoInstallations
     QString conninfo;
 };
 
+/// An administrator clerk of the archive who does not own its tables: the login `clerkadm`, a member
+/// of roster_admin, whose password roster-cli finds in a password file as an installation's does.
+struct AdministratorClerk
+{
+    explicit AdministratorClerk(const QString& archive) : conninfo(archive)
+    {
+        PgServer::shared().runSql(conninfo, QStringLiteral("DO $$ BEGIN CREATE ROLE clerkadm LOGIN PASSWORD 'adm-1' "
+                                                           "IN ROLE roster_admin; EXCEPTION WHEN duplicate_object "
+                                                           "THEN NULL; END $$;"));
+        QFile pgpass(passwordFolder.filePath(QStringLiteral("pgpass")));
+        if (pgpass.open(QIODevice::WriteOnly)) {
+            pgpass.write("*:*:*:clerkadm:adm-1\n");
+            pgpass.close();
+            pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        qputenv("PGPASSFILE", pgpass.fileName().toLocal8Bit());
+        engine::Database::setClerkLogin(conninfo, QStringLiteral("clerkadm"), QStringLiteral("adm-1"));
+    }
+    ~AdministratorClerk()
+    {
+        engine::Database::setClerkLogin(conninfo, QString(), QString());
+        qunsetenv("PGPASSFILE");
+    }
+    /// `sql` run by psql under the clerk's login: "ok", or the server's refusal.
+    QString run(const QString& sql) const
+    {
+        try {
+            PgServer::shared().runSql(conninfo + QStringLiteral(" user=clerkadm password=adm-1"), sql);
+            return QStringLiteral("ok");
+        } catch (const std::runtime_error& refused) {
+            return QString::fromStdString(refused.what());
+        }
+    }
+    QString conninfo;
+    QTemporaryDir passwordFolder;
+};
+
 } // namespace
 
 class TestServerSafety : public QObject
@@ -99,8 +139,11 @@ private slots:
     void repairRebuildsTheIndexesAndRefusesAForeignArchive();
     void compactRunsVacuumAnalyze();
     void compactionTheServerWouldSkipIsRefused();
+    void anAdministratorWhoIsNotTheOwnerRestoresAndTheLogStaysOutOfHisReach();
+    void repairByAnAdministratorWhoIsNotTheOwnerIsRefusedUpFront();
     void theDataModulesCompactionAndRepairWorkOnTheServer();
     void theBackupWindowBacksUpAndRestoresTheServer();
+    void theExitDialogOffersNoLastUseCopyOfAServerArchive();
 };
 
 void TestServerSafety::safetyCommandsGiveOnAServerWhatTheyGiveOnAFile_data()
@@ -355,8 +398,91 @@ void TestServerSafety::compactionTheServerWouldSkipIsRefused()
         refusal = refused.message();
     }
     engine::Database::setClerkLogin(both.conninfo, QString(), QString());
-    QVERIFY2(refusal.contains(QStringLiteral("没有执行此操作的权限")), qPrintable(refusal));
+    QVERIFY2(refusal.contains(QStringLiteral("只有档案的所有者（roster）才能压缩服务器上的档案")), qPrintable(refusal));
     QCOMPARE(serverValue(both.conninfo, stamps), before);
+}
+
+void TestServerSafety::anAdministratorWhoIsNotTheOwnerRestoresAndTheLogStaysOutOfHisReach()
+{
+    const TwoInstallations both;
+    paths::setAppPath(both.onServer.path());
+    PgServer::shared().runSql(both.conninfo, "DELETE FROM person WHERE id > 'A003'; DELETE FROM notepad;");
+    const QString logged = serverValue(both.conninfo, "SELECT count(*) || ':' || max(rowid) FROM changelog");
+    QVERIFY(!logged.startsWith("0:"));
+    const QString lastLogged = logged.section(':', 1);
+    const QList<engine::TableSum> backupSums = fileSums(both.onFile.path());
+    QVERIFY(serverSums(both.conninfo) != backupSums);
+
+    const AdministratorClerk clerk(both.conninfo);
+    QCOMPARE(serverValue(both.conninfo, "SELECT tableowner <> 'clerkadm' FROM pg_tables WHERE tablename = 'person'"),
+             QString("t"));
+    QString failure;
+    try {
+        QVERIFY(dbfile::restoreServer(both.conninfo, both.onFile.path(), both.onServer.path() + "/kept.dat").sound());
+    } catch (const std::exception& e) {
+        failure = exceptionText(e);
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(serverSums(both.conninfo), backupSums);
+    // Rows the clerk adds afterwards follow the restored rowids.
+    const qint64 largest = serverValue(both.conninfo, "SELECT max(rowid) FROM person").toLongLong();
+    QCOMPARE(clerk.run("INSERT INTO person(id, name) VALUES ('N009', '后来')"), QString("ok"));
+    QCOMPARE(serverValue(both.conninfo, "SELECT rowid FROM person WHERE id = 'N009'"), QString::number(largest + 1));
+    // The log keeps every row it held before; the restored rows are logged under the clerk's login.
+    QCOMPARE(
+        serverValue(
+            both.conninfo,
+            QStringLiteral("SELECT count(*) || ':' || max(rowid) FROM changelog WHERE rowid <= %1").arg(lastLogged)),
+        logged);
+    QVERIFY(serverValue(both.conninfo, "SELECT count(*) FROM changelog WHERE login = 'clerkadm' AND action = 'insert'")
+                .toInt() > 0);
+    // What restore needed gives him no hold on the log.
+    for (const QString& change : {QStringLiteral("TRUNCATE changelog"), QStringLiteral("DELETE FROM changelog"),
+                                  QStringLiteral("UPDATE changelog SET login = 'x'")}) {
+        const QString answer = clerk.run(change);
+        QVERIFY2(answer.contains("permission denied"), qPrintable(change + ": " + answer));
+    }
+}
+
+void TestServerSafety::repairByAnAdministratorWhoIsNotTheOwnerIsRefusedUpFront()
+{
+    const TwoInstallations both;
+    const QString fileOfIndex = "SELECT pg_relation_filenode(indexrelid) FROM pg_index i JOIN pg_class c ON "
+                                "c.oid = i.indrelid JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE n.nspname = 'public' ORDER BY indexrelid";
+    const QString before = serverValue(both.conninfo, fileOfIndex);
+    const QString owner = serverValue(both.conninfo, "SELECT tableowner FROM pg_tables WHERE tablename = 'person'");
+    const QString refusal = QStringLiteral("只有档案的所有者（%1）才能修复服务器上的档案").arg(owner);
+    const QString iniFile = both.onServer.path() + QStringLiteral("/roster.ini");
+    ini::writeString(iniFile, QStringLiteral("database"), QStringLiteral("server"),
+                     both.conninfo + QStringLiteral(" user=clerkadm"));
+    const AdministratorClerk clerk(both.conninfo);
+    QString failure;
+    try {
+        dbfile::repairServer(both.conninfo);
+    } catch (const engine::DbError& e) {
+        failure = e.message();
+    }
+    QVERIFY2(failure.contains(refusal), qPrintable(failure));
+    const clirun::Result cli = clirun::run({"repair", "--home", both.onServer.path()});
+    QCOMPARE(cli.exitCode, 1);
+    QVERIFY2(cli.err.contains(refusal), qPrintable(cli.err));
+    // Not one index was rebuilt.
+    QCOMPARE(serverValue(both.conninfo, fileOfIndex), before);
+
+    // The windows' repair and compaction say the same.
+    paths::setAppPath(both.onServer.path());
+    ScriptedInteraction ui;
+    Tdm dm(ui);
+    dm.db->open();
+    dm.compactdb();
+    dm.repairdb(QString());
+    QCOMPARE(ui.texts().size(), 2);
+    QVERIFY2(ui.texts().at(0).startsWith("本地数据库压缩出错！") &&
+                 ui.texts().at(0).contains(QStringLiteral("只有档案的所有者（%1）才能压缩服务器上的档案").arg(owner)),
+             qPrintable(ui.texts().at(0)));
+    QVERIFY2(ui.texts().at(1).contains(refusal), qPrintable(ui.texts().at(1)));
+    QCOMPARE(serverValue(both.conninfo, fileOfIndex), before);
 }
 
 void TestServerSafety::theDataModulesCompactionAndRepairWorkOnTheServer()
@@ -405,6 +531,30 @@ void TestServerSafety::theBackupWindowBacksUpAndRestoresTheServer()
     QCOMPARE(form.result(), int(QDialog::Accepted));
     QVERIFY(dm.db->isOpen() && dm.db->isServer());
     QCOMPARE(sumsOf(*dm.db), saved);
+}
+
+/// No last-use copy is made of a server archive: its exit dialog does not offer "备份后退出", while
+/// a file archive's does.
+void TestServerSafety::theExitDialogOffersNoLastUseCopyOfAServerArchive()
+{
+    const TwoInstallations both;
+    for (const bool onServer : {true, false}) {
+        paths::setAppPath(onServer ? both.onServer.path() : QFileInfo(both.onFile.path()).absolutePath());
+        ScriptedInteraction ui;
+        Tdm dm(ui);
+        WindowContext context(dm);
+        if (onServer) {
+            dm.db->open();
+        } else {
+            dm.db->open(both.onFile.path());
+        }
+        QCOMPARE(dm.db->isServer(), onServer);
+        const Texitform form(context);
+        QCOMPARE(form.backupButton()->isHidden(), onServer);
+        QCOMPARE(form.backupButton()->isDefault(), !onServer);
+        QCOMPARE(form.exitButton()->isDefault(), onServer);
+        QCOMPARE(form.findChild<QLabel*>()->text().contains("备份后退出"), !onServer);
+    }
 }
 
 QTEST_MAIN(TestServerSafety)

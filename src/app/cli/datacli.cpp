@@ -163,7 +163,18 @@ int upgradeServer(const QString& server)
         return 1;
     }
     if (from == schemaversion::current()) {
-        out() << QStringLiteral("服务器上的档案已是结构版本 %1，无需升级").arg(from) << Qt::endl;
+        // An archive of this version made by an earlier build may lack rights this one gives the
+        // roles: its owner gets them made again by the command that brings an archive up to date.
+        bool granted = false;
+        try {
+            granted = dbfile::grantServerRoles(server);
+        } catch (const RosterError& e) {
+            err() << e.message() << Qt::endl;
+            return 1;
+        }
+        out() << QStringLiteral("服务器上的档案已是结构版本 %1，无需升级").arg(from)
+              << (granted ? QStringLiteral("；两个角色（系统管理员、普通用户）的权限已重新授予") : QString())
+              << Qt::endl;
     } else {
         out() << QStringLiteral("服务器上的档案已从结构版本 %1 升级到 %2；升级前的档案保存在：%3")
                      .arg(from)

@@ -116,7 +116,7 @@ int runMigrate(const QStringList& args)
         out() << login.name << '\t' << (login.admin ? QStringLiteral("是") : QStringLiteral("否")) << '\t'
               << (login.existed ? QStringLiteral("已存在，保留原密码") : QStringLiteral("已创建，尚无密码")) << '\n';
     }
-    out() << QStringLiteral("请用 roster-cli passwd 用户名 为尚无密码的用户设置密码，设置后才能登陆") << Qt::endl;
+    out() << QStringLiteral("请用 roster-cli passwd 用户名 为尚无密码的用户设置密码，设置后才能登录") << Qt::endl;
     return 0;
 }
 

@@ -32,6 +32,22 @@ bool roleExists(Database& db, const QString& name)
     return find.step();
 }
 
+/// Whether `name` is a login on the server, or the name of a clerk of the archive (but `except`) in
+/// other letter case: the file archive's user names differ in more than their case, and so do the
+/// logins, whatever the server itself would accept.
+bool nameTaken(Database& db, const QString& name, const QString& except = {})
+{
+    if (roleExists(db, name)) {
+        return true;
+    }
+    for (const ServerLogin& login : serverLogins(db)) {
+        if (login.name != except && login.name.compare(name, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 /// The attributes and membership of a right: an administrator's login needs CREATEROLE itself,
 /// as the server does not pass that attribute on through a role's membership.
 QString rightClause(bool admin)
@@ -93,6 +109,18 @@ void grantArchiveRoles(Database& server, const ServerSchema& schema)
                                           : QStringLiteral("GRANT SELECT ON %1 TO %2;\n"))
                    .arg(name, guestRole());
     }
+    // A restore empties the archive's tables and sets each identity past the rows it copied: what
+    // an administrator who does not own the tables needs for it. The log of changes is not among
+    // these tables and keeps only its reading grant.
+    QStringList tables;
+    for (const ServerSchema::Table& table : schema.tables) {
+        sql += QStringLiteral("GRANT TRUNCATE ON \"%1\" TO %2;\n").arg(table.name, adminRole());
+        tables << QLatin1Char('\'') + table.name + QLatin1Char('\'');
+    }
+    sql += QStringLiteral("DO $$ DECLARE t text; BEGIN FOREACH t IN ARRAY ARRAY[%1]::text[] LOOP "
+                          "EXECUTE format('GRANT USAGE, UPDATE ON SEQUENCE %s TO %2', "
+                          "pg_get_serial_sequence(quote_ident(t), 'rowid')); END LOOP; END $$;\n")
+               .arg(tables.join(QStringLiteral(", ")), adminRole());
     // The schema version is read before the login's right is known: a login of neither role is
     // then told that it is no clerk of the archive, not refused the version.
     sql += QStringLiteral("GRANT SELECT ON roster_schema TO PUBLIC;\n");
@@ -245,7 +273,7 @@ void createLogin(Database& db, const QString& name, bool admin, const QString& p
     if (const QString refusal = loginNameRefusal(name); !refusal.isEmpty()) {
         throw RosterError(refusal);
     }
-    if (roleExists(db, name)) {
+    if (nameTaken(db, name)) {
         throw RosterError(QStringLiteral("用户名已存在！"));
     }
     PgBackend& server = serverOf(db);
@@ -284,7 +312,7 @@ void renameLogin(Database& db, const QString& from, const QString& to)
     if (const QString refusal = loginNameRefusal(to); !refusal.isEmpty()) {
         throw RosterError(refusal);
     }
-    if (roleExists(db, to)) {
+    if (nameTaken(db, to, from)) {
         throw RosterError(QStringLiteral("用户名已存在！"));
     }
     PgBackend& server = serverOf(db);
