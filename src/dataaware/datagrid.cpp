@@ -327,7 +327,11 @@ void DataGrid::followView(const QModelIndex& current, const QModelIndex&)
     } catch (const AbortOp&) {
         restoreCurrentRow();
     } catch (const std::exception& e) {
-        restoreCurrentRow();
+        // A message box runs the event loop while the click that asked for the move is still
+        // under way: the row is put back once more after it, or the click would select its row
+        // beside the form that still shows the edited one.
+        followDataset(datasetRow());
         m_ui.ShowError(exceptionText(e));
+        restoreCurrentRow();
     }
 }

@@ -1,8 +1,10 @@
 // Two clerks on one server archive, each with his own data module: what one commits reaches the
-// other's open lists within a second, a row being edited is left to its clerk but marked, and an
-// administrator's request to leave ends the other's session after its delay.
+// other's open lists within a second, a row being edited is left to its clerk but marked, an
+// administrator's request to leave ends the other's session after its delay, and a clerk whose
+// connection the server lost is connected again by his next action.
 #include "data/archivelock.h"
 #include "data/dmunit.h"
+#include "data/engine/backend.h"
 #include "data/engine/changenotice.h"
 #include "data/engine/database.h"
 #include "data/engine/datasetmodel.h"
@@ -96,6 +98,25 @@ QString described(const QList<engine::RowChange>& changes)
     return lines.join(u';');
 }
 
+/// The server processes serving `conninfo`'s database, other than psql's own.
+QStringList sessionsOf(const QString& conninfo)
+{
+    return PgServer::shared()
+        .runSql(conninfo, QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                         "AND pid <> pg_backend_pid() ORDER BY pid"))
+        .split(u'\n', Qt::SkipEmptyParts);
+}
+
+/// How many sessions hold the archive's lock shared.
+QString sharedLockHolders(const QString& conninfo)
+{
+    return PgServer::shared()
+        .runSql(conninfo, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                         "AND mode = 'ShareLock' AND database = (SELECT oid FROM pg_database "
+                                         "WHERE datname = current_database())"))
+        .trimmed();
+}
+
 } // namespace
 
 class TestOtherClerks : public QObject
@@ -113,6 +134,7 @@ private slots:
     void aLeaveRequestEndsTheOtherSessionAfterItsDelay();
     void onlyAnAdministratorsLoginAsksOthersToLeave();
     void workAloneAsksTheOthersToLeaveAndGoesOnOnceTheyHave();
+    void aLostConnectionIsMadeAgainByTheNextAction();
 };
 
 void TestOtherClerks::theServerAnnouncesEachCommittedStatementOnce()
@@ -431,6 +453,75 @@ void TestOtherClerks::workAloneAsksTheOthersToLeaveAndGoesOnOnceTheyHave()
     QVERIFY(alone);
     QCOMPARE(ended.size(), 1);
     QVERIFY(!other.dm.db->isOpen());
+}
+
+void TestOtherClerks::aLostConnectionIsMadeAgainByTheNextAction()
+{
+    const ServerHome home;
+    PgServer& server = PgServer::shared();
+    Clerk clerk;
+    engine::Query& persons = clerk.persons();
+    persons.moveTo(1);
+    const QString id = idAt(persons, 1);
+    persons.edit();
+    persons.field(QStringLiteral("name")).setAsString(QStringLiteral("未存的修改"));
+    QCOMPARE(sharedLockHolders(home.conninfo), QStringLiteral("1"));
+
+    // The server ends the clerk's session; no event is handled, so that libpq learns of it only
+    // from the store. The store fails in the clerk's words, and nothing is stored.
+    const QStringList sessions = sessionsOf(home.conninfo);
+    QCOMPARE(sessions.size(), 1);
+    server.runSql(home.conninfo, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(sessions.first()));
+    for (int wait = 0; wait < 100 && !sessionsOf(home.conninfo).isEmpty(); ++wait) {
+        QThread::msleep(20);
+    }
+    QVERIFY(sessionsOf(home.conninfo).isEmpty());
+    // What the error boundary would show the clerk.
+    const auto storeFailure = [&persons] {
+        try {
+            persons.post();
+        } catch (const std::exception& e) {
+            return exceptionText(e);
+        }
+        return QString();
+    };
+    QString failure = storeFailure();
+    QVERIFY2(failure.startsWith(QStringLiteral("无法连接数据库服务器")), qPrintable(failure));
+
+    // While the server refuses connections, the next try says the same, and the edit stays.
+    const QString database = home.conninfo.section(QStringLiteral("dbname="), 1).section(u' ', 0, 0);
+    server.runSql(server.connectionTo(QStringLiteral("postgres")),
+                  QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(database));
+    failure = storeFailure();
+    QVERIFY2(failure.startsWith(QStringLiteral("无法连接数据库服务器")), qPrintable(failure));
+    QCOMPARE(persons.state(), engine::DatasetState::Edit);
+    QCOMPARE(persons.field(QStringLiteral("name")).asString(), QStringLiteral("未存的修改"));
+
+    // Back: the same edit is stored, on a new session that holds the archive's lock again.
+    server.runSql(server.connectionTo(QStringLiteral("postgres")),
+                  QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(database));
+    QCOMPARE(storeFailure(), QString());
+    QCOMPARE(server.runSql(home.conninfo, QStringLiteral("SELECT name FROM person WHERE id = '%1'").arg(id)).trimmed(),
+             QStringLiteral("未存的修改"));
+    QCOMPARE(sharedLockHolders(home.conninfo), QStringLiteral("1"));
+    QCOMPARE(sessionsOf(home.conninfo).size(), 1);
+
+    // Another clerk's change reaches the new session's list.
+    Clerk other;
+    other.dm.db->execute(QStringLiteral("UPDATE person SET name='他人的修改' WHERE ID=?1"), {id});
+    QTRY_COMPARE_WITH_TIMEOUT(nameAt(persons, 1), QStringLiteral("他人的修改"), 1500);
+
+    // Lost again while the program waits: the listener finds the socket closed, and the clerk's
+    // next move in the list reads through a new connection.
+    const auto pid = clerk.dm.db->backend().prepare(QStringLiteral("SELECT pg_backend_pid()"));
+    QVERIFY(pid->step());
+    server.runSql(home.conninfo, QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid->int64(0)));
+    QTRY_VERIFY_WITH_TIMEOUT(clerk.dm.db->backend().connectionLost(), 2000);
+    persons.moveTo(2);
+    QCOMPARE(persons.recNo(), 3);
+    QCOMPARE(persons.field(QStringLiteral("ID")).asString(), idAt(persons, 2));
+    QVERIFY(!clerk.dm.db->backend().connectionLost());
+    QCOMPARE(sharedLockHolders(home.conninfo), QStringLiteral("2"));
 }
 
 QTEST_MAIN(TestOtherClerks)

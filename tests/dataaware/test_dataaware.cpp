@@ -168,6 +168,34 @@ private slots:
         QCOMPARE(db->selectValue("SELECT name FROM person WHERE ID = 'A2'").toString(), QString("丁"));
     }
 
+    void aMoveThatCannotStoreTheEditLeavesTheGridOnTheEditedRow()
+    {
+        const auto db = testdb::memory(kPersons);
+        const auto query = personQuery(*db);
+        ScriptedInteraction ui;
+        // A real message box runs an event loop while it is shown, inside the click that moved.
+        ui.whileShown = [](const ScriptedInteraction::Shown&) { QCoreApplication::processEvents(); };
+        DataGrid grid(ui, query.get(), {{"ID", "工号", 60}, {"name", "姓名", 60}});
+        grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.currentIndex().row(), 0);
+        // An edit the table refuses: the first person is given the second one's number.
+        query->edit();
+        query->field("ID").setAsString("A2");
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(1, 1)).center());
+        QTRY_COMPARE(ui.shown.size(), 1);
+        QVERIFY2(ui.texts().first().startsWith("字段值重复"), qPrintable(ui.texts().first()));
+        QTest::qWait(50);
+        QCOMPARE(query->currentRow(), 0);
+        QCOMPARE(query->state(), engine::DatasetState::Edit);
+        QCOMPARE(query->field("ID").asString(), QString("A2"));
+        QCOMPARE(grid.currentIndex().row(), 0);
+        const QModelIndexList selected = grid.selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().row(), 0);
+    }
+
     void gridForgetsADestroyedDataset()
     {
         // A window's query made before its grid is destroyed first, as a reminder list's is.

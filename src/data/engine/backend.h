@@ -92,6 +92,9 @@ public:
     virtual ~Backend() = default;
 
     virtual bool isServer() const = 0;
+    /// The server has gone away under this connection (it stopped, or ended the session): every
+    /// statement fails until a new connection takes its place. A file never loses its connection.
+    virtual bool connectionLost() const { return false; }
     virtual std::unique_ptr<BackendStatement> prepare(const QString& sql) = 0;
     /// Prepares a statement that can only read (the user's statistics): anything that could write
     /// throws RefusedStatement, at the latest when it runs.

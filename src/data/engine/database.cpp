@@ -421,14 +421,7 @@ void Database::open()
         beforeConnect(*this);
     }
     if (!m_server.isEmpty()) {
-        if (m_serverUser.isEmpty()) {
-            const auto clerk = clerkLogins().constFind(m_server);
-            if (clerk != clerkLogins().constEnd()) {
-                adopt(std::make_unique<PgBackend>(m_server, clerk->first, clerk->second), false);
-                return;
-            }
-        }
-        adopt(std::make_unique<PgBackend>(m_server, m_serverUser, m_serverPassword), false);
+        adopt(connectServer(), false);
         return;
     }
     const QFileInfo info(m_fileName);
@@ -440,6 +433,40 @@ void Database::open()
         throw engineFailure(SQLITE_NOTADB, SQLITE_NOTADB, QStringLiteral("file is not a database: %1").arg(m_fileName));
     }
     adopt(std::make_unique<SqliteBackend>(m_fileName, false), false);
+}
+
+std::unique_ptr<Backend> Database::connectServer() const
+{
+    if (m_serverUser.isEmpty()) {
+        const auto clerk = clerkLogins().constFind(m_server);
+        if (clerk != clerkLogins().constEnd()) {
+            return std::make_unique<PgBackend>(m_server, clerk->first, clerk->second);
+        }
+    }
+    return std::make_unique<PgBackend>(m_server, m_serverUser, m_serverPassword);
+}
+
+void Database::reviveLostConnection()
+{
+    // Inside a transaction the failure belongs to it: its Transaction objects report and end it,
+    // and only the statement after them connects again.
+    if (!m_backend || m_transactionDepth > 0 || !m_backend->connectionLost()) {
+        return;
+    }
+    // The datasets are not told of a closing: they keep their rows and the clerk's edit, which
+    // can then be stored. What the lost session held is made again by the opening: the server
+    // forgot its prepared statements (the statements of the old connection are never reused),
+    // the archive's shared lock (afterConnect) and the listening to the other sessions.
+    std::unique_ptr<Backend> lost = std::move(m_backend);
+    std::unique_ptr<StatementCache> lostStatements = std::move(m_statements);
+    try {
+        adopt(connectServer(), false);
+    } catch (...) {
+        // Still unreachable: the lost connection stays, and the next action tries again.
+        m_backend = std::move(lost);
+        m_statements = std::move(lostStatements);
+        throw;
+    }
 }
 
 void Database::openMemory(const QString& script)
@@ -522,6 +549,7 @@ sqlite3* Database::handle() const
 void Database::ensureOpen()
 {
     if (isOpen()) {
+        reviveLostConnection();
         return;
     }
     if (m_memory) {

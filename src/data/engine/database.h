@@ -151,7 +151,9 @@ public:
     void close();
     bool isOpen() const { return m_backend != nullptr; }
     /// Opens the connection with the last file name when it is closed (a memory database cannot be
-    /// reopened and throws).
+    /// reopened and throws). A server connection that was lost while no transaction ran is made
+    /// again with the same settings and login, keeping the datasets as they are; a server still
+    /// out of reach throws the failure to connect.
     void ensureOpen();
 
     /// Runs once just before the connection opens (the data module sets the current directory).
@@ -263,6 +265,9 @@ private:
     void transactionEnded(int depth, bool committed);
 
     void adopt(std::unique_ptr<Backend> backend, bool memory);
+    /// A new connection to the server with the clerk's login.
+    std::unique_ptr<Backend> connectServer() const;
+    void reviveLostConnection();
     /// Starts listening on a newly opened connection when other sessions are followed.
     void listenOnConnection();
     void receiveNotices(const QList<ServerNotice>& notices);

@@ -1085,6 +1085,7 @@ void Dataset::refresh()
         throw DbError(QStringLiteral("数据集已关闭，不能进行此操作"));
     }
     checkBrowseMode();
+    m_database->ensureOpen();
     fire(beforeRefresh);
     const qint64 rowid = m_keyset ? currentRowid() : -1;
     const int oldIndex = m_current;
@@ -1499,6 +1500,11 @@ void Dataset::checkBrowseMode()
 
 void Dataset::scrollTo(int index, bool toEof, bool toBof)
 {
+    // A move is the clerk's next action after a lost server connection too: the rows it reads
+    // come through a new one. A closed connection is not opened by a move.
+    if (m_database && m_database->isOpen()) {
+        m_database->ensureOpen();
+    }
     const int old = m_current;
     m_current = index;
     m_eof = toEof;

@@ -66,7 +66,9 @@ DbError failureOf(PGconn* conn, const PGresult* result, const QString& sql)
     const char* primary = result ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const QString detail = primary ? QString::fromUtf8(primary) : QString::fromUtf8(PQerrorMessage(conn)).trimmed();
     QString sqlstate = state ? QString::fromLatin1(state) : QString();
-    if (sqlstate.isEmpty() && PQstatus(conn) == CONNECTION_BAD) {
+    // A server that stops or ends the session says why first ("terminating connection due to
+    // administrator command"): to the clerk it is the lost connection all the same.
+    if (PQstatus(conn) == CONNECTION_BAD) {
         sqlstate = QStringLiteral("08006");
     }
     return serverFailure(sqlstate, detail, sql);
@@ -604,6 +606,11 @@ void PgBackend::executeScript(const QString& sql)
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && status != PGRES_EMPTY_QUERY) {
         throw failureOf(conn, result.get(), sql);
     }
+}
+
+bool PgBackend::connectionLost() const
+{
+    return PQstatus(m_connection->conn) == CONNECTION_BAD;
 }
 
 bool PgBackend::inTransaction() const

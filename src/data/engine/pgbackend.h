@@ -31,6 +31,7 @@ public:
     PgBackend& operator=(const PgBackend&) = delete;
 
     bool isServer() const override { return true; }
+    bool connectionLost() const override;
     std::unique_ptr<BackendStatement> prepare(const QString& sql) override;
     std::unique_ptr<BackendStatement> prepareReadOnly(const QString& sql) override;
     std::unique_ptr<BackendStatement> prepareStreaming(const QString& sql) override;
