@@ -152,6 +152,17 @@ void TestServerLogins::aGuestIsHeldToHisRightsAtTheServer_data()
     QTest::newRow("admin reads the file's user table") << true << fileUsers << true;
     QTest::newRow("guest changes his password")
         << false << QStringLiteral("ALTER ROLE \"guest1\" PASSWORD 'new secret'") << true;
+    // Every program holds the archive's key shared; one held alone would keep every clerk out.
+    QTest::newRow("guest shares an advisory lock")
+        << false << QStringLiteral("SELECT pg_try_advisory_lock_shared(42)") << true;
+    QTest::newRow("guest takes an advisory lock alone")
+        << false << QStringLiteral("SELECT pg_try_advisory_lock(42)") << false;
+    QTest::newRow("guest waits for an advisory lock alone")
+        << false << QStringLiteral("SELECT pg_advisory_lock(42)") << false;
+    QTest::newRow("guest takes a transaction's advisory lock alone")
+        << false << QStringLiteral("SELECT pg_advisory_xact_lock(42)") << false;
+    QTest::newRow("admin takes an advisory lock alone")
+        << true << QStringLiteral("SELECT pg_try_advisory_lock(42)") << true;
     QTest::newRow("admin inserts a person") << true << insertPerson << true;
     QTest::newRow("admin deletes a detail row") << true << deleteFamily << true;
     QTest::newRow("admin renames a person") << true << renamePerson << true;

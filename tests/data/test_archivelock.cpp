@@ -41,6 +41,8 @@ struct ServerArchive
             conninfo, QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE "
                                      "rolname = '%1') THEN CREATE ROLE \"%1\" LOGIN PASSWORD '%2'; END IF; END$$")
                           .arg(otherClerk, clerkPassword));
+        // An administrator too: only an administrator's work may take the archive alone.
+        PgServer::shared().runSql(conninfo, QStringLiteral("GRANT roster_admin TO \"%1\"").arg(otherClerk));
         home.writeText(QStringLiteral("roster.ini"), QStringLiteral("[database]\nserver=") + conninfo + u'\n');
     }
 

@@ -144,6 +144,17 @@ void grantArchiveRoles(Database& server, const ServerSchema& schema)
     // statistics), which an administrator edits and every clerk reads.
     sql += QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON namedtexts TO %1;\n").arg(adminRole());
     sql += QStringLiteral("GRANT SELECT ON namedtexts TO %1;\n").arg(both);
+    // An advisory lock taken alone keeps every clerk out of the archive (each program holds the
+    // archive's key shared while it runs): only an administrator's work may take one. The
+    // functions are the server's own, so only a superuser can withdraw them from everybody, and
+    // does so in this database alone; another login leaves them as they are.
+    const QString aloneLocks =
+        QStringLiteral("pg_catalog.pg_advisory_lock(bigint), pg_catalog.pg_try_advisory_lock(bigint), "
+                       "pg_catalog.pg_advisory_xact_lock(bigint), pg_catalog.pg_try_advisory_xact_lock(bigint)");
+    sql += QStringLiteral("DO $$ BEGIN IF (SELECT rolsuper FROM pg_roles WHERE rolname = current_user) THEN "
+                          "REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC; GRANT EXECUTE ON FUNCTION %1 TO %2; "
+                          "END IF; END $$;\n")
+               .arg(aloneLocks, adminRole());
     server.executeScript(sql);
 }
 
