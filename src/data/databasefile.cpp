@@ -294,16 +294,28 @@ int upgradeFile(const QString& path)
     return version;
 }
 
+namespace {
+
+/// The schema version of the server archive on the open connection `server`; one newer than the
+/// program's is refused: this program cannot know what it holds.
+int openableServerVersion(engine::Database& server)
+{
+    const int version = server.schemaVersion();
+    if (version > schemaversion::current()) {
+        throw RosterError(QStringLiteral("服务器上的档案不能打开：%1").arg(NewerSchema::describe(version)));
+    }
+    return version;
+}
+
+} // namespace
+
 int checkServerVersion(const QString& conninfo, const QString& user, const QString& password)
 {
     engine::Database db;
     db.setServer(conninfo);
     db.setServerLogin(user, password);
     db.open();
-    const int version = db.schemaVersion();
-    if (version > schemaversion::current()) {
-        throw RosterError(QStringLiteral("服务器上的档案不能打开：%1").arg(NewerSchema::describe(version)));
-    }
+    const int version = openableServerVersion(db);
     if (version < schemaversion::current()) {
         throw RosterError(
             QStringLiteral("服务器上的档案结构版本是 %1，比本程序的结构版本 %2 旧，请先升级它（roster-cli upgrade）")
@@ -324,10 +336,7 @@ int upgradeServer(const QString& conninfo, const QString& user, const QString& p
     server.setServer(conninfo);
     server.setServerLogin(user, password);
     server.open();
-    const int version = server.schemaVersion();
-    if (version > schemaversion::current()) {
-        throw RosterError(QStringLiteral("服务器上的档案不能打开：%1").arg(NewerSchema::describe(version)));
-    }
+    const int version = openableServerVersion(server);
     if (version == schemaversion::current()) {
         return version;
     }
