@@ -231,16 +231,7 @@ QList<QVariantList> rowsOf(engine::Database& db, const QString& sql, const QVari
 {
     engine::Statement select(db, sql);
     select.bindAll(parameters);
-    QList<QVariantList> rows;
-    while (select.step()) {
-        QVariantList row;
-        row.reserve(select.columnCount());
-        for (int column = 0; column < select.columnCount(); ++column) {
-            row << select.value(column);
-        }
-        rows << row;
-    }
-    return rows;
+    return select.readAll().rows;
 }
 
 } // namespace

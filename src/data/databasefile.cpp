@@ -159,10 +159,12 @@ const engine::ServerSchema& archiveSchema()
     return schema;
 }
 
-std::unique_ptr<engine::Database> connectToServer(const QString& conninfo)
+std::unique_ptr<engine::Database> connectToServer(const QString& conninfo, const QString& user = {},
+                                                  const QString& password = {})
 {
     auto server = std::make_unique<engine::Database>();
     server->setServer(conninfo);
+    server->setServerLogin(user, password);
     server->open();
     return server;
 }
@@ -311,11 +313,7 @@ int openableServerVersion(engine::Database& server)
 
 int checkServerVersion(const QString& conninfo, const QString& user, const QString& password)
 {
-    engine::Database db;
-    db.setServer(conninfo);
-    db.setServerLogin(user, password);
-    db.open();
-    const int version = openableServerVersion(db);
+    const int version = openableServerVersion(*connectToServer(conninfo, user, password));
     if (version < schemaversion::current()) {
         throw RosterError(
             QStringLiteral("服务器上的档案结构版本是 %1，比本程序的结构版本 %2 旧，请先升级它（roster-cli upgrade）")
@@ -332,10 +330,8 @@ QString beforeServerUpgradeCopy(int version)
 
 int upgradeServer(const QString& conninfo, const QString& user, const QString& password)
 {
-    engine::Database server;
-    server.setServer(conninfo);
-    server.setServerLogin(user, password);
-    server.open();
+    const auto connection = connectToServer(conninfo, user, password);
+    engine::Database& server = *connection;
     const int version = openableServerVersion(server);
     if (version == schemaversion::current()) {
         return version;

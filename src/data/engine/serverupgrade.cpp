@@ -14,13 +14,11 @@ namespace engine::serverupgrade {
 
 namespace {
 
-/// The names of one kind of the archive's schema (`kinds` of pg_class.relkind).
-QSet<QString> relationNames(Database& server, const QString& kinds)
+/// The names a catalogue query `sql` yields with `value` bound to its one parameter.
+QSet<QString> catalogueNames(Database& server, const QString& sql, const QString& value)
 {
-    Statement read(server, QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
-                                          "c.relnamespace WHERE n.nspname = current_schema() AND "
-                                          "c.relkind = ANY (string_to_array(?1, ','))"));
-    read.bind(1, kinds);
+    Statement read(server, sql);
+    read.bind(1, value);
     QSet<QString> names;
     while (read.step()) {
         names.insert(read.value(0).toString());
@@ -28,18 +26,24 @@ QSet<QString> relationNames(Database& server, const QString& kinds)
     return names;
 }
 
+/// The names of one kind of the archive's schema (`kinds` of pg_class.relkind).
+QSet<QString> relationNames(Database& server, const QString& kinds)
+{
+    return catalogueNames(server,
+                          QStringLiteral("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                                         "c.relnamespace WHERE n.nspname = current_schema() AND "
+                                         "c.relkind = ANY (string_to_array(?1, ','))"),
+                          kinds);
+}
+
 QSet<QString> columnNames(Database& server, const QString& table)
 {
-    Statement read(server, QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = "
-                                          "a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
-                                          "n.nspname = current_schema() AND c.relname = ?1 AND a.attnum > 0 AND "
-                                          "NOT a.attisdropped"));
-    read.bind(1, table);
-    QSet<QString> names;
-    while (read.step()) {
-        names.insert(read.value(0).toString());
-    }
-    return names;
+    return catalogueNames(server,
+                          QStringLiteral("SELECT a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = "
+                                         "a.attrelid JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                         "n.nspname = current_schema() AND c.relname = ?1 AND a.attnum > 0 AND "
+                                         "NOT a.attisdropped"),
+                          table);
 }
 
 /// Drops the program's trigger functions of the archive's schema and, with them, the triggers
